@@ -1,0 +1,134 @@
+#include "app/BreathModel.h"
+
+#include "app/BreathTask.h"
+#include "platform/MainQueue.h"
+#include "platform/Platform.h"
+#include "platform/PreferenceStore.h"
+
+namespace {
+const QString soundOnKey = QStringLiteral("nuvel.soundOn");
+} // namespace
+
+BreathModel &BreathModel::shared()
+{
+    // Deliberately never destroyed: views and the hot-key handler may reach it until
+    // the process ends.
+    static BreathModel *const model = new BreathModel;
+    return *model;
+}
+
+BreathModel::BreathModel(QObject *parent)
+    : QObject(parent)
+    , theme_(ThemeChoice::stored())
+    , skin_(BreathSkin::stored())
+    , languageChoice_(Language::choice())
+    , phaseBegan_(platform::mainQueue().now())
+    , soundOn_(platform::preferences().boolValue(soundOnKey))
+{
+    loadStoredShortcut();
+}
+
+BreathModel::~BreathModel() = default;
+
+void BreathModel::setTheme(ThemeChoice theme)
+{
+    const bool changed = theme != theme_;
+    assign(theme_, theme);
+    if (changed) {
+        theme_.store();
+        theme_.apply();
+    }
+}
+
+void BreathModel::setSkin(BreathSkin skin)
+{
+    const bool changed = skin != skin_;
+    assign(skin_, skin);
+    if (changed)
+        skin_.store();
+}
+
+void BreathModel::setLanguageChoice(LanguageChoice choice)
+{
+    const bool changed = choice != languageChoice_;
+    assign(languageChoice_, choice);
+    if (changed) {
+        Language::setChoice(languageChoice_);
+        Language::retitle();
+        applyLoginStatus(std::nullopt);
+    }
+}
+
+void BreathModel::setSoundOn(bool on)
+{
+    assign(soundOn_, on);
+    platform::preferences().setBool(soundOnKey, soundOn_);
+}
+
+void BreathModel::setStep(Step step)
+{
+    assign(step_, step);
+}
+
+void BreathModel::setPhaseDuration(double seconds)
+{
+    assign(phaseDuration_, seconds);
+}
+
+void BreathModel::setPhaseBegan(double moment)
+{
+    assign(phaseBegan_, moment);
+}
+
+void BreathModel::setLaunchAtLoginOn(bool on)
+{
+    assign(launchAtLoginOn_, on);
+}
+
+void BreathModel::setLaunchAtLoginMessage(std::optional<QString> message)
+{
+    assign(launchAtLoginMessage_, std::move(message));
+}
+
+void BreathModel::setHotKeyCode(quint16 code)
+{
+    assign(hotKeyCode_, code);
+}
+
+void BreathModel::setHotKeyModifiers(quint32 modifiers)
+{
+    assign(hotKeyModifiers_, modifiers);
+}
+
+void BreathModel::setHotKeyRejection(std::optional<HotKeyRejection> rejection)
+{
+    assign(hotKeyRejection_, rejection);
+}
+
+std::optional<QString> BreathModel::hotKeyMessage() const
+{
+    if (!hotKeyRejection_)
+        return std::nullopt;
+    const HotKeySentence words = sentence(*hotKeyRejection_);
+    return s(words.zh, words.en);
+}
+
+QString BreathModel::s(const QString &zh, const QString &en) const
+{
+    return Language::isChinese(languageChoice_) ? zh : en;
+}
+
+const char *toString(BreathModel::Step step)
+{
+    switch (step) {
+    case BreathModel::Step::idle:
+        return "idle";
+    case BreathModel::Step::inhale:
+        return "inhale";
+    case BreathModel::Step::exhale:
+        return "exhale";
+    case BreathModel::Step::done:
+        return "done";
+    }
+    return "?";
+}

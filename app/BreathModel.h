@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/BreathHotKeyRejection.h"
+#include "app/Language.h"
+#include "app/Skin.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class BreathTask;
+
+// What a breath needs of the floating panel that shows it.
+class BreathStage {
+public:
+    virtual ~BreathStage() = default;
+    // Shows the panel at the given content height and brings it forward as the key window.
+    virtual void present(double height) = 0;
+    // Hides the panel if it exists, without closing it.
+    virtual void hide() = 0;
+};
+
+// Every setting of the program and the state of the current breath. One instance,
+// shared(), is observed by every view: each assignment to a field sends willChange()
+// once, just before the value is stored, also when the value does not change.
+class BreathModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Step { idle, inhale, exhale, done };
+
+    // The one model of the process, created on first use and never destroyed.
+    static BreathModel &shared();
+
+    // Reads the stored settings. Only shared() and tests make models.
+    explicit BreathModel(QObject *parent = nullptr);
+    ~BreathModel() override;
+
+    ThemeChoice theme() const { return theme_; }
+    BreathSkin skin() const { return skin_; }
+    LanguageChoice languageChoice() const { return languageChoice_; }
+    Step step() const { return step_; }
+    double phaseDuration() const { return phaseDuration_; }
+    // Wall-clock seconds since the Unix epoch.
+    double phaseBegan() const { return phaseBegan_; }
+    bool soundOn() const { return soundOn_; }
+    bool launchAtLoginOn() const { return launchAtLoginOn_; }
+    const std::optional<QString> &launchAtLoginMessage() const { return launchAtLoginMessage_; }
+    quint16 hotKeyCode() const { return hotKeyCode_; }
+    quint32 hotKeyModifiers() const { return hotKeyModifiers_; }
+    std::optional<HotKeyRejection> hotKeyRejection() const { return hotKeyRejection_; }
+
+    // Setting fields carry their side effects (storing, applying, retitling).
+    void setTheme(ThemeChoice theme);
+    void setSkin(BreathSkin skin);
+    void setLanguageChoice(LanguageChoice choice);
+    void setSoundOn(bool on);
+    // Breath state, written by the breath itself.
+    void setStep(Step step);
+    void setPhaseDuration(double seconds);
+    void setPhaseBegan(double moment);
+    // Login-item state, written by the status refresh.
+    void setLaunchAtLoginOn(bool on);
+    void setLaunchAtLoginMessage(std::optional<QString> message);
+    // Shortcut state, written by setShortcut and by loading the stored shortcut.
+    void setHotKeyCode(quint16 code);
+    void setHotKeyModifiers(quint32 modifiers);
+    void setHotKeyRejection(std::optional<HotKeyRejection> rejection);
+
+    // True while a breath is in its inhale or exhale; false in idle and done.
+    bool running() const { return step_ == Step::inhale || step_ == Step::exhale; }
+    // The sentence for the last refused shortcut, in the model's language.
+    std::optional<QString> hotKeyMessage() const;
+    // zh when the model's language choice means Chinese, else en.
+    QString s(const QString &zh, const QString &en) const;
+
+    // Starts a new breath, cancelling any earlier one.
+    void start();
+    // Ends the breath at once: step becomes idle. Callers hide the panel.
+    void halt();
+    // The breath's panel; the shared breath panel unless a test gives another.
+    void setStage(BreathStage *stage) { stage_ = stage; }
+    BreathStage &stage();
+    // The running (or last finished) breath; none after halt.
+    const BreathTask *task() const { return task_.get(); }
+
+    // Makes a new global shortcut; false when it is refused (see hotKeyRejection).
+    bool setShortcut(quint16 keyCode, quint32 modifiers);
+
+    // Asks the login-item service to add or remove Nuvel, then shows what it reports.
+    void setLaunchAtLogin(bool on);
+    // Reads the login item's status into launchAtLoginOn and launchAtLoginMessage.
+    void applyLoginStatus(std::optional<QString> failure);
+
+signals:
+    void willChange();
+
+private:
+    template <class T> void assign(T &field, T value)
+    {
+        emit willChange();
+        field = std::move(value);
+    }
+    void loadStoredShortcut();
+
+    ThemeChoice theme_;
+    BreathSkin skin_;
+    LanguageChoice languageChoice_;
+    Step step_ = Step::idle;
+    double phaseDuration_ = 4.0;
+    double phaseBegan_ = 0;
+    bool soundOn_ = false;
+    bool launchAtLoginOn_ = false;
+    std::optional<QString> launchAtLoginMessage_;
+    quint16 hotKeyCode_ = 16;
+    quint32 hotKeyModifiers_ = 256;
+    std::optional<HotKeyRejection> hotKeyRejection_;
+    std::unique_ptr<BreathTask> task_;
+    BreathStage *stage_ = nullptr;
+};
+
+const char *toString(BreathModel::Step step);

@@ -1,0 +1,39 @@
+#include "app/BreathModel.h"
+#include "platform/LoginItems.h"
+#include "platform/Platform.h"
+
+void BreathModel::setLaunchAtLogin(bool on)
+{
+    auto &items = platform::loginItems();
+    const bool changed = on ? items.registerApp() : items.unregisterApp();
+    std::optional<QString> failure;
+    if (!changed) {
+        failure = s(QStringLiteral("没能更新登录项。可以把澄息拖进「应用程序」文件夹后再试。"),
+                    QStringLiteral("The login item could not be changed. Move Nuvel into "
+                                   "Applications and try again."));
+    }
+    applyLoginStatus(failure);
+}
+
+void BreathModel::applyLoginStatus(std::optional<QString> failure)
+{
+    using Status = platform::LoginItems::Status;
+    switch (platform::loginItems().status()) {
+    case Status::enabled:
+        setLaunchAtLoginOn(true);
+        setLaunchAtLoginMessage(std::nullopt);
+        break;
+    case Status::requiresApproval:
+        setLaunchAtLoginOn(true);
+        setLaunchAtLoginMessage(
+            s(QStringLiteral("请到「系统设置 → 通用 → 登录项与扩展」里允许澄息。"),
+              QStringLiteral("Allow Nuvel in System Settings → General → Login Items & "
+                             "Extensions.")));
+        break;
+    case Status::notRegistered:
+    case Status::notFound:
+        setLaunchAtLoginOn(false);
+        setLaunchAtLoginMessage(std::move(failure));
+        break;
+    }
+}

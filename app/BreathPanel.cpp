@@ -1,0 +1,130 @@
+#include "app/BreathPanel.h"
+
+#include "app/BreathView.h"
+#include "app/Language.h"
+#include "platform/Appearance.h"
+#include "platform/KeyMonitors.h"
+#include "platform/Platform.h"
+#include "platform/Workspaces.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// The panel window: closing it (its title bar's close button) ends the breath.
+class BreathPanelWindow final : public QWidget {
+public:
+    explicit BreathPanelWindow(std::function<void()> onClose)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                               Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        , onClose_(std::move(onClose))
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->accept();
+        onClose_();
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        // Once mapped, the window manager takes the workspace request as a message.
+        QTimer::singleShot(0, this, [this] { platform::showOnAllWorkspaces(this); });
+    }
+
+private:
+    std::function<void()> onClose_;
+};
+
+platform::Appearance appearanceFor(ThemeChoice theme)
+{
+    switch (theme) {
+    case ThemeChoice::light:
+        return platform::Appearance::light;
+    case ThemeChoice::dark:
+        return platform::Appearance::dark;
+    case ThemeChoice::system:
+        break;
+    }
+    return platform::Appearance::none;
+}
+
+QScreen *screenUnderPointer()
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+BreathPanelController &BreathPanelController::shared()
+{
+    static BreathPanelController *const controller =
+        new BreathPanelController(BreathModel::shared());
+    return *controller;
+}
+
+BreathPanelController::BreathPanelController(BreathModel &model, QObject *parent)
+    : QObject(parent)
+    , model_(model)
+{
+}
+
+QWidget *BreathPanelController::ensurePanel()
+{
+    if (panel_)
+        return panel_;
+    auto *window = new BreathPanelWindow([this] { model_.halt(); });
+    window->setWindowTitle(Language::s(Language::productTitleZh, Language::productTitleEn));
+    platform::setAppearance(window, appearanceFor(model_.theme()));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new BreathView(model_, window));
+    window->setFixedSize(width, 360);
+    window->winId();
+    platform::showOnAllWorkspaces(window);
+    panel_ = window;
+    return panel_;
+}
+
+void BreathPanelController::present(double height)
+{
+    QWidget *panel = ensurePanel();
+    panel->setWindowTitle(Language::s(Language::productTitleZh, Language::productTitleEn));
+    panel->setFixedSize(width, int(std::lround(height)));
+    if (!panel->isVisible()) {
+        const QRect area = screenUnderPointer()->availableGeometry();
+        panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+void BreathPanelController::hide()
+{
+    if (panel_)
+        panel_->hide();
+}
+
+void BreathPanelController::installEscape()
+{
+    platform::keyMonitors().add([this](const platform::KeyPress &press) {
+        if (press.keyCode != 53 || !panel_ || QApplication::activeWindow() != panel_)
+            return false;
+        model_.halt();
+        panel_->hide();
+        return true;
+    });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/BreathModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+// Owns the floating panel that shows a breath: made on the first breath and kept for
+// the life of the process, hidden between breaths. It stays above other windows, on
+// every workspace, and can be dragged by its background.
+class BreathPanelController final : public QObject, public BreathStage {
+    Q_OBJECT
+public:
+    static constexpr int width = 320;
+
+    static BreathPanelController &shared();
+    // Only shared() and tests make controllers.
+    explicit BreathPanelController(BreathModel &model, QObject *parent = nullptr);
+
+    // Makes the panel if needed, gives it the current language's title and the content
+    // size width × height, centres it unless it is visible already, and brings it to
+    // the front as the active window.
+    void present(double height) override;
+    // Hides the panel (not a close: the breath is not halted by this).
+    void hide() override;
+    // Esc while the panel is the active window halts the breath and hides the panel.
+    // Installed once, for the life of the process.
+    void installEscape();
+
+    // None until the first present().
+    QWidget *panel() const { return panel_; }
+
+private:
+    QWidget *ensurePanel();
+
+    BreathModel &model_;
+    QPointer<QWidget> panel_;
+};

@@ -1,0 +1,148 @@
+#include "app/Language.h"
+
+#include "platform/Appearance.h"
+#include "platform/Desktop.h"
+#include "platform/Platform.h"
+#include "platform/PreferenceStore.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString languageKey = QStringLiteral("nuvel.language");
+const QString themeKey = QStringLiteral("nuvel.theme");
+
+// Reads a stored choice; system when the key is absent or holds anything else.
+template <class Choice> Choice storedChoice(const QString &key)
+{
+    const auto text = platform::preferences().textValue(key);
+    if (!text)
+        return Choice::system;
+    return Choice::fromStoredForm(*text).value_or(Choice::system);
+}
+
+template <class Choice> void storeChoice(const QString &key, Choice choice)
+{
+    if (choice == Choice::system)
+        platform::preferences().remove(key);
+    else
+        platform::preferences().setText(key, choice.storedForm());
+}
+
+} // namespace
+
+std::optional<LanguageChoice> LanguageChoice::fromStoredForm(const QString &text)
+{
+    if (text == u"system")
+        return system;
+    if (text == u"zh")
+        return zh;
+    if (text == u"en")
+        return en;
+    return std::nullopt;
+}
+
+QString LanguageChoice::storedForm() const
+{
+    switch (value_) {
+    case zh:
+        return QStringLiteral("zh");
+    case en:
+        return QStringLiteral("en");
+    case system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+std::optional<ThemeChoice> ThemeChoice::fromStoredForm(const QString &text)
+{
+    if (text == u"system")
+        return system;
+    if (text == u"light")
+        return light;
+    if (text == u"dark")
+        return dark;
+    return std::nullopt;
+}
+
+QString ThemeChoice::storedForm() const
+{
+    switch (value_) {
+    case light:
+        return QStringLiteral("light");
+    case dark:
+        return QStringLiteral("dark");
+    case system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+ThemeChoice ThemeChoice::stored()
+{
+    return storedChoice<ThemeChoice>(themeKey);
+}
+
+void ThemeChoice::store() const
+{
+    storeChoice(themeKey, *this);
+}
+
+void ThemeChoice::apply() const
+{
+    const auto appearance = value_ == light  ? platform::Appearance::light
+                            : value_ == dark ? platform::Appearance::dark
+                                             : platform::Appearance::none;
+    for (QWidget *window : platform::applicationWindows())
+        platform::setAppearance(window, appearance);
+}
+
+namespace Language {
+
+LanguageChoice choice()
+{
+    return storedChoice<LanguageChoice>(languageKey);
+}
+
+void setChoice(LanguageChoice choice)
+{
+    storeChoice(languageKey, choice);
+}
+
+bool isChinese(LanguageChoice choice)
+{
+    switch (choice) {
+    case LanguageChoice::zh:
+        return true;
+    case LanguageChoice::en:
+        return false;
+    case LanguageChoice::system:
+        break;
+    }
+    const QStringList preferred = platform::desktop().preferredLanguages();
+    return !preferred.isEmpty() && preferred.constFirst().startsWith(u"zh");
+}
+
+QString s(const QString &zh, const QString &en)
+{
+    return isChinese(choice()) ? zh : en;
+}
+
+void retitle()
+{
+    const QString settingsTitle = s(settingsTitleZh, settingsTitleEn);
+    const QString productTitle = s(productTitleZh, productTitleEn);
+    for (QWidget *window : platform::applicationWindows()) {
+        const QString title = window->windowTitle();
+        if (window->objectName() == settingsIdentifier || title == settingsTitleZh ||
+            title == settingsTitleEn) {
+            window->setObjectName(settingsIdentifier);
+            window->setWindowTitle(settingsTitle);
+        } else if (title == productTitleZh || title == productTitleEn) {
+            window->setWindowTitle(productTitle);
+        }
+    }
+}
+
+} // namespace Language

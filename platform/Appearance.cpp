@@ -1,0 +1,119 @@
+#include "platform/Appearance.h"
+
+#include "platform/Desktop.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+const char *const appearanceProperty = "nuvel.appearance";
+
+QPalette paletteFor(Appearance appearance)
+{
+    switch (appearance) {
+    case Appearance::light:
+        return lightPalette();
+    case Appearance::dark:
+        return darkPalette();
+    case Appearance::none:
+        break;
+    }
+    // An empty palette makes the window inherit the application's again.
+    return desktop().prefersDark() ? darkPalette() : QPalette();
+}
+
+void followDesktopChanges()
+{
+    // Follows whichever desktop service is current (tests install their own).
+    static const Desktop *connectedTo = nullptr;
+    if (connectedTo == &desktop())
+        return;
+    connectedTo = &desktop();
+    QObject::connect(&desktop(), &Desktop::appearanceChanged, qApp, [] {
+        for (QWidget *window : applicationWindows()) {
+            if (appearanceOf(window) == Appearance::none)
+                window->setPalette(paletteFor(Appearance::none));
+        }
+    });
+}
+
+} // namespace
+
+QList<QWidget *> applicationWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isWindow() && !widget->inherits("QMenu") && !widget->inherits("QTipLabel"))
+            windows.append(widget);
+    }
+    return windows;
+}
+
+void setAppearance(QWidget *window, Appearance appearance)
+{
+    followDesktopChanges();
+    window->setProperty(appearanceProperty, int(appearance));
+    window->setPalette(paletteFor(appearance));
+}
+
+Appearance appearanceOf(const QWidget *window)
+{
+    const QVariant value = window->property(appearanceProperty);
+    return value.isValid() ? Appearance(value.toInt()) : Appearance::none;
+}
+
+bool isDark(const QWidget *window)
+{
+    return window->palette().color(QPalette::Window).lightness() < 128;
+}
+
+QPalette lightPalette()
+{
+    static const QPalette palette = [] {
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        return fusion ? fusion->standardPalette() : QPalette(QColor(0xef, 0xef, 0xef));
+    }();
+    return palette;
+}
+
+QPalette darkPalette()
+{
+    static const QPalette palette = [] {
+        QPalette p;
+        const QColor window(0x2a, 0x2a, 0x2c);
+        const QColor text(0xec, 0xec, 0xee);
+        const QColor dimText(0x8e, 0x8e, 0x93);
+        p.setColor(QPalette::Window, window);
+        p.setColor(QPalette::WindowText, text);
+        p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+        p.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x35));
+        p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3c));
+        p.setColor(QPalette::ToolTipText, text);
+        p.setColor(QPalette::PlaceholderText, dimText);
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+        p.setColor(QPalette::ButtonText, text);
+        p.setColor(QPalette::BrightText, Qt::white);
+        p.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4d));
+        p.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x43));
+        p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x33));
+        p.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1c));
+        p.setColor(QPalette::Shadow, Qt::black);
+        p.setColor(QPalette::Highlight, QColor(0x2f, 0x7d, 0xd1));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        p.setColor(QPalette::Link, QColor(0x5a, 0xa9, 0xf0));
+        p.setColor(QPalette::Disabled, QPalette::WindowText, dimText);
+        p.setColor(QPalette::Disabled, QPalette::Text, dimText);
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, dimText);
+        return p;
+    }();
+    return palette;
+}
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/Platform.h"
+
+#include "platform/IniPreferenceStore.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/LinuxDesktop.h"
+#include "platform/QtKeyMonitors.h"
+#include "platform/QtMainQueue.h"
+#include "platform/QtSoundPlayer.h"
+#include "platform/XdgAutostart.h"
+
+namespace platform {
+
+namespace {
+
+// Services live until the process ends, like the application's other single instances.
+template <class Service> std::unique_ptr<Service> &slot()
+{
+    static std::unique_ptr<Service> held;
+    return held;
+}
+
+template <class Service, class Backend> Service &service()
+{
+    auto &held = slot<Service>();
+    if (!held)
+        held = std::make_unique<Backend>();
+    return *held;
+}
+
+} // namespace
+
+PreferenceStore &preferences()
+{
+    return service<PreferenceStore, IniPreferenceStore>();
+}
+
+Desktop &desktop()
+{
+    return service<Desktop, LinuxDesktop>();
+}
+
+MainQueue &mainQueue()
+{
+    return service<MainQueue, QtMainQueue>();
+}
+
+SoundPlayer &sounds()
+{
+    return service<SoundPlayer, QtSoundPlayer>();
+}
+
+KeyboardLayout &keyboardLayout()
+{
+    return service<KeyboardLayout, NoKeyboardLayout>();
+}
+
+LoginItems &loginItems()
+{
+    return service<LoginItems, XdgAutostart>();
+}
+
+KeyMonitors &keyMonitors()
+{
+    return service<KeyMonitors, QtKeyMonitors>();
+}
+
+void install(std::unique_ptr<PreferenceStore> service)
+{
+    slot<PreferenceStore>() = std::move(service);
+}
+
+void install(std::unique_ptr<Desktop> service)
+{
+    slot<Desktop>() = std::move(service);
+}
+
+void install(std::unique_ptr<MainQueue> service)
+{
+    slot<MainQueue>() = std::move(service);
+}
+
+void install(std::unique_ptr<SoundPlayer> service)
+{
+    slot<SoundPlayer>() = std::move(service);
+}
+
+void install(std::unique_ptr<KeyboardLayout> service)
+{
+    slot<KeyboardLayout>() = std::move(service);
+}
+
+void install(std::unique_ptr<LoginItems> service)
+{
+    slot<LoginItems>() = std::move(service);
+}
+
+void install(std::unique_ptr<KeyMonitors> service)
+{
+    slot<KeyMonitors>() = std::move(service);
+}
+
+} // namespace platform

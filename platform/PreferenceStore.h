@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// The user's persistent map from text keys to typed values. Reads never fail:
+// an absent key or a value of another type reads as the type's empty value.
+class PreferenceStore {
+public:
+    virtual ~PreferenceStore() = default;
+
+    virtual bool contains(const QString &key) const = 0;
+    // Absent, or not a Boolean: false.
+    virtual bool boolValue(const QString &key) const = 0;
+    // Absent, or not a whole number that fits 64 bits: none.
+    virtual std::optional<qint64> intValue(const QString &key) const = 0;
+    // Absent, or not a single text: none.
+    virtual std::optional<QString> textValue(const QString &key) const = 0;
+
+    virtual void setBool(const QString &key, bool value) = 0;
+    virtual void setInt(const QString &key, qint64 value) = 0;
+    virtual void setText(const QString &key, const QString &value) = 0;
+    virtual void remove(const QString &key) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Nuvel needs: `deps.sh run` to build and run it,
+# `deps.sh test` for the tests and benchmarks as well. Only missing packages are fetched.
+set -euo pipefail
+
+build=(cmake g++ make pkg-config ccache
+       qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
+       libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev
+       libgtest-dev libbenchmark-dev
+       fonts-noto-cjk dbus dbus-x11)
+test=(xvfb xauth xdotool openbox trayer x11-utils imagemagick pulseaudio-utils
+      appstream desktop-file-utils)
+
+wanted=("${build[@]}")
+[ "${1:-run}" = test ] && wanted+=("${test[@]}")
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
