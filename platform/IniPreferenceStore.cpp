@@ -2,18 +2,34 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <limits>
 
 namespace platform {
 
 namespace {
 
-// INI keeps no types: every value comes back as text (or a list of texts when it
-// holds an unquoted comma). The typed reads interpret that text strictly.
+// INI keeps no types: a value read from the file comes back as text (or a list of
+// texts when it holds an unquoted comma), while one written in this process comes back
+// with the type it was written with. The typed reads accept both, strictly.
 std::optional<QString> singleText(const QVariant &value)
 {
     if (!value.isValid() || value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
+}
+
+bool isWholeNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return true;
+    case QMetaType::ULongLong:
+        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -37,7 +53,12 @@ bool IniPreferenceStore::contains(const QString &key) const
 
 bool IniPreferenceStore::boolValue(const QString &key) const
 {
-    const auto text = singleText(settings_.value(key));
+    const QVariant value = settings_.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (isWholeNumber(value))
+        return value.toLongLong() != 0;
+    const auto text = singleText(value);
     if (!text)
         return false;
     const QString word = text->trimmed().toLower();
@@ -50,7 +71,10 @@ bool IniPreferenceStore::boolValue(const QString &key) const
 
 std::optional<qint64> IniPreferenceStore::intValue(const QString &key) const
 {
-    const auto text = singleText(settings_.value(key));
+    const QVariant value = settings_.value(key);
+    if (isWholeNumber(value))
+        return value.toLongLong();
+    const auto text = singleText(value);
     if (!text)
         return std::nullopt;
     bool isNumber = false;

@@ -1,0 +1,26 @@
+// Prints what a freshly started Nuvel reads from its settings, one "name=value" a line,
+// so tests can check what survives a restart in a new process.
+#include "app/BreathModel.h"
+#include "app/Language.h"
+#include "app/NuvelApp.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication::setDesktopSettingsAware(false);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BreathModel &model = BreathModel::shared();
+    QTextStream out(stdout);
+    out << "theme=" << model.theme().storedForm() << '\n'
+        << "skin=" << model.skin().rawValue() << '\n'
+        << "language=" << model.languageChoice().storedForm() << '\n'
+        << "soundOn=" << (model.soundOn() ? "true" : "false") << '\n'
+        << "hotKeyCode=" << model.hotKeyCode() << '\n'
+        << "hotKeyModifiers=" << model.hotKeyModifiers() << '\n'
+        << "label=" << NuvelApp(model).label() << '\n';
+    return 0;
+}
