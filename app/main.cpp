@@ -2,6 +2,7 @@
 #include "app/NuvelApp.h"
 #include "platform/BuildInfo.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
         return reached ? 0 : 1;
     }
 
+    platform::quitOnTerminationSignals();
     NuvelApp nuvel(BreathModel::shared());
     QObject::connect(&instance, &platform::SingleInstance::activateRequested, &nuvel,
                      &NuvelApp::showMenuWindow);

@@ -1,0 +1,182 @@
+#include "app/BreathModel.h"
+#include "app/BreathTask.h"
+#include "support/TestPlatform.h"
+
+#include <vector>
+
+namespace {
+
+using Step = BreathModel::Step;
+
+class RecordingStage final : public BreathStage {
+public:
+    std::vector<double> presented;
+    int hidden = 0;
+    void present(double height) override { presented.push_back(height); }
+    void hide() override { ++hidden; }
+};
+
+// One write to the model's phase fields, with the virtual time it happened at.
+struct Write {
+    double at;
+    Step step;
+    double duration;
+    double began;
+};
+
+} // namespace
+
+class BreathTimingTest : public TestPlatform {
+protected:
+    void SetUp() override
+    {
+        TestPlatform::SetUp();
+        model_ = std::make_unique<BreathModel>();
+        model_->setStage(&stage_);
+        start_ = queue_->now();
+        QObject::connect(model_.get(), &BreathModel::willChange, [this] { pendingWrite_ = true; });
+    }
+
+    // Records the model's phase after every change, as a view would see it.
+    void record()
+    {
+        if (!pendingWrite_)
+            return;
+        pendingWrite_ = false;
+        const Write now{queue_->now() - start_, model_->step(), model_->phaseDuration(),
+                        model_->phaseBegan() - start_};
+        if (writes_.empty() || writes_.back().step != now.step || writes_.back().began != now.began)
+            writes_.push_back(now);
+    }
+
+    // Advances virtual time in small steps, recording the phases as they come.
+    void advance(double seconds)
+    {
+        const double end = queue_->now() + seconds;
+        while (queue_->now() < end - 1e-9) {
+            queue_->advance(std::min(0.05, end - queue_->now()));
+            record();
+        }
+    }
+
+    std::unique_ptr<BreathModel> model_;
+    RecordingStage stage_;
+    double start_ = 0;
+    bool pendingWrite_ = false;
+    std::vector<Write> writes_;
+};
+
+TEST_F(BreathTimingTest, AnUndisturbedBreath)
+{
+    model_->start();
+    EXPECT_EQ(model_->step(), Step::idle) << "the breath begins on the next turn";
+    advance(0.001);
+    ASSERT_EQ(stage_.presented, std::vector<double>{360});
+
+    advance(62);
+    ASSERT_EQ(writes_.size(), 14u);
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        const Write &inhale = writes_[size_t(2 * cycle)];
+        const Write &exhale = writes_[size_t(2 * cycle + 1)];
+        EXPECT_EQ(inhale.step, Step::inhale);
+        EXPECT_DOUBLE_EQ(inhale.began, 10.0 * cycle);
+        EXPECT_EQ(inhale.duration, 4.0);
+        EXPECT_EQ(exhale.step, Step::exhale);
+        EXPECT_DOUBLE_EQ(exhale.began, 10.0 * cycle + 4);
+        EXPECT_EQ(exhale.duration, 6.0);
+    }
+    EXPECT_EQ(writes_[12].step, Step::done);
+    EXPECT_NEAR(writes_[12].at, 60.0, 0.05);
+    EXPECT_DOUBLE_EQ(writes_[12].began, 54.0) << "done keeps the last exhale's values";
+    EXPECT_EQ(writes_[12].duration, 6.0);
+    EXPECT_EQ(writes_[13].step, Step::idle);
+    EXPECT_NEAR(writes_[13].at, 61.2, 0.05);
+    EXPECT_EQ(stage_.hidden, 1);
+    ASSERT_TRUE(model_->task()) << "the finished task is kept";
+    EXPECT_TRUE(model_->task()->isFinished());
+    EXPECT_EQ(queue_->pending(), 0u);
+}
+
+TEST_F(BreathTimingTest, HaltTwoSecondsIntoAnExhale)
+{
+    model_->start();
+    advance(6);
+    ASSERT_EQ(model_->step(), Step::exhale);
+    model_->halt();
+    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_FALSE(model_->task());
+    const size_t writes = writes_.size();
+    pendingWrite_ = false;
+    advance(70);
+    EXPECT_EQ(writes_.size(), writes);
+    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(model_->phaseDuration(), 6.0);
+    EXPECT_EQ(stage_.hidden, 0) << "callers hide the panel, not the breath";
+    EXPECT_EQ(queue_->pending(), 0u);
+}
+
+TEST_F(BreathTimingTest, HaltDuringDone)
+{
+    model_->start();
+    advance(60.5);
+    ASSERT_EQ(model_->step(), Step::done);
+    model_->halt();
+    EXPECT_EQ(model_->step(), Step::idle);
+    advance(5);
+    EXPECT_EQ(stage_.hidden, 0);
+    EXPECT_EQ(queue_->pending(), 0u);
+}
+
+TEST_F(BreathTimingTest, StartDuringDoneBeginsAgainWithoutTheOldLinger)
+{
+    model_->start();
+    advance(60.5);
+    ASSERT_EQ(model_->step(), Step::done);
+    model_->start();
+    advance(0.01);
+    EXPECT_EQ(model_->step(), Step::inhale);
+    EXPECT_EQ(stage_.presented.size(), 2u);
+    // Past the moment the old linger would have ended: no hide, no idle.
+    advance(2);
+    EXPECT_EQ(model_->step(), Step::inhale);
+    EXPECT_EQ(stage_.hidden, 0);
+    advance(60);
+    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(stage_.hidden, 1);
+}
+
+TEST_F(BreathTimingTest, HaltBeforeTheBreathBeginsShowsNothing)
+{
+    model_->start();
+    model_->halt();
+    advance(1);
+    EXPECT_TRUE(stage_.presented.empty());
+    EXPECT_EQ(model_->step(), Step::idle);
+}
+
+TEST_F(BreathTimingTest, TonesFollowTheSoundSettingAtEachPhaseChange)
+{
+    model_->setSoundOn(true);
+    model_->start();
+    advance(62);
+    EXPECT_EQ(sounds_->count("Pop"), 6);
+    EXPECT_EQ(sounds_->count("Tink"), 6);
+    ASSERT_EQ(sounds_->played.size(), 12u);
+    for (const auto &[name, volume] : sounds_->played)
+        EXPECT_FLOAT_EQ(volume, 0.3f);
+    EXPECT_EQ(sounds_->played.front().first, "Pop");
+    EXPECT_EQ(sounds_->played.back().first, "Tink");
+
+    // Switched off during the first exhale, on again during the third inhale.
+    sounds_->played.clear();
+    model_->setSoundOn(false);
+    model_->start();
+    advance(5);
+    EXPECT_TRUE(sounds_->played.empty());
+    advance(17);
+    model_->setSoundOn(true);
+    EXPECT_TRUE(sounds_->played.empty());
+    advance(2);
+    ASSERT_EQ(sounds_->played.size(), 1u) << "the next phase change plays its tone";
+    EXPECT_EQ(sounds_->played.front().first, "Tink");
+}
