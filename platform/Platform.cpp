@@ -1,12 +1,18 @@
 #include "platform/Platform.h"
 
+#include "platform/DesktopBrowser.h"
+#include "platform/HotKeyService.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LinuxDesktop.h"
+#include "platform/NoHotKeys.h"
+#include "platform/QtHttpsClient.h"
 #include "platform/QtKeyMonitors.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/XdgAutostart.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyboardLayout.h"
 
 namespace platform {
 
@@ -24,6 +30,17 @@ template <class Service, class Backend> Service &service()
     auto &held = slot<Service>();
     if (!held)
         held = std::make_unique<Backend>();
+    return *held;
+}
+
+// The session's own backend when it has one, else the fallback.
+template <class Service, class Fallback> Service &chosenService(std::unique_ptr<Service> (*make)())
+{
+    auto &held = slot<Service>();
+    if (!held)
+        held = make();
+    if (!held)
+        held = std::make_unique<Fallback>();
     return *held;
 }
 
@@ -51,7 +68,7 @@ SoundPlayer &sounds()
 
 KeyboardLayout &keyboardLayout()
 {
-    return service<KeyboardLayout, NoKeyboardLayout>();
+    return chosenService<KeyboardLayout, NoKeyboardLayout>(&makeX11KeyboardLayout);
 }
 
 LoginItems &loginItems()
@@ -62,6 +79,21 @@ LoginItems &loginItems()
 KeyMonitors &keyMonitors()
 {
     return service<KeyMonitors, QtKeyMonitors>();
+}
+
+HotKeyService &hotKeys()
+{
+    return chosenService<HotKeyService, NoHotKeys>(&makeX11HotKeys);
+}
+
+HttpsClient &https()
+{
+    return service<HttpsClient, QtHttpsClient>();
+}
+
+Browser &browser()
+{
+    return service<Browser, DesktopBrowser>();
 }
 
 void install(std::unique_ptr<PreferenceStore> service)
@@ -97,6 +129,21 @@ void install(std::unique_ptr<LoginItems> service)
 void install(std::unique_ptr<KeyMonitors> service)
 {
     slot<KeyMonitors>() = std::move(service);
+}
+
+void install(std::unique_ptr<HotKeyService> service)
+{
+    slot<HotKeyService>() = std::move(service);
+}
+
+void install(std::unique_ptr<HttpsClient> service)
+{
+    slot<HttpsClient>() = std::move(service);
+}
+
+void install(std::unique_ptr<Browser> service)
+{
+    slot<Browser>() = std::move(service);
 }
 
 } // namespace platform

@@ -4,7 +4,10 @@
 
 namespace platform {
 
+class Browser;
 class Desktop;
+class HotKeyService;
+class HttpsClient;
 class KeyboardLayout;
 class KeyMonitors;
 class LoginItems;
@@ -21,6 +24,10 @@ SoundPlayer &sounds();
 KeyboardLayout &keyboardLayout();
 LoginItems &loginItems();
 KeyMonitors &keyMonitors();
+// X11 key grabs in an X11 session; elsewhere a service that cannot register.
+HotKeyService &hotKeys();
+HttpsClient &https();
+Browser &browser();
 
 void install(std::unique_ptr<PreferenceStore> service);
 void install(std::unique_ptr<Desktop> service);
@@ -29,5 +36,8 @@ void install(std::unique_ptr<SoundPlayer> service);
 void install(std::unique_ptr<KeyboardLayout> service);
 void install(std::unique_ptr<LoginItems> service);
 void install(std::unique_ptr<KeyMonitors> service);
+void install(std::unique_ptr<HotKeyService> service);
+void install(std::unique_ptr<HttpsClient> service);
+void install(std::unique_ptr<Browser> service);
 
 } // namespace platform

@@ -53,8 +53,12 @@ bool QtKeyMonitors::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const auto keyCode = keycodes::fromEvent(*key);
-    if (!keyCode)
-        return false;
+    if (!keyCode) {
+        // A key without a code reaches no handler, but a capturing monitor still keeps
+        // it from the windows.
+        return std::any_of(monitors_.begin(), monitors_.end(),
+                           [](const auto &entry) { return entry.second.swallowsEverything; });
+    }
     const KeyPress press{*keyCode, key->isAutoRepeat(), keycodes::modifierFlags(key->modifiers())};
     // Handlers may add or remove monitors while they run: walk a copy of the tokens.
     std::vector<Token> tokens;

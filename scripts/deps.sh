@@ -8,7 +8,7 @@ build=(cmake g++ make pkg-config ccache
        libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev
        libgtest-dev libbenchmark-dev
        fonts-noto-cjk dbus dbus-x11)
-test=(xvfb xauth xdotool openbox trayer x11-utils imagemagick pulseaudio-utils
+test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils
       appstream desktop-file-utils)
 
 wanted=("${build[@]}")

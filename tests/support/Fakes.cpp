@@ -38,4 +38,13 @@ int SoundRecorder::count(const QString &name) const
                              [&](const auto &entry) { return entry.first == name; }));
 }
 
+void HttpsClient::answer(std::optional<int> status, const QByteArray &body)
+{
+    if (open_.empty())
+        return;
+    Done done = std::move(open_.front());
+    open_.pop_front();
+    done({status, body});
+}
+
 } // namespace fakes

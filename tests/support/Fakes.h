@@ -1,13 +1,19 @@
 #pragma once
 
+#include "platform/Browser.h"
 #include "platform/Desktop.h"
+#include "platform/HotKeyService.h"
+#include "platform/HttpsClient.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LoginItems.h"
 #include "platform/MainQueue.h"
+#include "platform/Platform.h"
 #include "platform/SoundPlayer.h"
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <deque>
 #include <map>
 #include <optional>
 #include <utility>
@@ -102,6 +108,112 @@ public:
             return std::nullopt;
         return found->second;
     }
+};
+
+// Records the addresses it was asked to show; shows nothing.
+class Browser final : public platform::Browser {
+public:
+    std::vector<QUrl> opened;
+    bool open(const QUrl &address) override
+    {
+        opened.push_back(address);
+        return true;
+    }
+};
+
+// Keeps every request open until the test answers it.
+class HttpsClient final : public platform::HttpsClient {
+public:
+    std::vector<platform::HttpsRequest> requests;
+
+    void get(const platform::HttpsRequest &request, Done done) override
+    {
+        requests.push_back(request);
+        open_.push_back(std::move(done));
+    }
+    size_t openRequests() const { return open_.size(); }
+    // Answers the oldest open request (no status: a transport failure).
+    void answer(std::optional<int> status, const QByteArray &body = {});
+
+private:
+    std::deque<Done> open_;
+};
+
+// A hot-key service that records every call. Registrations succeed unless the test sets
+// an answer for all of them (`answer`) or for one combination (`held`, as if another
+// application held it). The time of each attempt is read from the installed main queue.
+class HotKeys final : public platform::HotKeyService {
+public:
+    struct Attempt {
+        quint16 keyCode;
+        quint32 modifiers;
+        platform::HotKeyIdentity identity;
+        double at;
+        Status status;
+    };
+    struct Combination {
+        quint16 keyCode;
+        quint32 modifiers;
+        friend bool operator==(const Combination &, const Combination &) = default;
+    };
+
+    Status answer = noError;
+    std::vector<Combination> held;
+    std::vector<Attempt> attempts;
+    std::map<Token, Attempt> registered;
+    platform::HotKeyHandlerChain handlers;
+    int handlersInstalled = 0;
+    int handlersRemoved = 0;
+
+    std::optional<Token> installHandler(Handler handler) override
+    {
+        ++handlersInstalled;
+        return handlers.add(std::move(handler));
+    }
+    void removeHandler(Token token) override
+    {
+        ++handlersRemoved;
+        handlers.remove(token);
+    }
+    Registration registerHotKey(quint16 keyCode, quint32 modifiers,
+                                platform::HotKeyIdentity identity) override
+    {
+        Status status = answer;
+        for (const auto &combination : held) {
+            if (combination == Combination{keyCode, modifiers})
+                status = alreadyRegistered;
+        }
+        attempts.push_back({keyCode, modifiers, identity, platform::mainQueue().now(), status});
+        if (status != noError)
+            return {status, 0};
+        const Token token = next_++;
+        registered.emplace(token, attempts.back());
+        return {noError, token};
+    }
+    void unregisterHotKey(Token token) override { registered.erase(token); }
+
+    // The one registered combination, if exactly one is.
+    std::optional<Combination> current() const
+    {
+        if (registered.size() != 1)
+            return std::nullopt;
+        const Attempt &only = registered.begin()->second;
+        return Combination{only.keyCode, only.modifiers};
+    }
+    // A press of a registered combination, delivered as the desktop would.
+    Status press(quint16 keyCode, quint32 modifiers)
+    {
+        for (const auto &[token, attempt] : registered) {
+            if (attempt.keyCode == keyCode && attempt.modifiers == modifiers) {
+                const platform::HotKeyEvent event{attempt.identity};
+                return handlers.dispatch(&event);
+            }
+        }
+        return eventNotHandled;
+    }
+
+private:
+    Token next_ = 1;
 };
 
 } // namespace fakes

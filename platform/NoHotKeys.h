@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/HotKeyService.h"
+
+namespace platform {
+
+// For sessions without a global-shortcut service Nuvel can use (Wayland until it has a
+// backend of its own): handlers install, but no combination can be registered. Users
+// there bind `nuvel --breathe` in their desktop's keyboard settings instead.
+class NoHotKeys final : public HotKeyService {
+public:
+    std::optional<Token> installHandler(Handler handler) override;
+    void removeHandler(Token token) override;
+    Registration registerHotKey(quint16 keyCode, quint32 modifiers,
+                                HotKeyIdentity identity) override;
+    void unregisterHotKey(Token token) override;
+
+private:
+    HotKeyHandlerChain handlers_;
+};
+
+} // namespace platform

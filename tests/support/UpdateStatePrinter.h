@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/UpdateCheck.h"
+
+#include <ostream>
+
+// Lets GoogleTest show update states by name in its failure messages.
+inline void PrintTo(const UpdateState &state, std::ostream *out)
+{
+    *out << toString(state).toStdString();
+}
