@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The outcome of an update check.
+class UpdateState {
+public:
+    enum class Case { idle, checking, current, failed, available };
+
+    // No outcome to show: nothing finished yet, or a silent check failed.
+    static UpdateState idle() { return UpdateState(Case::idle); }
+    static UpdateState checking() { return UpdateState(Case::checking); }
+    static UpdateState current() { return UpdateState(Case::current); }
+    static UpdateState failed() { return UpdateState(Case::failed); }
+    // A newer version: its text as the feed wrote it, and where to get it.
+    static UpdateState available(QString version, QUrl url)
+    {
+        UpdateState state(Case::available);
+        state.version_ = std::move(version);
+        state.url_ = std::move(url);
+        return state;
+    }
+
+    UpdateState() = default;
+
+    Case kind() const { return case_; }
+    // Empty unless available.
+    const QString &version() const { return version_; }
+    const QUrl &url() const { return url_; }
+
+    // Same case, and for available the same version text and the same address.
+    bool operator==(const UpdateState &) const = default;
+
+private:
+    explicit UpdateState(Case kind)
+        : case_(kind)
+    {
+    }
+
+    Case case_ = Case::idle;
+    QString version_;
+    QUrl url_;
+};
+
+QString toString(const UpdateState &state);
+
+// The feed document: the newest version and where to download it.
+struct ReleaseNote {
+    QString version;
+    QString url;
+
+    // A JSON object with the string members "version" and "url"; other members are
+    // ignored. None for anything else.
+    static std::optional<ReleaseNote> decode(const QByteArray &json);
+};
+
+// Asking the feed which version is the newest, and comparing versions.
+namespace UpdateLookup {
+
+// https://HOST/nuvel/version.json, HOST being the build's update host.
+const QUrl &feed();
+// How long the feed may stay silent before the check gives up.
+inline constexpr std::chrono::milliseconds timeout{8000};
+// A feed document longer than this is not read.
+inline constexpr qint64 maxFeedBytes = 64 * 1024;
+
+// Where fetch asks and how long it waits: feed() and timeout, unless a test points it
+// at a server of its own.
+struct Endpoint {
+    QUrl feed;
+    std::chrono::milliseconds timeout;
+};
+Endpoint endpoint();
+void setEndpointForTesting(std::optional<Endpoint> endpoint);
+
+// Asks the feed and compares its version with the running one. done runs later on the
+// main loop with available, current or failed; every failure is failed.
+void fetch(std::function<void(UpdateState)> done);
+// What a fetch makes of an answer (status and body, or none when nothing usable came).
+UpdateState outcome(std::optional<int> status, const QByteArray &body,
+                    const std::optional<QString> &runningVersion);
+
+// The numbers of a dotted version: empty pieces are dropped, a piece that is not a
+// signed 64-bit decimal counts as 0.
+std::vector<qint64> parts(const QString &version);
+// True when candidate is strictly newer than reference; missing places count as 0.
+bool isNewer(const QString &candidate, const QString &reference);
+
+} // namespace UpdateLookup
+
+// The one holder of the update state that the views show.
+class UpdateCenter : public QObject {
+    Q_OBJECT
+public:
+    // Created on first use and never destroyed.
+    static UpdateCenter &shared();
+
+    // Starts in idle. Only shared() and tests make centers.
+    explicit UpdateCenter(QObject *parent = nullptr);
+
+    const UpdateState &state() const { return state_; }
+    // Observers hear of an assignment only when the state differs from the present one.
+    void setState(UpdateState state);
+
+    // Starts a check and returns at once; nothing happens while one runs. A failure is
+    // published only with reportFailure, else the state before the check comes back.
+    void check(bool reportFailure);
+
+signals:
+    void stateChanged();
+
+private:
+    UpdateState state_;
+};

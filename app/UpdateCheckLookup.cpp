@@ -1,0 +1,72 @@
+#include "app/UpdateCheck.h"
+#include "platform/Browser.h"
+#include "platform/BuildInfo.h"
+#include "platform/Desktop.h"
+#include "platform/HttpsClient.h"
+#include "platform/Platform.h"
+
+namespace UpdateLookup {
+
+namespace {
+
+std::optional<Endpoint> &testEndpoint()
+{
+    static std::optional<Endpoint> endpoint;
+    return endpoint;
+}
+
+} // namespace
+
+const QUrl &feed()
+{
+    static const QUrl address(QStringLiteral("https://%1/nuvel/version.json")
+                                  .arg(QString::fromUtf8(platform::build::updateHost)),
+                              QUrl::StrictMode);
+    return address;
+}
+
+Endpoint endpoint()
+{
+    return testEndpoint().value_or(Endpoint{feed(), timeout});
+}
+
+void setEndpointForTesting(std::optional<Endpoint> endpoint)
+{
+    testEndpoint() = std::move(endpoint);
+}
+
+void fetch(std::function<void(UpdateState)> done)
+{
+    const Endpoint from = endpoint();
+    platform::HttpsRequest request;
+    request.url = from.feed;
+    request.timeout = from.timeout;
+    // The product name alone: the feed learns nothing about the installed version.
+    request.headers = {{"User-Agent", "Nuvel"}};
+    request.maxBodyBytes = maxFeedBytes;
+    platform::https().get(request, [done = std::move(done)](platform::HttpsResponse response) {
+        // Read when the answer is in, so a version given by the desktop meanwhile counts.
+        done(outcome(response.status, response.body, platform::desktop().versionText()));
+    });
+}
+
+UpdateState outcome(std::optional<int> status, const QByteArray &body,
+                    const std::optional<QString> &runningVersion)
+{
+    if (status != 200)
+        return UpdateState::failed();
+    const std::optional<ReleaseNote> note = ReleaseNote::decode(body);
+    if (!note)
+        return UpdateState::failed();
+    // The address goes to the desktop to open, so only a web address is taken: any
+    // other scheme (file:, a custom handler) could make the desktop run something.
+    const QUrl url(note->url, QUrl::StrictMode);
+    if (!platform::isWebAddress(url))
+        return UpdateState::failed();
+    const QString running = runningVersion.value_or(QStringLiteral("0"));
+    if (isNewer(note->version, running))
+        return UpdateState::available(note->version, url);
+    return UpdateState::current();
+}
+
+} // namespace UpdateLookup
