@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/BreathHotKeyRejection.h"
+#include "platform/HotKeyService.h"
 
 #include <QString>
 #include <optional>
 
-// The global shortcut: its display labels and the rules that refuse a combination.
+// The global shortcut: its registration with the desktop's hot-key service, its display
+// labels and the rules that refuse a combination. Everything here runs on the main thread.
 // Key codes are the virtual key codes of an ANSI keyboard (16 is Y); modifiers are the
 // bits command 0x0100, shift 0x0200, option 0x0800 and control 0x1000.
 namespace BreathHotKey {
@@ -30,6 +32,47 @@ bool isModifierKey(quint16 keyCode);
 quint32 carbonModifiers(quint64 flags);
 // Why the combination cannot be a shortcut, or none when it can. Never `taken`.
 std::optional<HotKeyRejection> rejection(quint16 keyCode, quint32 modifiers);
+
+// The identity every registration carries; presses with another are not ours.
+inline constexpr platform::HotKeyIdentity identity{platform::fourCharCode("nuve"), 1};
+// A failed registration is tried again this long after, at most maxRetries times.
+inline constexpr double retryDelay = 0.4;
+inline constexpr int maxRetries = 7;
+
+// Makes this combination the registered one. With retry, a failure is tried again by
+// itself (false now); without, the previous combination is registered again and the
+// answer is false.
+bool use(quint16 keyCode, quint32 modifiers, bool retry);
+// Registers the configured combination unless one is registered, installing the press
+// handler first if needed; a pending retry gives way to this attempt. (`register` itself
+// is a C++ keyword.)
+void registerHotKey();
+// Gives the combination back to the desktop but keeps the handler and the configuration,
+// so registerHotKey() restores it. A pending retry is dropped.
+void releaseRegistration();
+// Unregisters the combination and removes the handler, as the application quits.
+void unregisterAll();
+// Launch: registers the stored combination with retries, then once more on a later turn
+// of the main queue, when launching is complete.
+void registerAtLaunch(quint16 keyCode, quint32 modifiers);
+// The handler of presses: takes only events with our identity and leaves the action to
+// the main queue.
+platform::HotKeyService::Status hotKeyPressed(const platform::HotKeyEvent *event);
+
+// What the registration holds now, for views and tests.
+struct State {
+    bool registered = false;
+    bool handlerInstalled = false;
+    quint32 keyCode = 16;
+    quint32 modifiers = command;
+    bool allowRetry = true;
+    int attempts = 0;
+    bool retryPending = false;
+};
+State state();
+// Back to the state of a new process without calling the service: for tests, which
+// replace the service between cases.
+void resetState();
 
 // What the shortcut does, on the main thread: during a breath, bring the panel forward
 // without restarting it; otherwise start a breath.

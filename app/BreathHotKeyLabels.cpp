@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <QList>
+#include <QTextBoundaryFinder>
 #include <map>
 
 namespace BreathHotKey {
@@ -105,6 +106,13 @@ bool hasControlOrFormat(const QString &text)
     return false;
 }
 
+// One user-perceived character: a letter with its combining marks counts as one.
+bool isOneCharacter(const QString &text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    return graphemes.toNextBoundary() == text.size();
+}
+
 } // namespace
 
 std::optional<QString> glyph(quint16 keyCode)
@@ -114,14 +122,14 @@ std::optional<QString> glyph(quint16 keyCode)
         return keyCode == 49 || found->second == u" " ? spaceWord() : found->second;
 
     const std::optional<QString> typed = platform::keyboardLayout().translate(keyCode);
-    if (!typed || typed->isEmpty())
+    // What a key types is read into room for four UTF-16 code units; more is no glyph.
+    if (!typed || typed->isEmpty() || typed->size() > 4)
         return std::nullopt;
     if (*typed == u" ")
         return spaceWord();
     if (hasControlOrFormat(*typed))
         return std::nullopt;
-    const QList<uint> scalars = typed->toUcs4();
-    if (scalars.size() == 1 && QChar::isLetter(char32_t(scalars.front())))
+    if (isOneCharacter(*typed) && QChar::isLetter(typed->toUcs4().front()))
         return typed->toUpper();
     return typed;
 }

@@ -30,3 +30,23 @@ void BreathModel::loadStoredShortcut()
     setHotKeyCode(quint16(*code));
     setHotKeyModifiers(quint32(*modifiers));
 }
+
+bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
+{
+    if (const auto refused = BreathHotKey::rejection(keyCode, modifiers)) {
+        setHotKeyRejection(refused);
+        return false;
+    }
+    if (!BreathHotKey::use(keyCode, modifiers, false)) {
+        // use() has put the previous shortcut back in service.
+        setHotKeyRejection(HotKeyRejection::taken);
+        return false;
+    }
+    setHotKeyCode(keyCode);
+    setHotKeyModifiers(modifiers);
+    auto &store = platform::preferences();
+    store.setInt(hotKeyCodeKey, keyCode);
+    store.setInt(hotKeyModifiersKey, modifiers);
+    setHotKeyRejection(std::nullopt);
+    return true;
+}

@@ -1,0 +1,113 @@
+#include "app/SettingsViewHotKeyRecorder.h"
+
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/BreathModelObserver.h"
+#include "platform/Platform.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+constexpr int labelMinimumWidth = 72;
+constexpr int spacing = 8;
+} // namespace
+
+HotKeyRecorder::HotKeyRecorder(BreathModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , label_(new QLabel(this))
+    , button_(new QPushButton(this))
+{
+    QFont mono = font();
+    mono.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    mono.setStyleHint(QFont::Monospace);
+    label_->setFont(mono);
+    label_->setMinimumWidth(labelMinimumWidth);
+    label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    row->addWidget(label_, 0, Qt::AlignVCenter);
+    row->addWidget(button_, 0, Qt::AlignVCenter);
+
+    connect(button_, &QPushButton::clicked, this, [this] { setRecording(!recording_); });
+    new BreathModelObserver(model_, this, [this] { refresh(); });
+    refresh();
+}
+
+HotKeyRecorder::~HotKeyRecorder()
+{
+    // Destroyed mid-recording without being hidden first: the shortcut must not stay off.
+    if (recording_) {
+        removeMonitor();
+        BreathHotKey::registerHotKey();
+    }
+}
+
+void HotKeyRecorder::setRecording(bool recording)
+{
+    if (recording == recording_)
+        return;
+    recording_ = recording;
+    removeMonitor();
+    if (!recording_) {
+        // The new shortcut after a success (registered already), the old one otherwise.
+        BreathHotKey::registerHotKey();
+    } else {
+        model_.setHotKeyRejection(std::nullopt);
+        BreathHotKey::releaseRegistration();
+        monitor_ = platform::keyMonitors().add(
+            [this](const platform::KeyPress &press) {
+                capture(press);
+                return true;
+            },
+            true);
+    }
+    refresh();
+}
+
+void HotKeyRecorder::capture(const platform::KeyPress &press)
+{
+    // Esc only ends the recording, with any modifiers and also as a repeat.
+    if (press.keyCode == BreathHotKey::escapeKeyCode) {
+        setRecording(false);
+        return;
+    }
+    if (press.isRepeat || BreathHotKey::isModifierKey(press.keyCode))
+        return;
+    const quint32 modifiers = BreathHotKey::carbonModifiers(press.modifierFlags);
+    if (model_.setShortcut(press.keyCode, modifiers)) {
+        setRecording(false);
+        return;
+    }
+    // A refused combination may have put the previous one back in service.
+    BreathHotKey::releaseRegistration();
+}
+
+void HotKeyRecorder::removeMonitor()
+{
+    if (!monitor_)
+        return;
+    platform::keyMonitors().remove(*monitor_);
+    monitor_.reset();
+}
+
+void HotKeyRecorder::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    setRecording(false);
+    removeMonitor();
+}
+
+void HotKeyRecorder::refresh()
+{
+    label_->setText(
+        recording_ ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
+                   : BreathHotKey::label(quint16(model_.hotKeyCode()), model_.hotKeyModifiers()));
+    button_->setText(recording_ ? model_.s(QStringLiteral("取消"), QStringLiteral("Cancel"))
+                                : model_.s(QStringLiteral("更改"), QStringLiteral("Change")));
+}

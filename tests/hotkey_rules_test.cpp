@@ -1,0 +1,314 @@
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "hotkey_fixture.h"
+#include "platform/KeyCodes.h"
+#include "platform/PreferenceStore.h"
+
+#include <QSignalSpy>
+#include <variant>
+
+namespace {
+
+constexpr quint32 cmd = BreathHotKey::command;
+constexpr quint32 shift = BreathHotKey::shift;
+constexpr quint32 opt = BreathHotKey::option;
+constexpr quint32 ctrl = BreathHotKey::control;
+
+// What a US layout gives for some keys outside the fixed table, plus a few oddities.
+void fillLayout(fakes::KeyboardLayout &layout)
+{
+    layout.keys = {
+        {53, QStringLiteral("\x1b")},    // Escape: a control character
+        {83, QStringLiteral("1")},       // keypad 1
+        {10, QStringLiteral("é")},       // ISO section key on some layout
+        {82, QStringLiteral("e\u0301")}, // a letter and its combining accent
+        {65, QStringLiteral("ab")},      // more than one character
+        {67, QStringLiteral("\u200b")},  // a format character
+        {69, QStringLiteral("abcde")},   // more than four code units
+        {71, QStringLiteral(" ")},       // a space from the layout
+        {16, QStringLiteral("z")},       // the table wins over the layout
+    };
+}
+
+} // namespace
+
+class HotKeyRulesTest : public HotKeyTest {
+protected:
+    void SetUp() override
+    {
+        HotKeyTest::SetUp();
+        fillLayout(*layout_);
+    }
+};
+
+TEST_F(HotKeyRulesTest, Label)
+{
+    const struct {
+        quint16 keyCode;
+        quint32 modifiers;
+        const char *label;
+    } cases[] = {
+        {16, ctrl | opt | shift | cmd, "⌃⌥⇧⌘Y"},
+        {16, cmd, "⌘Y"},
+        {49, ctrl | cmd, "⌃⌘Space"},
+        {71, cmd, "⌘Space"},
+        {53, cmd, "⌘"},  // no glyph: the modifier symbols alone
+        {105, opt, "⌥"}, // the layout types nothing
+        {83, cmd, "⌘1"}, // keypad 1 as the layout types it, like the top-row 1
+        {18, cmd, "⌘1"},
+        {10, cmd, "⌘É"},
+        {82, cmd, "⌘E\u0301"},
+        {65, cmd, "⌘ab"},
+        {67, cmd, "⌘"},
+        {69, cmd, "⌘"},
+        {122, opt, "⌥F1"},
+        {111, shift | ctrl, "⌃⇧F12"},
+        {39, cmd, "⌘'"},
+        {42, cmd, "⌘\\"},
+        {50, cmd, "⌘`"},
+        {126, cmd, "⌘↑"},
+        {117, cmd, "⌘⌦"},
+        {12, 0, "Q"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(BreathHotKey::label(c.keyCode, c.modifiers), QString::fromUtf8(c.label))
+            << c.keyCode << " " << c.modifiers;
+    }
+}
+
+TEST_F(HotKeyRulesTest, SpaceIsNamedInTheLanguage)
+{
+    desktop_->languages = {QStringLiteral("zh-Hans-CN")};
+    EXPECT_EQ(BreathHotKey::label(49, ctrl | cmd), QStringLiteral("⌃⌘空格"));
+    EXPECT_EQ(BreathHotKey::label(71, cmd), QStringLiteral("⌘空格"));
+}
+
+TEST_F(HotKeyRulesTest, TheFixedTableHasItsSixtyEightKeys)
+{
+    int known = 0;
+    for (int code = 0; code <= 0xff; ++code) {
+        if (code == 16)
+            continue; // the layout fake gives it a competing glyph
+        layout_->keys.erase(quint16(code));
+    }
+    for (int code = 0; code <= 0xffff; ++code)
+        known += BreathHotKey::glyph(quint16(code)).has_value();
+    EXPECT_EQ(known, 68);
+}
+
+TEST_F(HotKeyRulesTest, Rejection)
+{
+    using R = HotKeyRejection;
+    const struct {
+        quint16 keyCode;
+        quint32 modifiers;
+        std::optional<HotKeyRejection> rejection;
+    } cases[] = {
+        {43, cmd, R::settings},
+        {43, cmd | shift, std::nullopt},
+        {43, 0, R::modifier},
+        {37, cmd, R::tessel},
+        {37, cmd | shift, std::nullopt},
+        {37, cmd | ctrl, std::nullopt},
+        {0, shift, R::modifier},
+        {0, 0, R::modifier},
+        {16, shift | 0x00ff, R::modifier}, // bits outside the four do not count
+        {53, cmd, R::unusable},
+        {53, 0, R::modifier}, // the modifier rule comes first
+        {105, ctrl, R::unusable},
+        {83, cmd, std::nullopt},
+        {16, opt, std::nullopt},
+        {16, ctrl, std::nullopt},
+        {49, ctrl | cmd, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(BreathHotKey::rejection(c.keyCode, c.modifiers), c.rejection)
+            << c.keyCode << " " << c.modifiers;
+    }
+}
+
+TEST(HotKeyRules, CarbonModifiers)
+{
+    const struct {
+        quint64 flags;
+        quint32 bits;
+    } cases[] = {
+        {0, 0},
+        {0x40000, ctrl},
+        {0x80000, opt},
+        {0x20000, shift},
+        {0x100000, cmd},
+        {0x40000 | 0x80000 | 0x20000 | 0x100000, ctrl | opt | shift | cmd},
+        {0x10000 | 0x100000, cmd},       // caps lock dropped
+        {0x800000 | 0x200000 | 0xff, 0}, // function, numeric pad and device bits dropped
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BreathHotKey::carbonModifiers(c.flags), c.bits) << std::hex << c.flags;
+
+    // Qt's modifiers as the recorder reads them: Super is command, Alt is option.
+    EXPECT_EQ(BreathHotKey::carbonModifiers(platform::keycodes::modifierFlags(
+                  Qt::MetaModifier | Qt::ShiftModifier | Qt::KeypadModifier)),
+              cmd | shift);
+    EXPECT_EQ(BreathHotKey::carbonModifiers(
+                  platform::keycodes::modifierFlags(Qt::AltModifier | Qt::ControlModifier)),
+              opt | ctrl);
+}
+
+TEST(HotKeyRules, IsModifierKey)
+{
+    for (int code = 0; code <= 130; ++code)
+        EXPECT_EQ(BreathHotKey::isModifierKey(quint16(code)), code >= 54 && code <= 63) << code;
+}
+
+TEST_F(HotKeyRulesTest, StoredShortcutLoading)
+{
+    using Stored = std::variant<std::monostate, qint64, const char *>; // absent, number, text
+    const struct {
+        Stored code;
+        Stored modifiers;
+        quint16 keyCode;
+        quint32 modifiersLoaded;
+    } cases[] = {
+        {{}, {}, 16, cmd},
+        {37, 256, 16, cmd}, // Command-L
+        {37, 768, 37, cmd | shift},
+        {43, 256, 16, cmd}, // Command-comma
+        {40, {}, 16, cmd},  // modifiers absent read as 0
+        {40, 512, 16, cmd}, // shift alone
+        {53, 256, 16, cmd}, // Escape: no glyph
+        {{}, 2048, 16, cmd},
+        {122, 4096, 122, ctrl},
+        {83, 2304, 83, opt | cmd},
+        {65536, 256, 16, cmd}, // would be 0 in 16 bits
+        {65552, 256, 16, cmd}, // would be 16 in 16 bits
+        {-1, 256, 16, cmd},
+        {40, 4294967552, 16, cmd}, // would be 256 in 32 bits
+        {40, -3840, 16, cmd},
+        {40, 4294967295, 40, 0xffffffff},
+        {"forty", 256, 16, cmd},
+        {40, "cmd", 16, cmd},
+        {"40.5", 256, 16, cmd},
+        {"40", "768", 40, cmd | shift}, // numbers as text, as a hand-edited file has them
+    };
+    auto &store = platform::preferences();
+    const auto put = [&store](const QString &key, const Stored &value) {
+        store.remove(key);
+        if (const auto *number = std::get_if<qint64>(&value))
+            store.setInt(key, *number);
+        else if (const auto *text = std::get_if<const char *>(&value))
+            store.setText(key, QString::fromLatin1(*text));
+    };
+    for (const auto &c : cases) {
+        put(QStringLiteral("nuvel.hotKeyCode"), c.code);
+        put(QStringLiteral("nuvel.hotKeyModifiers"), c.modifiers);
+        const QString stored = settingsFileText();
+        const BreathModel model;
+        EXPECT_EQ(model.hotKeyCode(), c.keyCode) << stored.toStdString();
+        EXPECT_EQ(model.hotKeyModifiers(), c.modifiersLoaded) << stored.toStdString();
+        EXPECT_EQ(settingsFileText(), stored) << "the store is left as it was";
+    }
+}
+
+TEST_F(HotKeyRulesTest, RefusalsChangeOnlyTheRejection)
+{
+    using R = HotKeyRejection;
+    BreathModel model;
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    const auto registered = hotKeys_->registered;
+    const size_t attempts = hotKeys_->attempts.size();
+    const struct {
+        quint16 keyCode;
+        quint32 modifiers;
+        HotKeyRejection rejection;
+    } cases[] = {
+        {43, cmd, R::settings}, {37, cmd, R::tessel},   {0, shift, R::modifier},
+        {0, 0, R::modifier},    {53, cmd, R::unusable}, {105, ctrl, R::unusable},
+    };
+    for (const auto &c : cases) {
+        QSignalSpy changes(&model, &BreathModel::willChange);
+        EXPECT_FALSE(model.setShortcut(c.keyCode, c.modifiers));
+        EXPECT_EQ(model.hotKeyRejection(), c.rejection);
+        EXPECT_EQ(changes.count(), 1) << "only hotKeyRejection is assigned";
+        EXPECT_EQ(model.hotKeyCode(), 16);
+        EXPECT_EQ(model.hotKeyModifiers(), cmd);
+        EXPECT_EQ(hotKeys_->attempts.size(), attempts) << "nothing is tried with the desktop";
+        EXPECT_EQ(hotKeys_->registered.size(), 1u);
+        EXPECT_EQ(hotKeys_->registered.begin()->first, registered.begin()->first);
+        EXPECT_EQ(settingsFileText(), QString());
+    }
+    ASSERT_TRUE(model.hotKeyMessage());
+    EXPECT_EQ(*model.hotKeyMessage(), QStringLiteral("This key can’t be a shortcut."));
+}
+
+TEST_F(HotKeyRulesTest, AcceptedShortcutIsRegisteredStoredAndLoadedNextTime)
+{
+    BreathModel model;
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    model.setHotKeyRejection(HotKeyRejection::modifier);
+
+    EXPECT_TRUE(model.setShortcut(37, cmd | shift));
+    EXPECT_EQ(model.hotKeyCode(), 37);
+    EXPECT_EQ(model.hotKeyModifiers(), cmd | shift);
+    EXPECT_FALSE(model.hotKeyRejection());
+    EXPECT_FALSE(model.hotKeyMessage());
+    EXPECT_EQ(hotKeys_->current(), (Combination{37, cmd | shift}));
+    EXPECT_EQ(hotKeys_->attempts.back().identity,
+              (platform::HotKeyIdentity{0x6e757665, 1})); // "nuve"
+
+    reopenSettings();
+    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
+    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
+    const BreathModel nextLaunch;
+    EXPECT_EQ(nextLaunch.hotKeyCode(), 37);
+    EXPECT_EQ(nextLaunch.hotKeyModifiers(), cmd | shift);
+}
+
+TEST_F(HotKeyRulesTest, TakenShortcutPutsThePreviousOneBack)
+{
+    BreathModel model;
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    hotKeys_->held = {{40, cmd | shift}};
+
+    EXPECT_FALSE(model.setShortcut(40, cmd | shift));
+    EXPECT_EQ(model.hotKeyRejection(), HotKeyRejection::taken);
+    EXPECT_EQ(*model.hotKeyMessage(), QStringLiteral("That shortcut is already used."));
+    EXPECT_EQ(model.hotKeyCode(), 16);
+    EXPECT_EQ(model.hotKeyModifiers(), cmd);
+    EXPECT_EQ(settingsFileText(), QString());
+    const size_t attempts = hotKeys_->attempts.size();
+    queue_->advance(10);
+    EXPECT_EQ(hotKeys_->attempts.size(), attempts) << "no retries";
+
+    EXPECT_EQ(hotKeys_->current(), (Combination{16, cmd}));
+    EXPECT_EQ(hotKeys_->press(16, cmd), platform::HotKeyService::noError) << "and it works";
+}
+
+TEST_F(HotKeyRulesTest, PressesNeedOurIdentity)
+{
+    using platform::HotKeyEvent;
+    using platform::HotKeyIdentity;
+    using platform::HotKeyService;
+    const HotKeyEvent others[] = {
+        {std::nullopt},
+        {HotKeyIdentity{platform::fourCharCode("nuvf"), 1}},
+        {HotKeyIdentity{platform::fourCharCode("nuve"), 2}},
+        {HotKeyIdentity{platform::fourCharCode("evun"), 1}},
+    };
+    EXPECT_EQ(BreathHotKey::hotKeyPressed(nullptr), HotKeyService::eventNotHandled);
+    for (const HotKeyEvent &event : others)
+        EXPECT_EQ(BreathHotKey::hotKeyPressed(&event), HotKeyService::eventNotHandled);
+    EXPECT_EQ(queue_->pending(), 0u) << "nothing is done for presses that are not ours";
+
+    const HotKeyEvent ours{HotKeyIdentity{platform::fourCharCode("nuve"), 1}};
+    EXPECT_EQ(BreathHotKey::hotKeyPressed(&ours), HotKeyService::noError);
+    EXPECT_EQ(queue_->pending(), 1u) << "the action waits for the main queue";
+}
+
+TEST_F(HotKeyRulesTest, RegisteredPressesReachTheHandler)
+{
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    EXPECT_EQ(hotKeys_->press(16, cmd), platform::HotKeyService::noError);
+    EXPECT_EQ(queue_->pending(), 1u);
+    EXPECT_EQ(hotKeys_->press(16, ctrl), platform::HotKeyService::eventNotHandled);
+    EXPECT_EQ(queue_->pending(), 1u);
+}

@@ -1,0 +1,186 @@
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/BreathPanel.h"
+#include "app/NuvelApp.h"
+#include "hotkey_x11support.h"
+#include "platform/HotKeyService.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/Platform.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace x11test;
+
+namespace {
+constexpr quint32 cmd = BreathHotKey::command;
+constexpr quint32 shift = BreathHotKey::shift;
+constexpr int timeout = 5000;
+} // namespace
+
+// The real X11 backend, the shared model (its breath on a recording stage) and the real
+// main queue: the shortcut as Nuvel registers it at launch.
+class HotKeyX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            << "needs an X11 session (scripts/with-desktop.sh)";
+        model().setStage(&stage_);
+        BreathHotKey::registerAtLaunch(model().hotKeyCode(), model().hotKeyModifiers());
+        QTest::qWait(50); // the launch's later registration
+        ASSERT_TRUE(BreathHotKey::state().registered);
+    }
+
+    void TearDown() override
+    {
+        AppDelegate().applicationWillTerminate();
+        model().halt();
+        BreathPanelController::shared().hide();
+        model().setStage(nullptr);
+        QTest::qWait(50);
+    }
+
+    static BreathModel &model() { return BreathModel::shared(); }
+
+    // Presses the keys and waits for a breath to start.
+    static bool startsBreath(const QString &keys)
+    {
+        model().halt();
+        if (!key(keys))
+            return false;
+        return QTest::qWaitFor([] { return model().running(); }, timeout);
+    }
+
+    RecordingStage stage_;
+};
+
+TEST_F(HotKeyX11Test, SuperYStartsABreathThenBringsThePanelForward)
+{
+    ASSERT_TRUE(startsBreath(QStringLiteral("super+y")));
+    EXPECT_EQ(stage_.presents, 1);
+    const BreathTask *task = model().task();
+    EXPECT_FALSE(BreathPanelController::shared().panel() &&
+                 BreathPanelController::shared().panel()->isVisible());
+
+    ASSERT_TRUE(key(QStringLiteral("super+y")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            const QWidget *panel = BreathPanelController::shared().panel();
+            return panel && panel->isVisible();
+        },
+        timeout));
+    EXPECT_EQ(model().task(), task) << "the breath goes on, not restarted";
+    EXPECT_TRUE(model().running());
+    EXPECT_EQ(stage_.presents, 1);
+}
+
+TEST_F(HotKeyX11Test, AHeldShortcutIsOnePress)
+{
+    int presses = 0;
+    platform::HotKeyService &service = platform::hotKeys();
+    const auto counter = service.installHandler([&presses](const platform::HotKeyEvent *) {
+        ++presses;
+        return platform::HotKeyService::eventNotHandled; // on to Nuvel's handler
+    });
+    ASSERT_TRUE(counter);
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("super+y")}));
+    QTest::qWait(1000); // past the repeat delay
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("super+y")}));
+    QTest::qWait(100);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(model().running());
+
+    ASSERT_TRUE(key(QStringLiteral("super+y")));
+    EXPECT_TRUE(QTest::qWaitFor([&presses] { return presses == 2; }, timeout));
+    service.removeHandler(*counter);
+}
+
+TEST_F(HotKeyX11Test, WorksWithNumLockAndWithCapsLockOn)
+{
+    const struct {
+        const char *keys;
+        bool numLock;
+        bool capsLock;
+    } cases[] = {
+        {"Num_Lock", true, false}, {"Caps_Lock", false, true}, {"Num_Lock Caps_Lock", true, true}};
+    for (const auto &c : cases) {
+        const QString toggle = QString::fromLatin1(c.keys);
+        ASSERT_TRUE(key(toggle));
+        ASSERT_EQ(numLockOn(), c.numLock) << c.keys;
+        ASSERT_EQ(capsLockOn(), c.capsLock) << c.keys;
+        EXPECT_TRUE(startsBreath(QStringLiteral("super+y"))) << c.keys;
+        ASSERT_TRUE(key(toggle));
+        ASSERT_FALSE(numLockOn());
+        ASSERT_FALSE(capsLockOn());
+    }
+}
+
+TEST_F(HotKeyX11Test, OtherCombinationsAndOtherClientsStayAlone)
+{
+    EXPECT_EQ(tryGrab(16, superMask), u"taken") << "Nuvel holds Super+Y";
+    model().halt();
+    ASSERT_TRUE(key(QStringLiteral("super+shift+y")));
+    ASSERT_TRUE(key(QStringLiteral("y")));
+    QTest::qWait(300);
+    EXPECT_FALSE(model().running());
+}
+
+TEST_F(HotKeyX11Test, ShortcutHeldByAnotherClientIsTaken)
+{
+    {
+        const Holder holder(40, superMask | shiftMask);
+        ASSERT_TRUE(holder.holds());
+        EXPECT_FALSE(model().setShortcut(40, cmd | shift));
+        EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::taken);
+        EXPECT_EQ(model().hotKeyCode(), 16);
+        EXPECT_TRUE(startsBreath(QStringLiteral("super+y"))) << "Super+Y goes on working";
+    }
+    // Once the other client lets go, the combination is free for Nuvel.
+    EXPECT_TRUE(model().setShortcut(40, cmd | shift));
+    EXPECT_TRUE(startsBreath(QStringLiteral("super+shift+k")));
+    EXPECT_EQ(tryGrab(16, superMask), u"held") << "Super+Y was given back";
+    EXPECT_TRUE(model().setShortcut(16, cmd));
+}
+
+TEST_F(HotKeyX11Test, QuittingGivesTheShortcutBack)
+{
+    ASSERT_EQ(tryGrab(16, superMask), u"taken");
+    AppDelegate().applicationWillTerminate();
+    EXPECT_FALSE(BreathHotKey::state().registered);
+    EXPECT_FALSE(BreathHotKey::state().handlerInstalled);
+    EXPECT_EQ(tryGrab(16, superMask), u"held");
+    EXPECT_EQ(tryGrab(16, superMask | 0x02), u"held") << "and its CapsLock variant";
+}
+
+// What the keyboard-layout service reads from the server's keymap.
+TEST(KeyboardLayoutX11Test, GlyphsOutsideTheTableFollowTheLayout)
+{
+    const auto setLayout = [](const QStringList &arguments) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), arguments), 0);
+    };
+    setLayout({QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), ""});
+    QTest::qWait(200);
+    EXPECT_EQ(platform::keyboardLayout().translate(53), QStringLiteral("\x1b"));
+    EXPECT_EQ(BreathHotKey::glyph(53), std::nullopt) << "Escape types a control character";
+    EXPECT_EQ(BreathHotKey::rejection(53, cmd), HotKeyRejection::unusable);
+    EXPECT_EQ(BreathHotKey::glyph(83), std::nullopt) << "keypad 1 without NumLock is End";
+    EXPECT_EQ(BreathHotKey::glyph(10), QStringLiteral("<")) << "the ISO key";
+    EXPECT_EQ(BreathHotKey::glyph(16), QStringLiteral("Y"));
+
+    // A keypad that always types digits, and a layout whose top-row keys differ.
+    setLayout({QStringLiteral("-layout"), QStringLiteral("de"), QStringLiteral("-option"),
+               QStringLiteral("numpad:mac")});
+    EXPECT_TRUE(QTest::qWaitFor([] { return BreathHotKey::glyph(83).has_value(); }, timeout));
+    EXPECT_EQ(BreathHotKey::glyph(83), QStringLiteral("1"));
+    EXPECT_EQ(BreathHotKey::label(83, cmd), QStringLiteral("⌘1"));
+    EXPECT_EQ(BreathHotKey::rejection(83, cmd), std::nullopt);
+    EXPECT_EQ(BreathHotKey::glyph(16), QStringLiteral("Y")) << "the table, not the layout's Z";
+    EXPECT_EQ(BreathHotKey::glyph(50), QStringLiteral("`"));
+    EXPECT_EQ(platform::keyboardLayout().translate(16), QStringLiteral("z"));
+
+    setLayout({QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), ""});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !BreathHotKey::glyph(83).has_value(); }, timeout));
+}

@@ -1,0 +1,268 @@
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "hotkey_x11support.h"
+#include "platform/KeyMonitors.h"
+#include "platform/Platform.h"
+#include "platform/QtKeyMonitors.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace x11test;
+
+namespace {
+
+constexpr quint32 cmd = BreathHotKey::command;
+constexpr quint32 shift = BreathHotKey::shift;
+constexpr int timeout = 5000;
+
+// The real application-local monitors, counted, with every press they see recorded.
+class CountingMonitors final : public platform::KeyMonitors {
+public:
+    int added = 0;
+    int removed = 0;
+    std::vector<platform::KeyPress> seen;
+
+    CountingMonitors()
+    {
+        // Sees each press before any monitor added later, and lets it pass on.
+        real_.add([this](const platform::KeyPress &press) {
+            seen.push_back(press);
+            return false;
+        });
+    }
+    Token add(Handler handler, bool swallowsEverything) override
+    {
+        ++added;
+        return real_.add(std::move(handler), swallowsEverything);
+    }
+    void remove(Token token) override
+    {
+        ++removed;
+        real_.remove(token);
+    }
+
+private:
+    platform::QtKeyMonitors real_;
+};
+
+} // namespace
+
+// The recorder in a window of its own, beside a text field, with the real X11 hot-key
+// backend and the shared model (its breaths on a recording stage).
+class RecorderX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>());
+        auto monitors = std::make_unique<CountingMonitors>();
+        monitors_ = monitors.get();
+        platform::install(std::unique_ptr<platform::KeyMonitors>(std::move(monitors)));
+        model().setStage(&stage_);
+        ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+        model().setShortcut(16, cmd);
+
+        window_ = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window_.get());
+        field_ = new QLineEdit(window_.get());
+        recorder_ = new HotKeyRecorder(model(), window_.get());
+        column->addWidget(field_);
+        column->addWidget(recorder_);
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        BreathHotKey::unregisterAll();
+        model().halt();
+        model().setStage(nullptr);
+        platform::install(std::unique_ptr<platform::KeyMonitors>());
+    }
+
+    static BreathModel &model() { return BreathModel::shared(); }
+
+    QString shown() const { return recorder_->shortcutLabel()->text(); }
+    QString buttonTitle() const { return recorder_->button()->text(); }
+
+    void change()
+    {
+        QTest::mouseClick(recorder_->button(), Qt::LeftButton);
+        ASSERT_TRUE(recorder_->recording());
+        QTest::qWait(20);
+        ASSERT_EQ(shown(), u"Press a key");
+        ASSERT_EQ(buttonTitle(), u"Cancel");
+    }
+
+    // Keys to the application: they reach the recorder only while the window is active.
+    bool typeKeys(const QString &keys)
+    {
+        window_->activateWindow();
+        return QTest::qWaitForWindowActive(window_.get()) && key(keys);
+    }
+
+    // Holds the keys down for longer than the repeat delay, then lets go.
+    bool holdKey(const QString &keys)
+    {
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get()) ||
+            !xdotool({QStringLiteral("keydown"), keys}))
+            return false;
+        QTest::qWait(1000);
+        const bool released = xdotool({QStringLiteral("keyup"), keys});
+        QTest::qWait(50);
+        return released;
+    }
+
+    // Whether Super+Y starts a breath now.
+    bool superYWorks()
+    {
+        model().halt();
+        return key(QStringLiteral("super+y")) &&
+               QTest::qWaitFor([] { return model().running(); }, timeout);
+    }
+
+    CountingMonitors *monitors_ = nullptr;
+    RecordingStage stage_;
+    std::unique_ptr<QWidget> window_;
+    QLineEdit *field_ = nullptr;
+    HotKeyRecorder *recorder_ = nullptr;
+};
+
+TEST_F(RecorderX11Test, ShowsTheShortcutAndChange)
+{
+    EXPECT_EQ(shown(), u"⌘Y");
+    EXPECT_EQ(buttonTitle(), u"Change");
+    EXPECT_GE(recorder_->shortcutLabel()->width(), 72);
+    EXPECT_TRUE(recorder_->shortcutLabel()->alignment() & Qt::AlignRight);
+    const QFontMetrics metrics(recorder_->shortcutLabel()->font());
+    EXPECT_EQ(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W')) << "monospaced";
+}
+
+TEST_F(RecorderX11Test, EscapeEndsTheRecordingAndTheOldShortcutWorks)
+{
+    model().setHotKeyRejection(HotKeyRejection::modifier);
+    change();
+    EXPECT_FALSE(model().hotKeyRejection()) << "a recording clears the refusal";
+    EXPECT_FALSE(BreathHotKey::state().registered);
+
+    ASSERT_TRUE(typeKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
+    QTest::qWait(20);
+    EXPECT_EQ(shown(), u"⌘Y");
+    EXPECT_EQ(buttonTitle(), u"Change");
+    EXPECT_FALSE(model().hotKeyRejection());
+    EXPECT_FALSE(recorder_->hasMonitor());
+    EXPECT_TRUE(superYWorks());
+}
+
+TEST_F(RecorderX11Test, TheCurrentShortcutReachesTheRecorderAndIsAcceptedAgain)
+{
+    change();
+    ASSERT_TRUE(typeKeys(QStringLiteral("super+y")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
+    EXPECT_FALSE(model().running()) << "the press went to the recorder, not the hot key";
+    EXPECT_FALSE(model().hotKeyRejection());
+    EXPECT_EQ(model().hotKeyCode(), 16);
+    EXPECT_EQ(model().hotKeyModifiers(), cmd);
+    EXPECT_TRUE(superYWorks());
+}
+
+TEST_F(RecorderX11Test, APlainLetterIsRefusedAndTheRecordingGoesOn)
+{
+    change();
+    field_->setFocus();
+    ASSERT_TRUE(typeKeys(QStringLiteral("k")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return model().hotKeyRejection().has_value(); }, timeout));
+    EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::modifier);
+    EXPECT_EQ(model().hotKeyMessage(), QStringLiteral("Include ⌘, ⌥, or ⌃."));
+    EXPECT_TRUE(recorder_->recording());
+    EXPECT_EQ(shown(), u"Press a key");
+    EXPECT_TRUE(field_->text().isEmpty()) << "every press is swallowed";
+    EXPECT_FALSE(BreathHotKey::state().registered);
+    EXPECT_EQ(tryGrab(16, superMask), u"held") << "no global grab while recording";
+
+    // A new shortcut ends it.
+    ASSERT_TRUE(typeKeys(QStringLiteral("super+shift+k")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
+    EXPECT_EQ(model().hotKeyCode(), 40);
+    EXPECT_EQ(model().hotKeyModifiers(), cmd | shift);
+    EXPECT_FALSE(model().hotKeyRejection());
+    QTest::qWait(20);
+    EXPECT_EQ(shown(), u"⇧⌘K");
+    EXPECT_EQ(tryGrab(40, superMask | shiftMask), u"taken");
+    EXPECT_EQ(tryGrab(16, superMask), u"held");
+}
+
+TEST_F(RecorderX11Test, AutomaticRepeatsAreIgnored)
+{
+    // A held plain letter: refused once, and its repeats are not tried again.
+    change();
+    QSignalSpy changes(&model(), &BreathModel::willChange);
+    ASSERT_TRUE(holdKey(QStringLiteral("k")));
+    const auto repeats = std::count_if(monitors_->seen.begin(), monitors_->seen.end(),
+                                       [](const auto &press) { return press.isRepeat; });
+    ASSERT_GT(repeats, 0) << "the server repeats a held key";
+    EXPECT_EQ(changes.count(), 1) << "one refusal, for the first press only";
+    EXPECT_TRUE(recorder_->recording());
+
+    // A held new shortcut: taken by its first press; its repeats start no breath.
+    ASSERT_TRUE(holdKey(QStringLiteral("super+shift+k")));
+    EXPECT_FALSE(recorder_->recording());
+    EXPECT_EQ(model().hotKeyCode(), 40);
+    QTest::qWait(100);
+    EXPECT_FALSE(model().running());
+}
+
+TEST_F(RecorderX11Test, ARefusedRegistrationLeavesTheShortcutReleasedUntilCancel)
+{
+    // Another client holds Super+Shift+K with CapsLock on: the plain press still reaches
+    // Nuvel, but the desktop refuses Nuvel's registration of it.
+    const Holder holder(40, superMask | shiftMask | XCB_MOD_MASK_LOCK);
+    ASSERT_TRUE(holder.holds());
+    change();
+    ASSERT_TRUE(typeKeys(QStringLiteral("super+shift+k")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return model().hotKeyRejection().has_value(); }, timeout));
+    EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::taken);
+    EXPECT_TRUE(recorder_->recording());
+    EXPECT_FALSE(BreathHotKey::state().registered) << "released again at once";
+    EXPECT_EQ(tryGrab(16, superMask), u"held");
+
+    QTest::mouseClick(recorder_->button(), Qt::LeftButton);
+    EXPECT_FALSE(recorder_->recording());
+    EXPECT_EQ(model().hotKeyCode(), 16);
+    EXPECT_TRUE(superYWorks());
+}
+
+TEST_F(RecorderX11Test, ChangeThenCancelInstallsAndRemovesOneMonitor)
+{
+    change();
+    EXPECT_EQ(monitors_->added, 1);
+    EXPECT_TRUE(recorder_->hasMonitor());
+    QTest::mouseClick(recorder_->button(), Qt::LeftButton);
+    EXPECT_FALSE(recorder_->recording());
+    EXPECT_EQ(monitors_->added, 1);
+    EXPECT_EQ(monitors_->removed, 1);
+    EXPECT_FALSE(recorder_->hasMonitor());
+    EXPECT_TRUE(BreathHotKey::state().registered);
+    EXPECT_TRUE(superYWorks());
+}
+
+TEST_F(RecorderX11Test, HidingTheRecorderEndsTheRecording)
+{
+    change();
+    window_->hide();
+    EXPECT_FALSE(recorder_->recording());
+    EXPECT_FALSE(recorder_->hasMonitor());
+    EXPECT_EQ(monitors_->removed, 1);
+    EXPECT_TRUE(superYWorks());
+}
