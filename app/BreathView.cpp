@@ -1,9 +1,123 @@
 #include "app/BreathView.h"
 
 #include "app/BreathModel.h"
+#include "app/BreathModelObserver.h"
+#include "app/BreathPanel.h"
+#include "app/BreathViewSphere.h"
+#include "app/SkinButton.h"
+#include "platform/TextStyles.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using platform::Foreground;
+using platform::TextStyle;
 
 BreathView::BreathView(BreathModel &model, QWidget *parent)
     : QWidget(parent)
     , model_(model)
+    , centre_(new QStackedLayout)
+    , sphere_(new BreathSphereView(this))
+    , idle_(new QWidget(this))
+    , title_(new QLabel(idle_))
+    , sentence_(new QLabel(idle_))
+    , button_(new QPushButton(this))
+    , escHint_(new QLabel(this))
+    , sound_(new QCheckBox(this))
 {
+    auto *idleLayout = new QVBoxLayout(idle_);
+    idleLayout->setContentsMargins(0, 0, 0, 0);
+    idleLayout->setSpacing(8);
+    idleLayout->addStretch();
+    idleLayout->addWidget(title_, 0, Qt::AlignHCenter);
+    idleLayout->addWidget(sentence_, 0, Qt::AlignHCenter);
+    idleLayout->addStretch();
+    platform::style(title_, TextStyle::title2);
+    platform::style(sentence_, TextStyle::subheadline, Foreground::secondary);
+
+    // The sphere is allowed to draw into the margins: its glow reaches past 228 points.
+    auto *stage = new QWidget(this);
+    auto *stageLayout = new QVBoxLayout(stage);
+    stageLayout->setContentsMargins(0, 0, 0, 0);
+    stageLayout->addWidget(sphere_, 0, Qt::AlignCenter);
+    centre_->addWidget(idle_);
+    centre_->addWidget(stage);
+
+    auto *controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->addWidget(escHint_);
+    controls->addStretch();
+    controls->addWidget(sound_);
+    platform::style(escHint_, TextStyle::caption, Foreground::secondary);
+    platform::style(sound_, TextStyle::caption, Foreground::secondary);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    layout->addLayout(centre_, 1);
+    layout->addSpacing(8);
+    layout->addWidget(button_, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    layout->addLayout(controls);
+
+    button_->setCursor(Qt::PointingHandCursor);
+    connect(button_, &QPushButton::clicked, this, &BreathView::pressButton);
+    connect(sound_, &QCheckBox::toggled, this, [this](bool on) { model_.setSoundOn(on); });
+
+    new BreathModelObserver(model_, this, [this] { refresh(); });
+    refresh();
+}
+
+void BreathView::refresh()
+{
+    const bool running = model_.running();
+    const auto step = model_.step();
+    if (running) {
+        const bool inhaling = step == BreathModel::Step::inhale;
+        sphere_->setSphere(
+            BreathSphere{model_.skin(), model_.phaseBegan(), model_.phaseDuration(), inhaling,
+                         inhaling ? model_.s(QStringLiteral("吸气"), QStringLiteral("Inhale"))
+                                  : model_.s(QStringLiteral("呼气"), QStringLiteral("Exhale"))});
+        centre_->setCurrentIndex(1);
+    } else {
+        const bool done = step == BreathModel::Step::done;
+        title_->setText(done ? model_.s(QStringLiteral("好了"), QStringLiteral("Done"))
+                             : model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));
+        sentence_->setText(done ? model_.s(QStringLiteral("这一分钟到了。"),
+                                           QStringLiteral("That minute is done."))
+                                : model_.s(QStringLiteral("跟着呼吸一分钟。"),
+                                           QStringLiteral("Breathe for one minute.")));
+        centre_->setCurrentIndex(0);
+    }
+    button_->setText(running ? model_.s(QStringLiteral("结束"), QStringLiteral("End"))
+                             : model_.s(QStringLiteral("开始"), QStringLiteral("Start")));
+    tintProminent(button_, model_.skin());
+    escHint_->setText(running ? model_.s(QStringLiteral("Esc 结束"), QStringLiteral("Esc to end"))
+                              : QString());
+    sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));
+    const QSignalBlocker blocker(sound_);
+    sound_->setChecked(model_.soundOn());
+}
+
+void BreathView::pressButton()
+{
+    if (model_.running()) {
+        model_.halt();
+        model_.stage().hide();
+    } else {
+        model_.start();
+    }
+}
+
+void BreathView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && window()->windowHandle())
+        window()->windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
 }

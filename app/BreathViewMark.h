@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/BreathViewSphere.h"
+
+#include <QWidget>
+
+namespace platform {
+class FrameClock;
+}
+
+// The program's living emblem: the breath sphere without a word, breathing on the
+// absolute ten-second clock (four seconds in, six out), scaled to `side` points and cut
+// to a circle. Every mark on screen breathes in step.
+class BreathMark final : public QWidget {
+    Q_OBJECT
+public:
+    BreathMark(BreathSkin skin, double side, QWidget *parent = nullptr);
+
+    void setSkin(BreathSkin skin);
+    BreathSkin skin() const { return skin_; }
+    double side() const { return side_; }
+    const platform::FrameClock &frameClock() const { return *clock_; }
+
+    // The sphere the mark shows at wall-clock moment `now` (Unix seconds).
+    static BreathSphere sphereAt(double now, BreathSkin skin);
+    // The mark's frame at `now`: the scaled sphere inside the circle, transparent
+    // elsewhere, at `pixelRatio` device pixels per point.
+    static QImage frame(double now, BreathSkin skin, double side, double pixelRatio);
+    // Clears everything outside the circle inscribed in `image`, with an antialiased edge.
+    static void cutToCircle(QImage &image);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    BreathSkin skin_;
+    double side_;
+    platform::FrameClock *clock_;
+};

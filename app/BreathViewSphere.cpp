@@ -1,0 +1,200 @@
+#include "app/BreathViewSphere.h"
+
+#include "app/BreathViewSphereRaster.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Half a cosine: 0 at 0, 1 at 1, slow at both ends.
+double ease(double p)
+{
+    return 0.5 - 0.5 * std::cos(pi * p);
+}
+
+// An angle brought within one turn of zero. The particle clock runs to hundreds of
+// millions of radians, where the library's sine takes its slow exact path (and fmod
+// is not much quicker). Whole turns are taken off in two parts of 2π, so the result is
+// as exact as the angle itself.
+double turn(double angle)
+{
+    constexpr double full = 2 * pi;
+    constexpr double fullRest = 2.4492935982947064e-16; // 2π − full
+    if (!(std::abs(angle) < 1e15))
+        return std::fmod(angle, full);
+    const double turns = double(static_cast<long long>(angle / full));
+    return std::fma(-turns, fullRest, std::fma(-turns, full, angle));
+}
+
+// The seeded generator that fixes the cloud: every run draws the same particles.
+class CloudRandom {
+public:
+    double next()
+    {
+        state_ = state_ * 6364136223846793005ULL + 1;
+        return double(state_ >> 33) / double(1ULL << 31);
+    }
+
+private:
+    quint64 state_ = 0xA17E3C2DC0FFULL;
+};
+
+} // namespace
+
+BreathSphere::Sample BreathSphere::sample(double now) const
+{
+    const double sinceStart = now - started;
+    const double elapsed = sinceStart > 0 ? sinceStart : 0;
+    // A zero, negative or unreadable length would divide by nothing.
+    const double span = duration > 0.01 ? duration : 0.01;
+    const double p = elapsed / span;
+    const double k = p < 1 ? ease(p) : 1;
+    return {elapsed, span, inhaling ? k : 1 - k, inhaling};
+}
+
+double BreathSphere::fill(const Sample &sample, double lag)
+{
+    const double e = std::max(sample.elapsed - lag, 0.0) / sample.span;
+    const double a = (e >= 1 || std::isnan(e)) ? pi : (e < 0 ? 0 : e * pi);
+    const double k = 0.5 - 0.5 * std::cos(a);
+    const double v = sample.inhaling ? k : 1 - k;
+    const double left = sample.span - sample.elapsed;
+    if (left >= 0.55)
+        return v;
+    // Over the phase's last 0.55 s every particle is pulled to the end value, so the next
+    // phase starts from a cloud at rest however far a particle trails.
+    const double w = (0.55 - left) / 0.55;
+    const double b = w >= 0 ? ease(std::min(w, 1.0)) : 0;
+    const double target = sample.inhaling ? 1 : 0;
+    return v + b * (target - v);
+}
+
+std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double clock, QSizeF size,
+                                                    BreathSkin skin)
+{
+    const double cx = size.width() / 2;
+    const double cy = size.height() / 2;
+    const double fill = sample.fill;
+    const Rgb deep = skin.deep();
+    const Rgb light = skin.light();
+    std::vector<Disc> result;
+    result.reserve(particles().size());
+    for (const Particle &q : particles()) {
+        const double f = BreathSphere::fill(sample, q.lag);
+        const double t = clock * ((q.seed / 24) * 0.62 + 0.28);
+        const double r =
+            q.base * 104 * (0.46 + 0.54 * f) * (1 + 0.055 * std::sin(0.37 * q.seed + turn(t)));
+        const double theta = q.angle + 0.22 * std::sin(q.seed + turn(0.55 * t));
+        const double x = cx + r * std::cos(theta) + 6.5 * std::sin(q.seed + turn(t));
+        const double y = cy + r * std::sin(theta) + 6.5 * std::cos(1.15 * q.seed + turn(0.83 * t));
+        const double g = std::exp(-(q.base - fill) * (q.base - fill) / 0.1);
+        const double u = std::isnan(r) ? 0 : std::clamp(r / 36, 0.0, 1.0);
+        const double s = u * u * (3 - 2 * u);
+        const double opacity = (0.78 + 0.22 * std::sin(0.8 * q.seed + turn(1.15 * t))) * q.alpha *
+                               (0.36 + 0.64 * g) * (0.42 + 0.58 * s);
+        const double d =
+            q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * std::sin(q.seed + turn(1.3 * t)));
+        result.push_back({x, y, d, opacity, deep.mixed(light, q.tone)});
+    }
+    return result;
+}
+
+void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double clock, QSizeF size,
+                                 BreathSkin skin)
+{
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    const double radius = glowRadius(sample.fill);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QRadialGradient glow(centre, radius, centre, 4);
+    glow.setColorAt(0, skin.accent().color(glowOpacity(sample.fill)));
+    glow.setColorAt(1, Qt::transparent);
+    painter.setBrush(glow);
+    painter.drawEllipse(centre, radius, radius);
+    for (const Disc &disc : discs(sample, clock, size, skin)) {
+        painter.setBrush(disc.colour.color(disc.opacity));
+        painter.drawEllipse(QPointF(disc.x, disc.y), disc.diameter / 2, disc.diameter / 2);
+    }
+    painter.restore();
+}
+
+void BreathSphere::draw(QPainter &painter, const Sample &sample, double clock, QSizeF size,
+                        BreathSkin skin)
+{
+    const double scale = sphereraster::uprightScale(painter);
+    // Beyond this a layer would cost more memory than the frame is worth.
+    constexpr double largest = 4096;
+    if (!(scale > 0) || 2 * reach * scale > largest) {
+        drawReference(painter, sample, clock, size, skin);
+        return;
+    }
+    // The layer covers all the sphere can reach, whatever the surface's size, and its
+    // pixels sit exactly on the device's, so it is blended in without resampling and the
+    // frame is as sharp as one painted directly.
+    const QPointF corner(size.width() / 2 - reach, size.height() / 2 - reach);
+    const QPointF topLeft = sphereraster::devicePoint(painter, corner);
+    const QPoint pixel(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())));
+    const QPointF origin = topLeft - QPointF(pixel) - corner * scale;
+    const int pixels = int(std::ceil(2 * reach * scale)) + 1;
+    const QSize layerSize(pixels, pixels);
+    // Reused from frame to frame: every frame writes all of its pixels.
+    static QImage layer;
+    if (layer.size() != layerSize)
+        layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
+    sphereraster::render(layer, origin, scale, sample, discs(sample, clock, size, skin), size,
+                         skin);
+    sphereraster::blitAt(painter, layer, pixel);
+}
+
+std::vector<BreathSphere::Particle> BreathSphere::makeParticles()
+{
+    constexpr int count = 320;
+    constexpr int arms = 220;
+    CloudRandom random;
+    std::vector<Particle> result;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Particle q;
+        const int arm = int(5 * random.next());
+        const double u2 = random.next();
+        double alphaFactor = 0;
+        double alphaOffset = 0;
+        if (i < arms) {
+            // Five arms centred at 0.4, 1.71, 3.02, 4.33 and 5.64 rad, each ±0.725 rad wide.
+            q.arm = arm;
+            q.angle = arm * 1.31 + 0.4 + (u2 - 0.5) * 1.45;
+            q.base = std::clamp(random.next() * 0.78 + 0.18, 0.05, 1.0);
+            const double u4 = random.next();
+            q.size = u4 * random.next() * 4.6 + 1.5;
+            alphaFactor = 0.58;
+            alphaOffset = 0.32;
+        } else {
+            // Dust spread evenly over the disc; its arm draw keeps the sequence fixed.
+            q.angle = u2 * 2 * pi;
+            q.base = std::sqrt(random.next());
+            q.size = random.next() * 1.2 + 0.7;
+            alphaFactor = 0.45;
+            alphaOffset = 0.4;
+        }
+        q.lag = random.next() * 0.62;
+        q.tone = random.next() * 0.72 + 0.28;
+        q.alpha = random.next() * alphaFactor + alphaOffset;
+        q.seed = random.next() * 24;
+        result.push_back(q);
+    }
+    return result;
+}
+
+const std::vector<BreathSphere::Particle> &BreathSphere::particles()
+{
+    static const std::vector<Particle> built = makeParticles();
+    return built;
+}

@@ -1,0 +1,108 @@
+#include "app/BreathViewMark.h"
+#include "app/BreathViewSphere.h"
+#include "app/BreathViewSphereWord.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+// Usage: sphere_pictures FOLDER
+// Draws the sphere at fill 0, 0.5 and 1 for two skins on a light and a dark background,
+// with the fast path and the plain QPainter path side by side, and the brand mark.
+namespace {
+
+constexpr double clock = 1000.25;
+
+QImage frame(double fill, BreathSkin skin, const QColor &background, bool reference,
+             const QString &word, double ratio)
+{
+    const double side = BreathSphere::side + 2 * 8;
+    QImage image(int(side * ratio), int(side * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background);
+    QPainter painter(&image);
+    // The moment of a 4 s inhale at which the breath has the wanted fill.
+    const double now = BreathSphere::clockEpoch + clock;
+    const double elapsed = std::acos(1 - 2 * fill) / M_PI * 4;
+    const BreathSphere sphere{skin, now - elapsed, 4, true, word};
+    const BreathSphere::Sample sample = sphere.sample(now);
+    const QSizeF size(side, side);
+    if (reference)
+        BreathSphere::drawReference(painter, sample, clock, size, skin);
+    else
+        BreathSphere::draw(painter, sample, clock, size, skin);
+    sphereword::draw(painter, word, fill, size, skin);
+    return image;
+}
+
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+    int over8 = 0;
+};
+
+Difference compare(const QImage &a, const QImage &b)
+{
+    Difference result;
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            int largest = 0;
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
+                                qAlpha(p) - qAlpha(q)}) {
+                largest = std::max(largest, std::abs(d));
+                total += std::abs(d);
+            }
+            result.largest = std::max(result.largest, largest);
+            result.over8 += largest > 8;
+        }
+    result.mean = total / (4.0 * a.width() * a.height());
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sphere_pictures FOLDER\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(folder.path());
+    const struct {
+        const char *name;
+        QColor colour;
+    } backgrounds[] = {{"light", QColor(236, 236, 236)}, {"dark", QColor(40, 40, 42)}};
+    for (const BreathSkin skin : {BreathSkin::teal, BreathSkin::amber})
+        for (const auto &background : backgrounds)
+            for (const double fill : {0.0, 0.5, 1.0}) {
+                const QString word =
+                    fill >= 0.5 ? QStringLiteral("Inhale") : QStringLiteral("Exhale");
+                const QImage fast = frame(fill, skin, background.colour, false, word, 2);
+                const QImage plain = frame(fill, skin, background.colour, true, word, 2);
+                const QString name = QStringLiteral("%1-%2-%3")
+                                         .arg(skin.rawValue(), background.name)
+                                         .arg(int(fill * 100));
+                fast.save(folder.filePath(name + QStringLiteral("-fast.png")));
+                plain.save(folder.filePath(name + QStringLiteral("-reference.png")));
+                const Difference d = compare(fast, plain);
+                std::printf("%s: largest channel difference %d, mean %.4f, pixels off by "
+                            "more than 8: %d\n",
+                            qPrintable(name), d.largest, d.mean, d.over8);
+            }
+    for (const double second : {0.0, 2.0, 4.0, 7.0})
+        BreathMark::frame(BreathSphere::clockEpoch + 10 * 1000 + second, BreathSkin::violet, 96, 2)
+            .save(folder.filePath(QStringLiteral("mark-%1.png").arg(second)));
+    return 0;
+}

@@ -1,0 +1,166 @@
+// The breath panel on a real X server with a window manager (scripts/with-desktop.sh).
+#include "app/BreathModel.h"
+#include "app/BreathPanel.h"
+#include "app/BreathView.h"
+#include "platform/KeyMonitors.h"
+#include "platform/Platform.h"
+#include "platform/QtKeyMonitors.h"
+#include "support/TestPlatform.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start("xdotool", arguments);
+    process.waitForFinished(5000);
+}
+
+QString property(QWidget *window, const char *name)
+{
+    QProcess process;
+    process.start("xprop", {"-id", QString::number(window->winId()), name});
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Counts key presses that reach a widget.
+class KeyCounter final : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        presses += event->type() == QEvent::KeyPress;
+        return false;
+    }
+};
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+} // namespace
+
+class PanelOnDesktop : public TestPlatform {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
+        TestPlatform::SetUp();
+        platform::install(
+            std::unique_ptr<platform::KeyMonitors>(std::make_unique<platform::QtKeyMonitors>()));
+        model_ = std::make_unique<BreathModel>();
+        controller_ = std::make_unique<BreathPanelController>(*model_);
+        model_->setStage(controller_.get());
+        controller_->installEscape();
+    }
+    void TearDown() override
+    {
+        if (controller_->panel())
+            delete controller_->panel();
+        TestPlatform::TearDown();
+    }
+
+    QWidget *startBreath()
+    {
+        model_->start();
+        queue_->advance(0.01);
+        QWidget *panel = controller_->panel();
+        EXPECT_TRUE(panel);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel));
+        return panel;
+    }
+
+    void expectCentred(QWidget *panel)
+    {
+        const QPoint screenCentre = panel->screen()->availableGeometry().center();
+        const QPoint centre = panel->geometry().center();
+        EXPECT_LE((centre - screenCentre).manhattanLength(), 40)
+            << centre.x() << "," << centre.y() << " vs " << screenCentre.x() << ","
+            << screenCentre.y();
+    }
+
+    std::unique_ptr<BreathModel> model_;
+    std::unique_ptr<BreathPanelController> controller_;
+};
+
+TEST_F(PanelOnDesktop, TheFirstBreathMakesACentredPanelAboveOtherWindowsOnEveryWorkspace)
+{
+    EXPECT_FALSE(controller_->panel());
+    QWidget *panel = startBreath();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->size(), QSize(320, 360));
+    EXPECT_EQ(panel->windowTitle(), "Nuvel");
+    expectCentred(panel);
+    EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(
+        waitFor([&] { return property(panel, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }));
+    EXPECT_TRUE(waitFor([&] { return property(panel, "_NET_WM_DESKTOP").contains("4294967295"); }));
+    // No taskbar entry for the panel.
+    EXPECT_TRUE(property(panel, "_NET_WM_WINDOW_TYPE").contains("_NET_WM_WINDOW_TYPE_UTILITY"));
+}
+
+TEST_F(PanelOnDesktop, EscWhileThePanelIsActiveEndsTheBreathAndNeverReachesItsContent)
+{
+    QWidget *panel = startBreath();
+    ASSERT_EQ(model_->step(), BreathModel::Step::inhale);
+    KeyCounter counter;
+    for (QWidget *child : panel->findChildren<QWidget *>())
+        child->installEventFilter(&counter);
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return model_->step() == BreathModel::Step::idle; }));
+    EXPECT_TRUE(waitFor([&] { return !panel->isVisible(); }));
+    EXPECT_EQ(counter.presses, 0);
+}
+
+TEST_F(PanelOnDesktop, EscInAnotherNuvelWindowLeavesTheBreathAlone)
+{
+    startBreath();
+    QWidget other;
+    other.setWindowTitle("Nuvel Settings");
+    KeyCounter counter;
+    other.installEventFilter(&counter);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return counter.presses == 1; }));
+    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_TRUE(controller_->panel()->isVisible());
+}
+
+TEST_F(PanelOnDesktop, TheCloseButtonHaltsAndTheNextBreathIsCentredAgain)
+{
+    QWidget *panel = startBreath();
+    panel->move(20, 40);
+    QTest::qWait(200);
+    // The window manager's close, as its title-bar button sends it.
+    xdotool({"key", "alt+F4"});
+    EXPECT_TRUE(waitFor([&] { return model_->step() == BreathModel::Step::idle; }));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(model_->task());
+
+    QWidget *again = startBreath();
+    EXPECT_EQ(again, panel) << "the panel is kept and reused";
+    expectCentred(again);
+}
+
+TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
+{
+    QWidget *panel = startBreath();
+    panel->move(30, 50);
+    ASSERT_TRUE(waitFor([&] { return panel->pos() == QPoint(30, 50); }));
+    const QPoint where = panel->pos();
+    controller_->present(360);
+    QTest::qWait(200);
+    EXPECT_EQ(panel->pos(), where);
+    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+}

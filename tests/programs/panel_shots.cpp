@@ -1,0 +1,83 @@
+// Saves the breath panel's content on every screen a user sees (idle, inhale, exhale,
+// done), in English and Chinese, light and dark:  panel_shots OUTDIR
+// Settings go to a temporary folder, so the user's own are never read or written.
+#include "app/BreathModel.h"
+#include "app/BreathView.h"
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
+#include "support/ShiftedQueue.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication app(argc, argv);
+    if (app.arguments().size() != 2) {
+        QTextStream(stderr) << "usage: panel_shots OUTDIR\n";
+        return 2;
+    }
+    auto queue = std::make_unique<ShiftedQueue>();
+    ShiftedQueue &clock = *queue;
+    platform::install(std::unique_ptr<platform::MainQueue>(std::move(queue)));
+    const QDir out(app.arguments().at(1));
+
+    using Step = BreathModel::Step;
+    struct Screen {
+        const char *name;
+        Step step;
+        double duration;
+        double into; // seconds into the phase
+    };
+    const Screen screens[] = {
+        {"idle", Step::idle, 4, 0},
+        {"inhale", Step::inhale, 4, 2.6},
+        {"exhale", Step::exhale, 6, 1.8},
+        {"done", Step::done, 6, 6},
+    };
+    bool ok = true;
+    for (const bool chinese : {false, true}) {
+        for (const bool dark : {false, true}) {
+            BreathModel model;
+            model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
+            BreathView view(model);
+            view.setFixedSize(320, 360);
+            view.setAutoFillBackground(true);
+            platform::setAppearance(&view, dark ? platform::Appearance::dark
+                                                : platform::Appearance::light);
+            view.show();
+            for (const Screen &screen : screens) {
+                model.setPhaseBegan(clock.now() - screen.into);
+                model.setPhaseDuration(screen.duration);
+                model.setStep(screen.step);
+                pump(80);
+                const QString path = out.filePath(
+                    QStringLiteral("panel-%1-%2-%3.png")
+                        .arg(screen.name, chinese ? "zh" : "en", dark ? "dark" : "light"));
+                const bool saved = view.grab().save(path);
+                QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
+                ok &= saved;
+            }
+        }
+    }
+    return ok ? 0 : 1;
+}
