@@ -1,0 +1,113 @@
+#include "app/BreathViewAbout.h"
+
+#include "app/BreathModel.h"
+#include "app/BreathModelObserver.h"
+#include "app/BreathViewMark.h"
+#include "app/RisingLines.h"
+#include "app/UpdateCheck.h"
+#include "app/UpdateCheckControls.h"
+#include "platform/Desktop.h"
+#include "platform/Platform.h"
+#include "platform/TextStyles.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double markSide = 96;
+
+QLabel *centredLabel(QWidget *parent, const char *name, platform::TextStyle style,
+                     platform::Foreground foreground)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignHCenter);
+    platform::style(label, style, foreground);
+    return label;
+}
+
+} // namespace
+
+const QString AboutPage::makerNotice = QStringLiteral("Made by the Nuvel project");
+
+QString AboutPage::version()
+{
+    return platform::desktop().versionText().value_or(QStringLiteral("0.1.0"));
+}
+
+QStringList AboutPage::paragraphs(bool chinese)
+{
+    if (chinese) {
+        return {
+            QStringLiteral("《庄子》讲「吹呴呼吸，吐故纳新」，《素问》说肺是一身之气的根本。"
+                           "气息匀长，心也就慢慢静了下来。"),
+            QStringLiteral("这澄息呼得比吸得长，是把气慢慢放掉，不是较劲。不计数，也不评分。"
+                           "做完就好。"),
+            QStringLiteral("AI 把事情做快了，核对、选择和切换却堆回来，人越用越停不下来，"
+                           "注意力碎掉，气也乱了。这澄息呼吸，是把气慢慢放回去。"),
+        };
+    }
+    return {
+        QStringLiteral("The Zhuangzi speaks of breathing out the stale and taking in the fresh, "
+                       "and the Suwen calls the lung the root of the breath. An even breath "
+                       "lets the mind be still."),
+        QStringLiteral("This exhale is longer than the inhale. It lets the breath out slowly. "
+                       "There is no count and no score. When it is done, it is done."),
+        QStringLiteral("AI made the work faster. Checking, choosing, and switching piled back "
+                       "up, and it got harder to stop. Attention came apart, and the breath "
+                       "with it. This breath puts it back."),
+    };
+}
+
+AboutPage::AboutPage(BreathModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    using platform::Foreground;
+    using platform::TextStyle;
+    const bool chinese = Language::isChinese(model_.languageChoice());
+
+    mark_ = new BreathMark(model_.skin(), markSide, this);
+    name_ = centredLabel(this, "name", TextStyle::title2, Foreground::primary);
+    version_ = centredLabel(this, "version", TextStyle::callout, Foreground::secondary);
+    updates_ = new UpdateControls(chinese, UpdateCenter::shared(), this);
+    tagline_ = centredLabel(this, "tagline", TextStyle::subheadline, Foreground::secondary);
+    prose_ = new RisingLines(paragraphs(chinese), this);
+    notice_ = centredLabel(this, "notice", TextStyle::callout, Foreground::secondary);
+    notice_->setText(makerNotice);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(28, 20, 28, 20);
+    stack->setSpacing(0);
+    stack->addWidget(mark_, 0, Qt::AlignHCenter);
+    stack->addSpacing(10);
+    stack->addWidget(name_, 0, Qt::AlignHCenter);
+    stack->addSpacing(4);
+    stack->addWidget(version_, 0, Qt::AlignHCenter);
+    stack->addSpacing(10);
+    stack->addWidget(updates_, 0, Qt::AlignHCenter);
+    stack->addSpacing(6);
+    stack->addWidget(tagline_, 0, Qt::AlignHCenter);
+    stack->addSpacing(18);
+    stack->addWidget(prose_);
+    // Pushes the notice to the bottom, but never closer than 12 points to the prose.
+    stack->addSpacerItem(new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    stack->addSpacing(12);
+    stack->addWidget(notice_, 0, Qt::AlignHCenter);
+
+    refresh();
+    new BreathModelObserver(model_, this, [this] { refresh(); });
+}
+
+void AboutPage::refresh()
+{
+    const bool chinese = Language::isChinese(model_.languageChoice());
+    mark_->setSkin(model_.skin());
+    name_->setText(model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));
+    version_->setText(model_.s(QStringLiteral("版本 "), QStringLiteral("Version ")) + version());
+    updates_->setChinese(chinese);
+    tagline_->setText(
+        model_.s(QStringLiteral("跟着呼吸一分钟。"), QStringLiteral("Breathe for one minute.")));
+    prose_->setParagraphs(paragraphs(chinese));
+}

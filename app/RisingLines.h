@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/RisingLinesColumn.h"
+#include "app/RisingLinesMotion.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+namespace platform {
+class FrameClock;
+}
+
+// A few short paragraphs as a column of centred rows that rises slowly and endlessly
+// through a window 156 points high, fading out towards its lower edge. The column can
+// be dragged up or down; on release it rises on from where it was let go.
+class RisingLines final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double windowHeight = 156;
+    static constexpr double fontSize = 13;
+    static constexpr double dragThreshold = 2;
+    // The mask is opaque down to this fraction of the height, then fades to nothing.
+    static constexpr double fadeStart = 0.84;
+
+    explicit RisingLines(QStringList paragraphs, QWidget *parent = nullptr);
+
+    // The text pipeline. Pure: it depends only on its arguments and on measuring with
+    // font(), the same font that draws the rows.
+
+    // The system font at 13 points, regular.
+    static QFont font();
+    // Cut after each "。", "！" or "？", trimmed; blank pieces are dropped.
+    static QStringList sentences(const QString &text);
+    // Cut after each "，" or "：" outside any bracket; nothing is trimmed.
+    static QStringList clauses(const QString &text);
+    // Whether the text, set as one line, is at most limit points wide.
+    static bool fits(const QString &text, double limit);
+    // The text as lines of whole clauses packed greedily up to limit.
+    static QStringList wrap(const QString &text, double limit);
+    // 0.7 of the window width, never less than 120 points.
+    static double wrapLimit(double width);
+    // Every sentence of every paragraph wrapped at the window's limit, as one list.
+    static QStringList rows(const QStringList &paragraphs, double width);
+
+    const QStringList &paragraphs() const { return paragraphs_; }
+    void setParagraphs(QStringList paragraphs);
+
+    // Height of one column at the current width (62 until the first layout).
+    double blockHeight() const { return column_.height(); }
+    // Distance from the top of one copy of the column to the top of the next.
+    double period() const { return blockHeight() + RisingLinesColumn::spacing; }
+    // The column laid out at the current width.
+    const RisingLinesColumn &column() const { return column_; }
+    // How often rows and their layout were computed: once per paragraphs and width.
+    int layoutCount() const { return layoutCount_; }
+    const RisingLinesMotion &motion() const { return motion_; }
+    // Whether the per-frame redraw is running (only while on screen).
+    bool isAnimating() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void layOut();
+    void renderColumn();
+
+    QStringList paragraphs_;
+    RisingLinesColumn column_;
+    int laidOutWidth_ = -1;
+    int layoutCount_ = 0;
+    // The column drawn once at the device pixel ratio; redrawn when the layout, the
+    // palette or the ratio changes, never per frame.
+    QPixmap columnImage_;
+    bool columnImageStale_ = true;
+    // Reused per frame: both copies are drawn here before the fade is applied.
+    QImage layer_;
+    RisingLinesMotion motion_;
+    platform::FrameClock *clock_;
+    QPointF pressPoint_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+};

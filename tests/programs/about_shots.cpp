@@ -1,0 +1,102 @@
+// Shows the About page on its own, before the settings window hosts it.
+//   about_shots OUTDIR            saves the About page in both languages, light and dark,
+//                                 and three frames of the rising prose a second apart
+//   about_shots --show [zh|en] [light|dark]   opens the page in a window to look at
+// Settings go to a temporary folder, so the user's own are never read or written.
+#include "app/BreathModel.h"
+#include "app/BreathViewAbout.h"
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
+#include "support/ShiftedQueue.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A window that hosts the page as the settings window's About tab would (440 × 640).
+std::unique_ptr<QWidget> pageWindow(BreathModel &model, bool chinese, bool dark)
+{
+    model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Nuvel About"));
+    window->setAutoFillBackground(true);
+    platform::setAppearance(window.get(),
+                            dark ? platform::Appearance::dark : platform::Appearance::light);
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AboutPage(model, window.get()));
+    window->resize(440, 640);
+    return window;
+}
+
+bool save(QWidget &window, const QString &path)
+{
+    pump(50);
+    const bool saved = window.grab().save(path);
+    QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication app(argc, argv);
+    auto queue = std::make_unique<ShiftedQueue>();
+    ShiftedQueue &clock = *queue;
+    platform::install(std::unique_ptr<platform::MainQueue>(std::move(queue)));
+    BreathModel model;
+
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        QTextStream(stderr) << "usage: about_shots OUTDIR | --show [zh|en] [light|dark]\n";
+        return 2;
+    }
+    if (args.front() == QLatin1String("--show")) {
+        const auto window = pageWindow(model, args.contains(QLatin1String("zh")),
+                                       args.contains(QLatin1String("dark")));
+        window->show();
+        return app.exec();
+    }
+
+    const QDir out(args.front());
+    bool ok = true;
+    for (const bool chinese : {false, true}) {
+        for (const bool dark : {false, true}) {
+            const auto window = pageWindow(model, chinese, dark);
+            window->show();
+            // Let the prose rise until the window is full of it.
+            clock.skip(6);
+            ok &= save(*window,
+                       out.filePath(QStringLiteral("about-%1-%2.png")
+                                        .arg(chinese ? "zh" : "en", dark ? "dark" : "light")));
+        }
+    }
+
+    const auto window = pageWindow(model, false, false);
+    window->show();
+    clock.skip(7);
+    for (int frame = 1; frame <= 3; ++frame) {
+        ok &= save(*window, out.filePath(QStringLiteral("about-rising-%1.png").arg(frame)));
+        clock.skip(1);
+    }
+    return ok ? 0 : 1;
+}
