@@ -5,10 +5,17 @@
 #include "app/BreathModelObserver.h"
 #include "app/BreathPanel.h"
 #include "app/Language.h"
+#include "app/MenuView.h"
+#include "app/NuvelAppMenuWindow.h"
 #include "app/NuvelAppTrayIcon.h"
+#include "app/SettingsView.h"
+#include "app/UpdateCheck.h"
+#include "platform/MainQueue.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 #include <QWidget>
 
 void AppDelegate::applicationWillFinishLaunching()
@@ -20,9 +27,17 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     BreathPanelController::shared().installEscape();
+    // A silent check: a failure shows nothing.
+    platform::mainQueue().post(0, [] { UpdateCenter::shared().check(false); });
+
+    const BreathModel &model = BreathModel::shared();
+    BreathHotKey::registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
 }
 
-void AppDelegate::applicationWillTerminate() {}
+void AppDelegate::applicationWillTerminate()
+{
+    BreathHotKey::unregisterAll();
+}
 
 NuvelApp::NuvelApp(BreathModel &model, QObject *parent)
     : QObject(parent)
@@ -91,16 +106,39 @@ QWidget *NuvelApp::makeSettingsWindow()
 {
     // Titled in the language of the moment; the language's retitling finds it by this
     // title and tags it with its identifier.
-    auto *window = new QWidget;
+    // Fixed in size, so no maximise button.
+    auto *window =
+        new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->setWindowTitle(model_.s(Language::settingsTitleZh, Language::settingsTitleEn));
-    window->setFixedSize(440, 640);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The window takes the content's fixed size: 440 × 640, not resizable.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new SettingsView(model_, window));
     return window;
 }
 
-void NuvelApp::toggleMenuWindow() {}
+MenuWindow &NuvelApp::menuWindow()
+{
+    if (!menuWindow_) {
+        auto *content = new MenuView(model_, UpdateCenter::shared(),
+                                     [this](const QString &id) { openWindow(id); });
+        menuWindow_ = new MenuWindow(content, QSystemTrayIcon::isSystemTrayAvailable());
+    }
+    return *menuWindow_;
+}
 
-void NuvelApp::showMenuWindow() {}
+void NuvelApp::toggleMenuWindow()
+{
+    menuWindow().toggleNear(tray_->geometry());
+}
+
+void NuvelApp::showMenuWindow()
+{
+    menuWindow().showNear(tray_->geometry());
+}
 
 void NuvelApp::breathe()
 {

@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class BreathModel;
 class BreathModelObserver;
+class MenuWindow;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -45,6 +47,8 @@ public:
     void breathe();
 
     QSystemTrayIcon *trayIcon() const { return tray_; }
+    // The tray item's window, made on first use.
+    MenuWindow &menuWindow();
     AppDelegate &delegate() { return delegate_; }
 
 private:
@@ -57,4 +61,5 @@ private:
     BreathModelObserver *observer_ = nullptr;
     QString shownLabel_;
     QPointer<QWidget> settingsWindow_;
+    QPointer<MenuWindow> menuWindow_;
 };

@@ -18,7 +18,6 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuvel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Nuvel"));
     QApplication::setApplicationVersion(QString::fromUtf8(platform::build::version));
     QApplication::setDesktopFileName(QString::fromUtf8(platform::build::appId));
 

@@ -1,0 +1,221 @@
+#include "app/MenuView.h"
+
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/BreathModelObserver.h"
+#include "app/Language.h"
+#include "app/SkinButton.h"
+#include "app/UpdateCheck.h"
+#include "platform/Appearance.h"
+#include "platform/Browser.h"
+#include "platform/Platform.h"
+#include "platform/TextStyles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using platform::Foreground;
+using platform::TextStyle;
+
+namespace {
+
+// The status block's background: the skin's accent, faint, with smooth corners.
+class StatusBlock final : public QWidget {
+public:
+    StatusBlock(BreathModel &model, QWidget *parent)
+        : QWidget(parent)
+        , model_(model)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 14, 14);
+        painter.fillPath(shape, model_.skin().accent().color(0.09));
+    }
+
+private:
+    BreathModel &model_;
+};
+
+void activateApplication(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWindow,
+                   QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , updates_(updates)
+    , openWindow_(std::move(openWindow))
+    , status_(new StatusBlock(model, this))
+    , name_(new QLabel(status_))
+    , subtitle_(new QLabel(status_))
+    , startEnd_(new QPushButton(status_))
+    , shortcutHint_(new QLabel(this))
+    , settingsHint_(new QLabel(this))
+    , updateNotice_(new QPushButton(this))
+    , settings_(new QPushButton(this))
+    , quit_(new QPushButton(this))
+{
+    setFixedWidth(332);
+
+    auto *statusLayout = new QVBoxLayout(status_);
+    statusLayout->setContentsMargins(0, 16, 0, 16);
+    statusLayout->setSpacing(12);
+    statusLayout->addWidget(name_, 0, Qt::AlignHCenter);
+    statusLayout->addWidget(subtitle_, 0, Qt::AlignHCenter);
+    statusLayout->addWidget(startEnd_, 0, Qt::AlignHCenter);
+    platform::style(name_, TextStyle::headline);
+    platform::style(subtitle_, TextStyle::caption, Foreground::secondary);
+    startEnd_->setMinimumWidth(140);
+    startEnd_->setCursor(Qt::PointingHandCursor);
+
+    auto *shortcuts = new QHBoxLayout;
+    shortcuts->setSpacing(16);
+    shortcuts->addStretch();
+    shortcuts->addWidget(shortcutHint_);
+    shortcuts->addWidget(settingsHint_);
+    shortcuts->addStretch();
+    platform::style(shortcutHint_, TextStyle::caption, Foreground::tertiary);
+    platform::style(settingsHint_, TextStyle::caption, Foreground::tertiary);
+
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(settings_);
+    footer->addStretch();
+    footer->addWidget(quit_);
+    platform::style(settings_, TextStyle::caption);
+    platform::style(quit_, TextStyle::caption, Foreground::secondary);
+    platform::style(updateNotice_, TextStyle::caption);
+    quit_->setFlat(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(12);
+    layout->addWidget(status_);
+    layout->addLayout(shortcuts);
+    layout->addWidget(updateNotice_, 0, Qt::AlignLeft);
+    layout->addLayout(footer);
+
+    connect(startEnd_, &QPushButton::clicked, this, &MenuView::pressStartEnd);
+    connect(settings_, &QPushButton::clicked, this, &MenuView::openSettings);
+    connect(quit_, &QPushButton::clicked, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(updateNotice_, &QPushButton::clicked, this, [this] {
+        if (updates_.state().kind() == UpdateState::Case::available)
+            platform::browser().open(updates_.state().url());
+    });
+    // ⌘, as the window's own shortcut; Ctrl+, too, which Linux applications use.
+    for (const QKeySequence &sequence :
+         {QKeySequence(Qt::META | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_Comma)}) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &MenuView::openSettings);
+    }
+
+    new BreathModelObserver(model_, this, [this] { refresh(); });
+    connect(&updates_, &UpdateCenter::stateChanged, this, &MenuView::refresh);
+    refresh();
+}
+
+QString MenuView::subtitle() const
+{
+    switch (model_.step()) {
+    case BreathModel::Step::inhale:
+        return model_.s(QStringLiteral("吸气"), QStringLiteral("Inhale"));
+    case BreathModel::Step::exhale:
+        return model_.s(QStringLiteral("呼气"), QStringLiteral("Exhale"));
+    case BreathModel::Step::done:
+        return model_.s(QStringLiteral("好了"), QStringLiteral("Done"));
+    case BreathModel::Step::idle:
+        break;
+    }
+    return model_.s(QStringLiteral("跟着呼吸一分钟"), QStringLiteral("Breathe for one minute"));
+}
+
+void MenuView::refresh()
+{
+    const bool running = model_.running();
+    name_->setText(model_.s(Language::productTitleZh, Language::productTitleEn));
+    subtitle_->setText(subtitle());
+    startEnd_->setText(running ? model_.s(QStringLiteral("结束"), QStringLiteral("End"))
+                               : model_.s(QStringLiteral("开始"), QStringLiteral("Start")));
+    tintProminent(startEnd_, model_.skin());
+    status_->update();
+
+    const QString shortcut = BreathHotKey::label(model_.hotKeyCode(), model_.hotKeyModifiers());
+    shortcutHint_->setText(
+        model_.s(shortcut + QStringLiteral(" 开始"), shortcut + QStringLiteral(" start")));
+    shortcutHint_->setToolTip(
+        model_.s(QStringLiteral("立刻开始这澄息"), QStringLiteral("Start this breath")));
+    settingsHint_->setText(model_.s(QStringLiteral("⌘, 设置"), QStringLiteral("⌘, Settings")));
+    settingsHint_->setToolTip(
+        model_.s(QStringLiteral("打开设置"), QStringLiteral("Open Settings")));
+
+    const UpdateState &state = updates_.state();
+    const bool available = state.kind() == UpdateState::Case::available;
+    updateNotice_->setVisible(available);
+    if (available) {
+        updateNotice_->setText(model_.s(QStringLiteral("有新版本 ") + state.version(),
+                                        QStringLiteral("Version ") + state.version() +
+                                            QStringLiteral(" is available")));
+    }
+    settings_->setText(model_.s(QStringLiteral("设置"), QStringLiteral("Settings")));
+    quit_->setText(model_.s(QStringLiteral("退出"), QStringLiteral("Quit")));
+    adjustSize();
+}
+
+void MenuView::pressStartEnd()
+{
+    if (model_.running()) {
+        model_.halt();
+        model_.stage().hide();
+    } else {
+        model_.start();
+    }
+}
+
+void MenuView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    model_.theme().apply();
+}
+
+QWidget *MenuView::settingsWindow()
+{
+    for (QWidget *window : platform::applicationWindows()) {
+        if (window->objectName() == Language::settingsIdentifier ||
+            window->windowTitle() == Language::settingsTitleZh ||
+            window->windowTitle() == Language::settingsTitleEn)
+            return window;
+    }
+    return nullptr;
+}
+
+void MenuView::openSettings()
+{
+    if (QWidget *window = settingsWindow()) {
+        activateApplication(window);
+        return;
+    }
+    openWindow_(QStringLiteral("settings"));
+    QTimer::singleShot(0, this, [] {
+        if (QWidget *window = settingsWindow())
+            activateApplication(window);
+    });
+}

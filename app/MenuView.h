@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class BreathModel;
+class QLabel;
+class QPushButton;
+class UpdateCenter;
+
+// The small window of the tray item: the product name with the state of the breath and
+// a start/end button, the shortcut hints, a notice while a newer version is known, and
+// Settings and Quit. It follows the model and the update state and holds nothing itself.
+class MenuView final : public QWidget {
+    Q_OBJECT
+public:
+    using OpenWindow = std::function<void(const QString &id)>;
+
+    MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWindow,
+             QWidget *parent = nullptr);
+
+    // Brings the settings window forward, or opens it.
+    void openSettings();
+    // The open settings window, found by its identifier or either of its titles.
+    static QWidget *settingsWindow();
+
+    // The breath's state under the name ("Breathe for one minute" when idle).
+    QString subtitle() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void pressStartEnd();
+
+    BreathModel &model_;
+    UpdateCenter &updates_;
+    OpenWindow openWindow_;
+    QWidget *status_;
+    QLabel *name_;
+    QLabel *subtitle_;
+    QPushButton *startEnd_;
+    QLabel *shortcutHint_;
+    QLabel *settingsHint_;
+    QPushButton *updateNotice_;
+    QPushButton *settings_;
+    QPushButton *quit_;
+};

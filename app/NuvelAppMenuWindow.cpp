@@ -1,0 +1,73 @@
+#include "app/NuvelAppMenuWindow.h"
+
+#include "app/Language.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int gap = 4;
+constexpr qint64 reopenGuardMs = 300;
+} // namespace
+
+MenuWindow::MenuWindow(QWidget *content, bool besideTray)
+    : QWidget(nullptr, besideTray ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                  : Qt::Window)
+    , besideTray_(besideTray)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(Language::s(Language::productTitleZh, Language::productTitleEn));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    content->setParent(this);
+    layout->addWidget(content);
+}
+
+void MenuWindow::showNear(const QRect &anchor)
+{
+    adjustSize();
+    if (besideTray_) {
+        const QPoint probe = anchor.isEmpty() ? QCursor::pos() : anchor.center();
+        QScreen *screen = QGuiApplication::screenAt(probe);
+        const QRect area =
+            (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+        const QSize size = sizeHint();
+        // Hang below an item in a top panel, above one in a bottom panel.
+        const QRect item = anchor.isEmpty() ? QRect(probe, QSize(1, 1)) : anchor;
+        const bool below = item.center().y() < area.center().y();
+        QPoint origin(item.center().x() - size.width() / 2,
+                      below ? item.bottom() + gap : item.top() - gap - size.height());
+        origin.setX(std::clamp(origin.x(), area.left(),
+                               std::max(area.left(), area.right() - size.width())));
+        origin.setY(std::clamp(origin.y(), area.top(),
+                               std::max(area.top(), area.bottom() - size.height())));
+        move(origin);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void MenuWindow::toggleNear(const QRect &anchor)
+{
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    if (besideTray_ && sinceAutoHide_.isValid() && sinceAutoHide_.elapsed() < reopenGuardMs)
+        return;
+    showNear(anchor);
+}
+
+bool MenuWindow::event(QEvent *event)
+{
+    if (besideTray_ && event->type() == QEvent::WindowDeactivate && isVisible()) {
+        hide();
+        sinceAutoHide_.start();
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+// The window that holds the tray item's content. Beside a tray it drops down from the
+// item without a frame and goes away when Nuvel loses focus; on a desktop without a
+// tray it is an ordinary small window.
+class MenuWindow final : public QWidget {
+    Q_OBJECT
+public:
+    MenuWindow(QWidget *content, bool besideTray);
+
+    // Shows the window next to `anchor` (the tray item's rectangle, in screen
+    // coordinates; empty when unknown), kept inside that screen's free area.
+    void showNear(const QRect &anchor);
+    // Shows it, or hides it when it is showing. A click on the tray item that just took
+    // the focus away (and so hid the window) does not bring it straight back.
+    void toggleNear(const QRect &anchor);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    bool besideTray_;
+    QElapsedTimer sinceAutoHide_;
+};

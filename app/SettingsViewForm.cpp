@@ -1,0 +1,205 @@
+#include "app/SettingsViewForm.h"
+
+#include "app/BreathModel.h"
+#include "app/BreathModelObserver.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/SettingsViewSkinPicker.h"
+#include "app/SettingsViewSwitch.h"
+#include "platform/TextStyles.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using platform::Foreground;
+using platform::TextStyle;
+
+namespace {
+
+// One group of the form: rows on a rounded card in the palette's base colour.
+class Group final : public QWidget {
+public:
+    explicit Group(QWidget *parent)
+        : QWidget(parent)
+        , rows_(new QVBoxLayout(this))
+    {
+        rows_->setContentsMargins(12, 6, 12, 6);
+        rows_->setSpacing(0);
+    }
+
+    void addRow(QLabel *label, QWidget *control)
+    {
+        if (rows_->count() > 0)
+            rows_->addSpacing(1);
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 6, 0, 6);
+        row->addWidget(label);
+        row->addStretch();
+        row->addWidget(control, 0, Qt::AlignVCenter);
+        rows_->addLayout(row);
+        label->setBuddy(control);
+        control->setAccessibleName(label->text());
+    }
+
+    void addWideRow(QWidget *content) { rows_->addWidget(content); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(card, palette().color(QPalette::Base));
+        QColor edge = palette().color(QPalette::WindowText);
+        edge.setAlphaF(0.12f);
+        painter.setPen(QPen(edge, 1));
+        painter.drawPath(card);
+    }
+
+private:
+    QVBoxLayout *rows_;
+};
+
+QLabel *footerLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setContentsMargins(12, 4, 12, 0);
+    platform::style(label, TextStyle::caption, Foreground::secondary);
+    return label;
+}
+
+void setOptions(QComboBox *picker, const QStringList &options, int current)
+{
+    const QSignalBlocker blocker(picker);
+    for (int i = 0; i < options.size(); ++i) {
+        if (i < picker->count())
+            picker->setItemText(i, options[i]);
+        else
+            picker->addItem(options[i]);
+    }
+    picker->setCurrentIndex(current);
+}
+
+} // namespace
+
+SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , languageLabel_(new QLabel(this))
+    , language_(new QComboBox(this))
+    , themeLabel_(new QLabel(this))
+    , theme_(new QComboBox(this))
+    , skinLabel_(new QLabel(this))
+    , skins_(new SkinPicker(model, this))
+    , shortcutLabel_(new QLabel(this))
+    , recorder_(new HotKeyRecorder(model, this))
+    , shortcutFooter_(footerLabel(this))
+    , soundLabel_(new QLabel(this))
+    , sound_(new ToggleSwitch(this))
+    , soundFooter_(footerLabel(this))
+    , loginLabel_(new QLabel(this))
+    , login_(new ToggleSwitch(this))
+    , loginMessage_(new QLabel(this))
+    , loginFooter_(footerLabel(this))
+{
+    loginMessage_->setWordWrap(true);
+    platform::style(loginMessage_, TextStyle::caption, Foreground::secondary);
+    // Fill the texts once so the rows take their accessible names from them.
+    refresh();
+
+    auto *choices = new Group(this);
+    choices->addRow(languageLabel_, language_);
+    choices->addRow(themeLabel_, theme_);
+    choices->addRow(skinLabel_, skins_);
+    auto *shortcut = new Group(this);
+    shortcut->addRow(shortcutLabel_, recorder_);
+    auto *sound = new Group(this);
+    sound->addRow(soundLabel_, sound_);
+    auto *login = new Group(this);
+    login->addRow(loginLabel_, login_);
+    login->addWideRow(loginMessage_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+    layout->addWidget(choices);
+    layout->addSpacing(20);
+    layout->addWidget(shortcut);
+    layout->addWidget(shortcutFooter_);
+    layout->addSpacing(20);
+    layout->addWidget(sound);
+    layout->addWidget(soundFooter_);
+    layout->addSpacing(20);
+    layout->addWidget(login);
+    layout->addWidget(loginFooter_);
+    layout->addStretch();
+
+    connect(language_, &QComboBox::activated, this, [this](int index) {
+        model_.setLanguageChoice(LanguageChoice::allCases[size_t(index)]);
+    });
+    connect(theme_, &QComboBox::activated, this,
+            [this](int index) { model_.setTheme(ThemeChoice::allCases[size_t(index)]); });
+    connect(sound_, &QAbstractButton::clicked, this, [this](bool on) { model_.setSoundOn(on); });
+    connect(login_, &QAbstractButton::clicked, this, [this](bool on) {
+        model_.setLaunchAtLogin(on);
+        // The switch shows what the login item is now, not what was asked.
+        refresh();
+    });
+    new BreathModelObserver(model_, this, [this] { refresh(); });
+}
+
+void SettingsForm::refresh()
+{
+    const auto s = [this](const char *zh, const char *en) {
+        return model_.s(QString::fromUtf8(zh), QString::fromUtf8(en));
+    };
+    languageLabel_->setText(s("语言", "Language"));
+    setOptions(language_,
+               {s("跟随系统", "System"), QStringLiteral("中文"), QStringLiteral("English")},
+               int(LanguageChoice::Value(model_.languageChoice())));
+    themeLabel_->setText(s("主题", "Theme"));
+    setOptions(theme_, {s("跟随系统", "System"), s("亮色", "Light"), s("暗色", "Dark")},
+               int(ThemeChoice::Value(model_.theme())));
+    skinLabel_->setText(s("皮肤", "Skin"));
+    skins_->refresh();
+    shortcutLabel_->setText(s("快捷键", "Shortcut"));
+    shortcutFooter_->setText(model_.hotKeyMessage().value_or(
+        s("正在进行时再按，不会重来。", "Pressing again during a breath does not restart it.")));
+    soundLabel_->setText(s("提示音", "Sound"));
+    sound_->setChecked(model_.soundOn());
+    soundFooter_->setText(s("吸气和呼气交换时有一声很轻的提示。",
+                            "A very quiet tone marks the turn from inhale to exhale."));
+    loginLabel_->setText(s("登录时启动", "Open at login"));
+    login_->setChecked(model_.launchAtLoginOn());
+    loginMessage_->setText(model_.launchAtLoginMessage().value_or(QString()));
+    loginMessage_->setVisible(model_.launchAtLoginMessage().has_value());
+    loginFooter_->setText(
+        s("登录后在菜单栏里等着。", "It waits in the menu bar after you log in."));
+
+    for (auto [label, control] : {std::pair<QLabel *, QWidget *>{languageLabel_, language_},
+                                  {themeLabel_, theme_},
+                                  {skinLabel_, skins_},
+                                  {shortcutLabel_, recorder_},
+                                  {soundLabel_, sound_},
+                                  {loginLabel_, login_}})
+        control->setAccessibleName(label->text());
+}
+
+QStringList SettingsForm::texts() const
+{
+    QStringList all;
+    for (const QLabel *label : {languageLabel_, themeLabel_, skinLabel_, shortcutLabel_})
+        all << label->text();
+    for (const QComboBox *picker : {language_, theme_})
+        for (int i = 0; i < picker->count(); ++i)
+            all << picker->itemText(i);
+    for (const QLabel *label :
+         {shortcutFooter_, soundLabel_, soundFooter_, loginLabel_, loginFooter_})
+        all << label->text();
+    return all;
+}

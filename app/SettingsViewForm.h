@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class BreathModel;
+class HotKeyRecorder;
+class QComboBox;
+class QLabel;
+class SkinPicker;
+class ToggleSwitch;
+
+// The first tab: language, theme and skin; the shortcut; the sound; open at login. Four
+// groups, each with its footer in small secondary text.
+class SettingsForm final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsForm(BreathModel &model, QWidget *parent = nullptr);
+
+    QComboBox *languagePicker() const { return language_; }
+    QComboBox *themePicker() const { return theme_; }
+    SkinPicker *skinPicker() const { return skins_; }
+    HotKeyRecorder *recorder() const { return recorder_; }
+    ToggleSwitch *soundSwitch() const { return sound_; }
+    ToggleSwitch *loginSwitch() const { return login_; }
+    QLabel *shortcutFooter() const { return shortcutFooter_; }
+    QLabel *loginMessage() const { return loginMessage_; }
+    // Every visible text of the form, in order (labels, options and footers).
+    QStringList texts() const;
+
+private:
+    void refresh();
+
+    BreathModel &model_;
+    QLabel *languageLabel_;
+    QComboBox *language_;
+    QLabel *themeLabel_;
+    QComboBox *theme_;
+    QLabel *skinLabel_;
+    SkinPicker *skins_;
+    QLabel *shortcutLabel_;
+    HotKeyRecorder *recorder_;
+    QLabel *shortcutFooter_;
+    QLabel *soundLabel_;
+    ToggleSwitch *sound_;
+    QLabel *soundFooter_;
+    QLabel *loginLabel_;
+    ToggleSwitch *login_;
+    QLabel *loginMessage_;
+    QLabel *loginFooter_;
+};

@@ -1,0 +1,77 @@
+#include "app/SettingsViewSkinPicker.h"
+
+#include "app/BreathModel.h"
+#include "app/Language.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+class Swatch final : public QAbstractButton {
+public:
+    Swatch(BreathModel &model, BreathSkin skin, QWidget *parent)
+        : QAbstractButton(parent)
+        , model_(model)
+        , skin_(skin)
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(skin.name(false));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(skin_.accent().color());
+        painter.drawEllipse(QRectF(3, 3, 16, 16));
+        if (model_.skin() == skin_) {
+            // A 1.5-point ring inside the 22-point item: outer edge on the item's circle.
+            painter.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(0.75, 0.75, 20.5, 20.5));
+        }
+    }
+
+private:
+    BreathModel &model_;
+    BreathSkin skin_;
+};
+
+} // namespace
+
+SkinPicker::SkinPicker(BreathModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const BreathSkin::Value value : BreathSkin::allCases) {
+        auto *swatch = new Swatch(model_, value, this);
+        connect(swatch, &QAbstractButton::clicked, this, [this, value] { model_.setSkin(value); });
+        layout->addWidget(swatch, 0, Qt::AlignVCenter);
+        swatches_.push_back(swatch);
+    }
+    refresh();
+}
+
+void SkinPicker::refresh()
+{
+    const bool chinese = Language::isChinese(model_.languageChoice());
+    for (size_t i = 0; i < swatches_.size(); ++i) {
+        const BreathSkin skin(BreathSkin::allCases[i]);
+        swatches_[i]->setToolTip(skin.name(chinese));
+        swatches_[i]->setAccessibleName(skin.name(chinese));
+        swatches_[i]->update();
+    }
+}
+
+QAbstractButton *SkinPicker::swatch(BreathSkin skin) const
+{
+    return swatches_[size_t(BreathSkin::Value(skin))];
+}

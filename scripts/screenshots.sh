@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Refreshes the screenshots in docs/: the real program on a private X desktop (tray,
+# menu-bar window, settings tabs) and the breath panel and About page rendered
+# offscreen on a moved clock. Needs a build in build/ (scripts/test.sh makes one).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build
+docs=$here/docs
+
+if [ -z "${NUVEL_SHOTS_INSIDE:-}" ]; then
+    mkdir -p "$docs"
+    QT_QPA_PLATFORM=offscreen "$build/tests/panel_shots" "$docs" >/dev/null
+    QT_QPA_PLATFORM=offscreen "$build/tests/about_shots" "$docs" >/dev/null
+    export NUVEL_SHOTS_INSIDE=1
+    exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0"
+fi
+
+shoot() { # lang theme name
+    local lang=$1 theme=$2 name=$3 config
+    config=$(mktemp -d)
+    mkdir -p "$config/nuvel"
+    [ "$theme" = dark ] && printf '[General]\nnuvel.theme=dark\n' >"$config/nuvel/nuvel.conf"
+    XDG_CONFIG_HOME=$config LANG=$lang "$build/nuvel" 2>/dev/null &
+    local pid=$!
+    sleep 2
+    # The tray item: top right, in trayer's panel.
+    import -window root -crop 120x32+1160+0 +repage "$docs/tray-$name.png"
+    local icon
+    icon=$(xdotool search --classname nuvel | while read -r w; do
+        xwininfo -id "$w" | grep -q 'Width: 22' && echo "$w"; done | head -n1)
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove --sync $((X + 10)) $((Y + 10))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.8
+    import -window root -crop 420x300+860+0 +repage "$docs/menu-$name-$theme.png"
+    xdotool key ctrl+comma
+    sleep 1.5
+    local settings
+    settings=$(xdotool search --onlyvisible --name 'Settings|设置' | head -n1)
+    xdotool windowmove "$settings" 40 40
+    sleep 0.5
+    import -window "$settings" -frame "$docs/settings-$name-$theme.png" 2>/dev/null ||
+        import -window root -crop 460x700+30+20 +repage "$docs/settings-$name-$theme.png"
+    # The About tab: Ctrl+Tab moves to the next tab.
+    xdotool key ctrl+Tab
+    sleep 2
+    import -window root -crop 460x700+30+20 +repage "$docs/about-tab-$name-$theme.png"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$config"
+}
+
+for theme in light dark; do
+    shoot en_US.UTF-8 "$theme" en
+    shoot zh_CN.UTF-8 "$theme" zh
+done

@@ -1,0 +1,190 @@
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/BreathViewAbout.h"
+#include "app/MenuView.h"
+#include "app/SettingsView.h"
+#include "app/SettingsViewForm.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/SettingsViewSkinPicker.h"
+#include "app/SettingsViewSwitch.h"
+#include "app/UpdateCheck.h"
+#include "platform/Appearance.h"
+#include "platform/Platform.h"
+#include "support/TestPlatform.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class SettingsViewTest : public TestPlatform {
+protected:
+    void SetUp() override
+    {
+        TestPlatform::SetUp();
+        auto hotKeys = std::make_unique<fakes::HotKeys>();
+        hotKeys_ = hotKeys.get();
+        platform::install(std::unique_ptr<platform::HotKeyService>(std::move(hotKeys)));
+        model_ = std::make_unique<BreathModel>();
+        window_ = std::make_unique<QWidget>();
+        window_->setWindowTitle(model_->s("澄息设置", "Nuvel Settings"));
+        view_ = new SettingsView(*model_, window_.get());
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        TestPlatform::TearDown();
+    }
+
+    fakes::HotKeys *hotKeys_ = nullptr;
+    std::unique_ptr<BreathModel> model_;
+    std::unique_ptr<QWidget> window_;
+    SettingsView *view_ = nullptr;
+};
+
+TEST_F(SettingsViewTest, EveryTextInBothLanguages)
+{
+    window_->show();
+    settle();
+    EXPECT_EQ(
+        view_->form()->texts(),
+        (QStringList{"Language", "Theme", "Skin", "Shortcut", "System", "中文", "English", "System",
+                     "Light", "Dark", "Pressing again during a breath does not restart it.",
+                     "Sound", "A very quiet tone marks the turn from inhale to exhale.",
+                     "Open at login", "It waits in the menu bar after you log in."}));
+    auto *tabs = view_->findChild<QTabWidget *>();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(0), "Settings");
+    EXPECT_EQ(tabs->tabText(1), "About");
+    EXPECT_FALSE(tabs->tabIcon(0).isNull());
+    EXPECT_FALSE(tabs->tabIcon(1).isNull());
+    EXPECT_EQ(view_->form()->skinPicker()->swatch(BreathSkin::amber)->toolTip(), "Amber");
+
+    view_->form()->languagePicker()->activated(1);
+    view_->form()->languagePicker()->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(view_->form()->texts(),
+              (QStringList{"语言", "主题", "皮肤", "快捷键", "跟随系统", "中文", "English",
+                           "跟随系统", "亮色", "暗色", "正在进行时再按，不会重来。", "提示音",
+                           "吸气和呼气交换时有一声很轻的提示。", "登录时启动",
+                           "登录后在菜单栏里等着。"}));
+    EXPECT_EQ(tabs->tabText(0), "设置");
+    EXPECT_EQ(tabs->tabText(1), "关于");
+    EXPECT_EQ(view_->form()->skinPicker()->swatch(BreathSkin::amber)->toolTip(), "暖");
+    EXPECT_EQ(window_->windowTitle(), "澄息设置");
+    EXPECT_EQ(window_->objectName(), "nuvel-settings");
+}
+
+TEST_F(SettingsViewTest, ChoosingEachOptionWritesTheModel)
+{
+    SettingsForm *form = view_->form();
+    for (int i : {1, 2, 0}) {
+        emit form->languagePicker()->activated(i);
+        EXPECT_EQ(model_->languageChoice(), LanguageChoice::allCases[size_t(i)]);
+        emit form->themePicker()->activated(i);
+        EXPECT_EQ(model_->theme(), ThemeChoice::allCases[size_t(i)]);
+    }
+    for (const BreathSkin::Value skin : BreathSkin::allCases) {
+        form->skinPicker()->swatch(skin)->click();
+        EXPECT_EQ(model_->skin(), skin);
+    }
+    form->soundSwitch()->click();
+    EXPECT_TRUE(model_->soundOn());
+    form->soundSwitch()->click();
+    EXPECT_FALSE(model_->soundOn());
+    form->loginSwitch()->click();
+    EXPECT_TRUE(model_->launchAtLoginOn());
+    EXPECT_EQ(loginItems_->current, platform::LoginItems::Status::enabled);
+    settle();
+    EXPECT_TRUE(form->loginSwitch()->isChecked());
+}
+
+TEST_F(SettingsViewTest, AFailedLoginChangeShowsTheSentenceAndTheRealState)
+{
+    window_->show();
+    loginItems_->failRegister = true;
+    view_->form()->loginSwitch()->click();
+    settle();
+    EXPECT_FALSE(view_->form()->loginSwitch()->isChecked());
+    EXPECT_FALSE(view_->form()->loginMessage()->isHidden());
+    EXPECT_EQ(view_->form()->loginMessage()->text(),
+              "The login item could not be changed. Move Nuvel into Applications and try again.");
+    EXPECT_TRUE(view_->form()->loginMessage()->wordWrap());
+}
+
+TEST_F(SettingsViewTest, TheShortcutFooterShowsARefusalThenTheHelpAgain)
+{
+    window_->show();
+    HotKeyRecorder *recorder = view_->form()->recorder();
+    recorder->setRecording(true);
+    EXPECT_FALSE(model_->setShortcut(43, BreathHotKey::command));
+    settle();
+    EXPECT_EQ(view_->form()->shortcutFooter()->text(), "⌘, opens Settings.");
+    EXPECT_TRUE(model_->setShortcut(40, BreathHotKey::command | BreathHotKey::shift));
+    settle();
+    EXPECT_EQ(view_->form()->shortcutFooter()->text(),
+              "Pressing again during a breath does not restart it.");
+}
+
+TEST_F(SettingsViewTest, AboutPageIsRenewedOnEntryAndOnALanguageChange)
+{
+    window_->show();
+    settle();
+    const qint64 start = view_->aboutEntry();
+    view_->setTab(SettingsView::SettingsTab::about);
+    EXPECT_EQ(view_->aboutEntry(), start + 1);
+    const AboutPage *first = view_->aboutPage();
+    view_->setTab(SettingsView::SettingsTab::general);
+    EXPECT_EQ(view_->aboutEntry(), start + 1) << "leaving the tab changes nothing";
+    view_->setTab(SettingsView::SettingsTab::about);
+    EXPECT_EQ(view_->aboutEntry(), start + 2);
+    EXPECT_NE(view_->aboutPage(), first);
+
+    // A language change renews it on whichever tab is showing.
+    view_->setTab(SettingsView::SettingsTab::general);
+    model_->setLanguageChoice(LanguageChoice::zh);
+    settle();
+    EXPECT_EQ(view_->aboutEntry(), start + 3);
+}
+
+TEST_F(SettingsViewTest, ShowingRefreshesLoginStatusTitlesAndTheme)
+{
+    loginItems_->current = platform::LoginItems::Status::enabled;
+    model_->setTheme(ThemeChoice::dark);
+    EXPECT_FALSE(model_->launchAtLoginOn()) << "nothing reads the status before the window shows";
+    window_->show();
+    settle();
+    EXPECT_TRUE(model_->launchAtLoginOn());
+    EXPECT_EQ(window_->objectName(), "nuvel-settings");
+    EXPECT_TRUE(platform::isDark(window_.get()));
+}
+
+TEST_F(SettingsViewTest, TheSettingsWindowIsBroughtForwardNotOpenedTwice)
+{
+    window_->setWindowTitle("Nuvel Settings");
+    window_->setObjectName(QString());
+    int opened = 0;
+    MenuView menu(*model_, UpdateCenter::shared(), [&](const QString &) { ++opened; });
+    EXPECT_EQ(MenuView::settingsWindow(), window_.get());
+    menu.openSettings();
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(window_->isVisible());
+
+    // Closed and gone: the menu opens the scene by its id.
+    window_.reset();
+    EXPECT_EQ(MenuView::settingsWindow(), nullptr);
+    menu.openSettings();
+    EXPECT_EQ(opened, 1);
+}
