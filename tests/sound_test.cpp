@@ -1,0 +1,69 @@
+#include "platform/QtSoundPlayer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Wave {
+    quint16 channels = 0;
+    quint32 rate = 0;
+    quint16 bits = 0;
+    double seconds = 0;
+    double peak = 0;
+};
+
+// Reads the canonical 44-byte-header PCM WAV the tone generator writes.
+Wave readWave(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray data = file.readAll();
+    Wave wave;
+    if (data.size() < 44 || !data.startsWith("RIFF") || data.mid(8, 4) != "WAVE")
+        return wave;
+    std::memcpy(&wave.channels, data.constData() + 22, 2);
+    std::memcpy(&wave.rate, data.constData() + 24, 4);
+    std::memcpy(&wave.bits, data.constData() + 34, 2);
+    const qsizetype samples = (data.size() - 44) / 2;
+    wave.seconds = double(samples) / wave.rate;
+    for (qsizetype i = 0; i < samples; ++i) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, data.constData() + 44 + 2 * i, 2);
+        wave.peak = std::max(wave.peak, std::abs(sample / 32768.0));
+    }
+    return wave;
+}
+
+} // namespace
+
+TEST(Tones, BothAreShippedShortAndQuiet)
+{
+    for (const char *name : {"Pop", "Tink"}) {
+        SCOPED_TRACE(name);
+        const Wave wave = readWave(QStringLiteral(":/sounds/%1.wav").arg(name));
+        EXPECT_EQ(wave.channels, 1);
+        EXPECT_EQ(wave.rate, 44100u);
+        EXPECT_EQ(wave.bits, 16);
+        EXPECT_GT(wave.seconds, 0.1);
+        EXPECT_LT(wave.seconds, 0.5);
+        EXPECT_GT(wave.peak, 0.2);
+        EXPECT_LT(wave.peak, 0.6);
+    }
+}
+
+TEST(Tones, PlayingNeverBlocksWithOrWithoutAnAudioDevice)
+{
+    platform::QtSoundPlayer player;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 6; ++i) {
+        player.play("Pop", 0.3f);
+        player.play("Tink", 0.3f);
+    }
+    player.play("NoSuchTone", 0.3f);
+    EXPECT_LT(timer.elapsed(), 2000);
+}

@@ -1,0 +1,157 @@
+// Nuvel used as a person would, on a real X desktop with a tray (scripts/with-desktop.sh):
+// the tray item, its window, a breath, the settings window, language and theme.
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/BreathPanel.h"
+#include "app/MenuView.h"
+#include "app/NuvelApp.h"
+#include "app/NuvelAppMenuWindow.h"
+#include "app/SettingsView.h"
+#include "app/SettingsViewForm.h"
+#include "platform/Appearance.h"
+#include "platform/HotKeyService.h"
+#include "platform/Platform.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start("xdotool", arguments);
+    process.waitForFinished(5000);
+}
+
+// A real click at a point on the screen.
+void clickAt(const QPoint &point)
+{
+    xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    QTest::qWait(150);
+    xdotool({"click", "1"});
+}
+
+void click(QWidget *widget)
+{
+    clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+QPushButton *buttonWithText(QWidget *root, const QString &text)
+{
+    for (QPushButton *button : root->findChildren<QPushButton *>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+bool showsText(QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    BreathModel &model = BreathModel::shared();
+    NuvelApp app(model);
+    app.launch();
+    ASSERT_TRUE(waitFor([&] { return app.trayIcon()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.trayIcon()->geometry().isEmpty(); }, 10000));
+    // The tray embeds the item in steps; give it a moment to settle under the pointer.
+    QTest::qWait(500);
+    EXPECT_TRUE(waitFor([] { return BreathHotKey::state().registered; }));
+
+    // Click the tray item: its window opens next to it.
+    const QRect item = app.trayIcon()->geometry();
+    clickAt(item.center());
+    MenuWindow &menu = app.menuWindow();
+    ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+    const QRect shown = menu.frameGeometry();
+    EXPECT_LE(std::abs(shown.top() - item.bottom()), 40) << "hangs below the top tray";
+    EXPECT_TRUE(menu.screen()->availableGeometry().contains(shown)) << "kept on screen";
+
+    // Start starts a breath, and the subtitle follows it.
+    QPushButton *start = buttonWithText(&menu, "Start");
+    ASSERT_TRUE(start);
+    click(start);
+    ASSERT_TRUE(waitFor([&] { return model.step() == BreathModel::Step::inhale; }));
+    QWidget *panel = BreathPanelController::shared().panel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(waitFor([&] { return panel->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return app.trayIcon()->toolTip() == "Inhale"; }));
+    // The panel came to the front; the tray item opens the window again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    QTest::qWait(300);
+    clickAt(item.center());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
+    EXPECT_TRUE(waitFor([&] { return showsText(&menu, "Inhale"); }));
+    EXPECT_TRUE(buttonWithText(&menu, "End"));
+
+    // Settings opens the settings window.
+    QPushButton *settingsButton = buttonWithText(&menu, "Settings");
+    ASSERT_TRUE(settingsButton);
+    click(settingsButton);
+    ASSERT_TRUE(waitFor(
+        [] { return MenuView::settingsWindow() && MenuView::settingsWindow()->isVisible(); }));
+    QWidget *settings = MenuView::settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_EQ(settings->windowTitle(), "Nuvel Settings");
+    auto *view = settings->findChild<SettingsView *>();
+    ASSERT_TRUE(view);
+
+    // Switching to Chinese retitles it and changes the tray label at once.
+    QComboBox *language = view->form()->languagePicker();
+    click(language);
+    QTest::qWait(300);
+    xdotool({"key", "Down", "Return"});
+    ASSERT_TRUE(waitFor([&] { return model.languageChoice() == LanguageChoice::zh; }));
+    EXPECT_TRUE(waitFor([&] { return settings->windowTitle() == "澄息设置"; }));
+    EXPECT_TRUE(waitFor([&] {
+        return app.trayIcon()->toolTip() == "吸气" || app.trayIcon()->toolTip() == "呼气";
+    }));
+    EXPECT_EQ(panel->windowTitle(), "澄息");
+
+    // Dark turns every open window dark.
+    QComboBox *theme = view->form()->themePicker();
+    click(theme);
+    QTest::qWait(300);
+    xdotool({"key", "Down", "Down", "Return"});
+    ASSERT_TRUE(waitFor([&] { return model.theme() == ThemeChoice::dark; }));
+    for (QWidget *window : {settings, panel, static_cast<QWidget *>(&menu)})
+        EXPECT_TRUE(platform::isDark(window)) << window->windowTitle().toStdString();
+
+    // Quit quits and releases the shortcut.
+    model.halt();
+    app.showMenuWindow();
+    QPushButton *quit = buttonWithText(&menu, "退出");
+    ASSERT_TRUE(quit);
+    bool quitting = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
+    click(quit);
+    // Quit ends the event loop; run one so the request is seen.
+    QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(quitting);
+    EXPECT_FALSE(BreathHotKey::state().registered);
+    EXPECT_FALSE(BreathHotKey::state().handlerInstalled);
+}
