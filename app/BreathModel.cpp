@@ -132,3 +132,17 @@ const char *toString(BreathModel::Step step)
     }
     return "?";
 }
+
+std::optional<QString> phaseWord(const BreathModel &model)
+{
+    switch (model.step()) {
+    case BreathModel::Step::inhale:
+        return model.s(QStringLiteral("吸气"), QStringLiteral("Inhale"));
+    case BreathModel::Step::exhale:
+        return model.s(QStringLiteral("呼气"), QStringLiteral("Exhale"));
+    case BreathModel::Step::idle:
+    case BreathModel::Step::done:
+        break;
+    }
+    return std::nullopt;
+}

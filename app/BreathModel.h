@@ -120,3 +120,11 @@ private:
 };
 
 const char *toString(BreathModel::Step step);
+
+// The word for the phase under way ("Inhale", "Exhale"), in the model's language; none
+// outside a breath.
+std::optional<QString> phaseWord(const BreathModel &model);
+
+// What every start/end button does: during a breath, end it and hide its panel;
+// otherwise start one.
+void pressStartEnd(BreathModel &model);

@@ -24,3 +24,13 @@ BreathStage &BreathModel::stage()
         stage_ = &BreathPanelController::shared();
     return *stage_;
 }
+
+void pressStartEnd(BreathModel &model)
+{
+    if (model.running()) {
+        model.halt();
+        model.stage().hide();
+    } else {
+        model.start();
+    }
+}

@@ -67,7 +67,7 @@ BreathView::BreathView(BreathModel &model, QWidget *parent)
     layout->addLayout(controls);
 
     button_->setCursor(Qt::PointingHandCursor);
-    connect(button_, &QPushButton::clicked, this, &BreathView::pressButton);
+    connect(button_, &QPushButton::clicked, this, [this] { pressStartEnd(model_); });
     connect(sound_, &QCheckBox::toggled, this, [this](bool on) { model_.setSoundOn(on); });
 
     new BreathModelObserver(model_, this, [this] { refresh(); });
@@ -80,10 +80,8 @@ void BreathView::refresh()
     const auto step = model_.step();
     if (running) {
         const bool inhaling = step == BreathModel::Step::inhale;
-        sphere_->setSphere(
-            BreathSphere{model_.skin(), model_.phaseBegan(), model_.phaseDuration(), inhaling,
-                         inhaling ? model_.s(QStringLiteral("吸气"), QStringLiteral("Inhale"))
-                                  : model_.s(QStringLiteral("呼气"), QStringLiteral("Exhale"))});
+        sphere_->setSphere(BreathSphere{model_.skin(), model_.phaseBegan(), model_.phaseDuration(),
+                                        inhaling, phaseWord(model_).value_or(QString())});
         centre_->setCurrentIndex(1);
     } else {
         const bool done = step == BreathModel::Step::done;
@@ -103,16 +101,6 @@ void BreathView::refresh()
     sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));
     const QSignalBlocker blocker(sound_);
     sound_->setChecked(model_.soundOn());
-}
-
-void BreathView::pressButton()
-{
-    if (model_.running()) {
-        model_.halt();
-        model_.stage().hide();
-    } else {
-        model_.start();
-    }
 }
 
 void BreathView::mousePressEvent(QMouseEvent *event)

@@ -23,7 +23,6 @@ protected:
 
 private:
     void refresh();
-    void pressButton();
 
     BreathModel &model_;
     QStackedLayout *centre_;

@@ -113,7 +113,7 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
     layout->addWidget(updateNotice_, 0, Qt::AlignLeft);
     layout->addLayout(footer);
 
-    connect(startEnd_, &QPushButton::clicked, this, &MenuView::pressStartEnd);
+    connect(startEnd_, &QPushButton::clicked, this, [this] { pressStartEnd(model_); });
     connect(settings_, &QPushButton::clicked, this, &MenuView::openSettings);
     connect(quit_, &QPushButton::clicked, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(updateNotice_, &QPushButton::clicked, this, [this] {
@@ -135,16 +135,10 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
 
 QString MenuView::subtitle() const
 {
-    switch (model_.step()) {
-    case BreathModel::Step::inhale:
-        return model_.s(QStringLiteral("吸气"), QStringLiteral("Inhale"));
-    case BreathModel::Step::exhale:
-        return model_.s(QStringLiteral("呼气"), QStringLiteral("Exhale"));
-    case BreathModel::Step::done:
+    if (const auto word = phaseWord(model_))
+        return *word;
+    if (model_.step() == BreathModel::Step::done)
         return model_.s(QStringLiteral("好了"), QStringLiteral("Done"));
-    case BreathModel::Step::idle:
-        break;
-    }
     return model_.s(QStringLiteral("跟着呼吸一分钟"), QStringLiteral("Breathe for one minute"));
 }
 
@@ -178,16 +172,6 @@ void MenuView::refresh()
     settings_->setText(model_.s(QStringLiteral("设置"), QStringLiteral("Settings")));
     quit_->setText(model_.s(QStringLiteral("退出"), QStringLiteral("Quit")));
     adjustSize();
-}
-
-void MenuView::pressStartEnd()
-{
-    if (model_.running()) {
-        model_.halt();
-        model_.stage().hide();
-    } else {
-        model_.start();
-    }
 }
 
 void MenuView::showEvent(QShowEvent *event)

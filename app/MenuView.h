@@ -32,7 +32,6 @@ protected:
 
 private:
     void refresh();
-    void pressStartEnd();
 
     BreathModel &model_;
     UpdateCenter &updates_;

@@ -69,16 +69,7 @@ void NuvelApp::launch()
 
 QString NuvelApp::label() const
 {
-    switch (model_.step()) {
-    case BreathModel::Step::inhale:
-        return model_.s(QStringLiteral("吸气"), QStringLiteral("Inhale"));
-    case BreathModel::Step::exhale:
-        return model_.s(QStringLiteral("呼气"), QStringLiteral("Exhale"));
-    case BreathModel::Step::idle:
-    case BreathModel::Step::done:
-        break;
-    }
-    return model_.s(Language::productTitleZh, Language::productTitleEn);
+    return phaseWord(model_).value_or(model_.s(Language::productTitleZh, Language::productTitleEn));
 }
 
 void NuvelApp::refreshLabel()

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -19,14 +18,6 @@
 #include <memory>
 
 namespace {
-
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // A window that hosts the page as the settings window's About tab would (440 × 640).
 std::unique_ptr<QWidget> pageWindow(BreathModel &model, bool chinese, bool dark)
@@ -46,7 +37,7 @@ std::unique_ptr<QWidget> pageWindow(BreathModel &model, bool chinese, bool dark)
 
 bool save(QWidget &window, const QString &path)
 {
-    pump(50);
+    pumpEvents(50);
     const bool saved = window.grab().save(path);
     QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
     return saved;

@@ -9,22 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-namespace {
-
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -69,7 +56,7 @@ int main(int argc, char **argv)
                 model.setPhaseBegan(clock.now() - screen.into);
                 model.setPhaseDuration(screen.duration);
                 model.setStep(screen.step);
-                pump(80);
+                pumpEvents(80);
                 const QString path = out.filePath(
                     QStringLiteral("panel-%1-%2-%3.png")
                         .arg(screen.name, chinese ? "zh" : "en", dark ? "dark" : "light"));

@@ -2,6 +2,9 @@
 
 #include "platform/QtMainQueue.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+
 // The real main loop on a clock that can be moved forward, so a screenshot "six seconds
 // later" needs no six-second wait.
 class ShiftedQueue final : public platform::MainQueue {
@@ -18,3 +21,12 @@ private:
     platform::QtMainQueue loop_;
     double shift_ = 0;
 };
+
+// Runs the real event loop for a while, so frames are painted and timers fire.
+inline void pumpEvents(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
