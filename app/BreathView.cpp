@@ -7,6 +7,7 @@
 #include "app/SkinButton.h"
 #include "platform/TextStyles.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,9 +81,11 @@ void BreathView::refresh()
     const auto step = model_.step();
     if (running) {
         const bool inhaling = step == BreathModel::Step::inhale;
+        const QString word = phaseWord(model_).value_or(QString());
         sphere_->setSphere(BreathSphere{model_.skin(), model_.phaseBegan(), model_.phaseDuration(),
-                                        inhaling, phaseWord(model_).value_or(QString())});
+                                        inhaling, word});
         centre_->setCurrentIndex(1);
+        announcePhase(word);
     } else {
         const bool done = step == BreathModel::Step::done;
         title_->setText(done ? model_.s(QStringLiteral("好了"), QStringLiteral("Done"))
@@ -101,6 +104,17 @@ void BreathView::refresh()
     sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));
     const QSignalBlocker blocker(sound_);
     sound_->setChecked(model_.soundOn());
+}
+
+void BreathView::announcePhase(const QString &word)
+{
+    // Once per phase, not per refresh: screen readers speak each change of phase.
+    if (announcedPhaseBegan_ == model_.phaseBegan() && sphere_->accessibleName() == word)
+        return;
+    announcedPhaseBegan_ = model_.phaseBegan();
+    sphere_->setAccessibleName(word);
+    QAccessibleEvent alert(sphere_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void BreathView::mousePressEvent(QMouseEvent *event)

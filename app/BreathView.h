@@ -23,6 +23,8 @@ protected:
 
 private:
     void refresh();
+    // Tells assistive technology the word of a new phase.
+    void announcePhase(const QString &word);
 
     BreathModel &model_;
     QStackedLayout *centre_;
@@ -33,4 +35,5 @@ private:
     QPushButton *button_;
     QLabel *escHint_;
     QCheckBox *sound_;
+    double announcedPhaseBegan_ = -1;
 };

@@ -1,0 +1,127 @@
+#include "app/BreathModel.h"
+#include "app/BreathView.h"
+#include "app/BreathViewSphere.h"
+#include "support/TestPlatform.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class RecordingStage final : public BreathStage {
+public:
+    int presented = 0;
+    int hidden = 0;
+    void present(double) override { ++presented; }
+    void hide() override { ++hidden; }
+};
+
+QStringList visibleTexts(const QWidget &root)
+{
+    QStringList texts;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        if (label->isVisibleTo(&root) && !label->text().isEmpty())
+            texts << label->text();
+    for (const QAbstractButton *button : root.findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(&root))
+            texts << button->text();
+    return texts;
+}
+
+} // namespace
+
+class BreathViewTest : public TestPlatform {
+protected:
+    void SetUp() override
+    {
+        TestPlatform::SetUp();
+        model_ = std::make_unique<BreathModel>();
+        model_->setStage(&stage_);
+        view_ = std::make_unique<BreathView>(*model_);
+        view_->show();
+    }
+    void settle() { QCoreApplication::processEvents(); }
+
+    RecordingStage stage_;
+    std::unique_ptr<BreathModel> model_;
+    std::unique_ptr<BreathView> view_;
+};
+
+TEST_F(BreathViewTest, EachScreenInBothLanguages)
+{
+    using Step = BreathModel::Step;
+    struct Case {
+        Step step;
+        LanguageChoice language;
+        QStringList texts;
+        const char *word;
+    };
+    const Case cases[] = {
+        {Step::idle, LanguageChoice::en, {"Nuvel", "Breathe for one minute.", "Start", "Sound"}, ""},
+        {Step::inhale, LanguageChoice::en, {"Esc to end", "End", "Sound"}, "Inhale"},
+        {Step::exhale, LanguageChoice::en, {"Esc to end", "End", "Sound"}, "Exhale"},
+        {Step::done, LanguageChoice::en, {"Done", "That minute is done.", "Start", "Sound"}, ""},
+        {Step::idle, LanguageChoice::zh, {"澄息", "跟着呼吸一分钟。", "开始", "提示音"}, ""},
+        {Step::inhale, LanguageChoice::zh, {"Esc 结束", "结束", "提示音"}, "吸气"},
+        {Step::exhale, LanguageChoice::zh, {"Esc 结束", "结束", "提示音"}, "呼气"},
+        {Step::done, LanguageChoice::zh, {"好了", "这一分钟到了。", "开始", "提示音"}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(toString(c.step)) + " " + c.language.storedForm().toStdString());
+        model_->setLanguageChoice(c.language);
+        model_->setStep(c.step);
+        settle();
+        QStringList texts = visibleTexts(*view_);
+        EXPECT_EQ(texts, c.texts);
+        auto *sphere = view_->findChild<BreathSphereView *>();
+        ASSERT_TRUE(sphere);
+        EXPECT_EQ(sphere->isVisibleTo(view_.get()), c.word[0] != 0);
+        if (c.word[0] != 0) {
+            EXPECT_EQ(sphere->sphere().word, c.word);
+        }
+    }
+}
+
+TEST_F(BreathViewTest, TheSphereFollowsEachNewPhase)
+{
+    model_->setSkin(BreathSkin::violet);
+    model_->setPhaseBegan(1234.5);
+    model_->setPhaseDuration(6);
+    model_->setStep(BreathModel::Step::exhale);
+    settle();
+    const BreathSphere &sphere = view_->findChild<BreathSphereView *>()->sphere();
+    EXPECT_EQ(sphere.skin, BreathSkin::violet);
+    EXPECT_EQ(sphere.started, 1234.5);
+    EXPECT_EQ(sphere.duration, 6);
+    EXPECT_FALSE(sphere.inhaling);
+}
+
+TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)
+{
+    QPushButton *button = view_->findChild<QPushButton *>();
+    button->click();
+    queue_->advance(0.1);
+    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    button->click();
+    EXPECT_EQ(model_->step(), BreathModel::Step::idle);
+    EXPECT_EQ(stage_.hidden, 1);
+    // In the finished screen the button starts a new breath without hiding anything.
+    model_->setStep(BreathModel::Step::done);
+    button->click();
+    queue_->advance(0.1);
+    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_EQ(stage_.hidden, 1);
+}
+
+TEST_F(BreathViewTest, TheSoundCheckboxWritesTheModel)
+{
+    QCheckBox *sound = view_->findChild<QCheckBox *>();
+    sound->click();
+    EXPECT_TRUE(model_->soundOn());
+    EXPECT_TRUE(settingsFileText().contains("nuvel.soundOn=true"));
+    model_->setSoundOn(false);
+    settle();
+    EXPECT_FALSE(sound->isChecked());
+}
