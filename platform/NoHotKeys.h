@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// For sessions without a global-shortcut service Nuvel can use (Wayland until it has a
-// backend of its own): handlers install, but no combination can be registered. Users
-// there bind `nuvel --breathe` in their desktop's keyboard settings instead.
+// For sessions without a global-shortcut service Nuvel can use (neither X11 nor a portal
+// that offers global shortcuts): handlers install, but no combination can be registered.
+// Users there bind `nuvel --breathe` in their desktop's keyboard settings instead.
 class NoHotKeys final : public HotKeyService {
 public:
     std::optional<Token> installHandler(Handler handler) override;

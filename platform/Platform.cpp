@@ -11,6 +11,7 @@
 #include "platform/QtMainQueue.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/XdgAutostart.h"
+#include "platform/wayland/PortalHotKeys.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11KeyboardLayout.h"
 
@@ -42,6 +43,14 @@ template <class Service, class Fallback> Service &chosenService(std::unique_ptr<
     if (!held)
         held = std::make_unique<Fallback>();
     return *held;
+}
+
+// X11 grabs on an X11 session; elsewhere the desktop portal when it offers shortcuts.
+std::unique_ptr<HotKeyService> makeSessionHotKeys()
+{
+    if (auto x11 = makeX11HotKeys())
+        return x11;
+    return makePortalHotKeys();
 }
 
 } // namespace
@@ -83,7 +92,7 @@ KeyMonitors &keyMonitors()
 
 HotKeyService &hotKeys()
 {
-    return chosenService<HotKeyService, NoHotKeys>(&makeX11HotKeys);
+    return chosenService<HotKeyService, NoHotKeys>(&makeSessionHotKeys);
 }
 
 HttpsClient &https()

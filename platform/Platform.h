@@ -24,7 +24,8 @@ SoundPlayer &sounds();
 KeyboardLayout &keyboardLayout();
 LoginItems &loginItems();
 KeyMonitors &keyMonitors();
-// X11 key grabs in an X11 session; elsewhere a service that cannot register.
+// X11 key grabs in an X11 session; elsewhere the desktop portal's global shortcuts when it
+// offers them, else a service that cannot register.
 HotKeyService &hotKeys();
 HttpsClient &https();
 Browser &browser();

@@ -1,0 +1,404 @@
+#include "platform/wayland/PortalHotKeys.h"
+
+#include "platform/BuildInfo.h"
+#include "platform/Platform.h"
+#include "platform/wayland/PortalTriggers.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QList>
+#include <QTimer>
+
+namespace platform::portal {
+
+// One entry of BindShortcuts' a(sa{sv}).
+struct NewShortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const NewShortcut &shortcut)
+{
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, NewShortcut &shortcut)
+{
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace platform::portal
+
+Q_DECLARE_METATYPE(platform::portal::NewShortcut)
+
+namespace platform {
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+// Long enough for a portal that is started on demand, short enough not to hold up launch.
+constexpr int probeTimeoutMs = 1000;
+
+QString shortcutId(HotKeyIdentity identity)
+{
+    QString id;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        id += QChar(char16_t((identity.signature >> shift) & 0xff));
+    return id + u'-' + QString::number(identity.id);
+}
+
+// Session handles arrive as a string in some portals and as an object path in others.
+QString pathText(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
+// Host (unsandboxed) applications name themselves to the portal, which keeps the user's
+// choice of trigger under that name. Older portals lack this, and it fails when another
+// part of Nuvel spoke to the portal first: either way shortcuts still work, so the answer
+// is not needed.
+void registerAppId(const QDBusConnection &bus)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
+        QStringLiteral("Register"));
+    call << QString::fromLatin1(build::appId) << QVariantMap();
+    bus.call(call, QDBus::Block, probeTimeoutMs);
+}
+
+} // namespace
+
+PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+    , bus_(bus)
+{
+    // The slots' argument types are looked up by name: make sure they are known.
+    qRegisterMetaType<QDBusObjectPath>();
+    qDBusRegisterMetaType<portal::NewShortcut>();
+    qDBusRegisterMetaType<QList<portal::NewShortcut>>();
+    if (bus_.isConnected())
+        registerAppId(bus_);
+    usable_ = portalOffersGlobalShortcuts(bus_);
+    if (!usable_)
+        return;
+    auto *watcher = new QDBusServiceWatcher(portalService, bus_,
+                                            QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalHotKeys::onPortalGone);
+    bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+                 SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+}
+
+PortalHotKeys::~PortalHotKeys()
+{
+    stopListeningForResponse();
+    closeSession();
+}
+
+std::optional<HotKeyService::Token> PortalHotKeys::installHandler(Handler handler)
+{
+    return handlers_.add(std::move(handler));
+}
+
+void PortalHotKeys::removeHandler(Token token)
+{
+    handlers_.remove(token);
+}
+
+HotKeyService::Registration PortalHotKeys::registerHotKey(quint16 keyCode, quint32 modifiers,
+                                                          HotKeyIdentity identity)
+{
+    if (!usable_)
+        return {cannotRegister, 0};
+    const std::optional<QString> trigger = portalTrigger(keyCode, modifiers, keyboardLayout());
+    if (!trigger)
+        return {cannotRegister, 0};
+    const QString id = shortcutId(identity);
+    for (const auto &[token, shortcut] : registrations_) {
+        if (shortcut.id == id)
+            return {alreadyRegistered, 0};
+    }
+    const Token token = nextRegistration_++;
+    registrations_.emplace(token, Shortcut{id, *trigger, identity});
+    scheduleSync();
+    return {noError, token};
+}
+
+void PortalHotKeys::unregisterHotKey(Token token)
+{
+    if (registrations_.erase(token) > 0)
+        scheduleSync();
+}
+
+bool PortalHotKeys::bound() const
+{
+    return !session_.isEmpty() && inFlight_ == Request::none && bound_ == wanted();
+}
+
+std::map<QString, QString> PortalHotKeys::wanted() const
+{
+    std::map<QString, QString> shortcuts;
+    for (const auto &[token, shortcut] : registrations_)
+        shortcuts.emplace(shortcut.id, shortcut.trigger);
+    return shortcuts;
+}
+
+void PortalHotKeys::scheduleSync()
+{
+    if (syncPending_)
+        return;
+    syncPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        syncPending_ = false;
+        sync();
+    });
+}
+
+// Brings the portal in line with the registrations: one request at a time; the answer
+// to each runs this again.
+void PortalHotKeys::sync()
+{
+    if (!usable_ || inFlight_ != Request::none)
+        return;
+    const std::map<QString, QString> shortcuts = wanted();
+    if (!session_.isEmpty() && shortcuts == bound_)
+        return;
+    closeSession();
+    if (!shortcuts.empty())
+        createSession();
+}
+
+QString PortalHotKeys::nextToken()
+{
+    return QStringLiteral("nuvel%1").arg(nextToken_++);
+}
+
+QString PortalHotKeys::requestPath(const QString &token) const
+{
+    QString sender = bus_.baseService().mid(1);
+    sender.replace(u'.', u'_');
+    return portalPath + QStringLiteral("/request/") + sender + u'/' + token;
+}
+
+void PortalHotKeys::listenForResponse(const QString &path)
+{
+    stopListeningForResponse();
+    responsePath_ = path;
+    bus_.connect(portalService, responsePath_, requestInterface, QStringLiteral("Response"), this,
+                 SLOT(onResponse(uint, QVariantMap)));
+}
+
+void PortalHotKeys::stopListeningForResponse()
+{
+    if (responsePath_.isEmpty())
+        return;
+    bus_.disconnect(portalService, responsePath_, requestInterface, QStringLiteral("Response"),
+                    this, SLOT(onResponse(uint, QVariantMap)));
+    responsePath_.clear();
+}
+
+void PortalHotKeys::listenForClosed(const QString &path)
+{
+    stopListeningForClosed();
+    closedPath_ = path;
+    bus_.connect(portalService, closedPath_, sessionInterface, QStringLiteral("Closed"), this,
+                 SLOT(onClosed(QVariantMap)));
+}
+
+void PortalHotKeys::stopListeningForClosed()
+{
+    if (closedPath_.isEmpty())
+        return;
+    bus_.disconnect(portalService, closedPath_, sessionInterface, QStringLiteral("Closed"), this,
+                    SLOT(onClosed(QVariantMap)));
+    closedPath_.clear();
+}
+
+void PortalHotKeys::createSession()
+{
+    const QString token = nextToken();
+    const QString sessionToken = nextToken();
+    // Listen before asking, so an answer that comes at once is not missed.
+    listenForResponse(requestPath(token));
+    QString predicted = requestPath(sessionToken);
+    predicted.replace(QStringLiteral("/request/"), QStringLiteral("/session/"));
+    listenForClosed(predicted);
+    inFlight_ = Request::createSession;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
+    call << QVariantMap{{QStringLiteral("handle_token"), token},
+                        {QStringLiteral("session_handle_token"), sessionToken}};
+    watchCall(new QDBusPendingCallWatcher(bus_.asyncCall(call), this));
+}
+
+void PortalHotKeys::bindShortcuts()
+{
+    const QString token = nextToken();
+    listenForResponse(requestPath(token));
+    binding_ = wanted();
+    QList<portal::NewShortcut> shortcuts;
+    for (const auto &[id, trigger] : binding_) {
+        shortcuts.append({id,
+                          {{QStringLiteral("description"), QStringLiteral("Start a breath")},
+                           {QStringLiteral("preferred_trigger"), trigger}}});
+    }
+    inFlight_ = Request::bindShortcuts;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
+    call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
+         << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
+    watchCall(new QDBusPendingCallWatcher(bus_.asyncCall(call), this));
+}
+
+// The call's own reply: an error ends the request; a request path other than the one
+// listened to (portals older than predictable paths) moves the listening there.
+void PortalHotKeys::watchCall(QDBusPendingCallWatcher *watcher)
+{
+    const QString expected = responsePath_;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, expected](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *call;
+                // Answers to requests given up on since change nothing.
+                if (inFlight_ == Request::none || responsePath_ != expected)
+                    return;
+                if (reply.isError()) {
+                    fail();
+                    return;
+                }
+                if (reply.value().path() != expected)
+                    listenForResponse(reply.value().path());
+            });
+}
+
+void PortalHotKeys::onResponse(uint response, const QVariantMap &results)
+{
+    const Request answered = inFlight_;
+    inFlight_ = Request::none;
+    stopListeningForResponse();
+    // 1: the user cancelled; 2: the portal refused or failed.
+    if (response != 0) {
+        fail();
+        return;
+    }
+    if (answered == Request::createSession) {
+        session_ = pathText(results.value(QStringLiteral("session_handle")));
+        if (session_.isEmpty()) {
+            fail();
+            return;
+        }
+        if (session_ != closedPath_)
+            listenForClosed(session_);
+        sessionEverBound_ = false;
+        bound_.clear();
+        bindShortcuts();
+        return;
+    }
+    if (answered == Request::bindShortcuts) {
+        bound_ = binding_;
+        sessionEverBound_ = true;
+        sync();
+    }
+}
+
+void PortalHotKeys::onClosed(const QVariantMap &)
+{
+    const bool wasBound = sessionEverBound_;
+    stopListeningForClosed();
+    stopListeningForResponse();
+    session_.clear();
+    bound_.clear();
+    inFlight_ = Request::none;
+    // Closed before its shortcuts were ever bound: the portal does not want them.
+    if (!wasBound) {
+        fail();
+        return;
+    }
+    sync();
+}
+
+void PortalHotKeys::onActivated(const QDBusObjectPath &session, const QString &shortcutId,
+                                qulonglong, const QVariantMap &)
+{
+    if (session_.isEmpty() || session.path() != session_ || !bound_.contains(shortcutId))
+        return;
+    for (const auto &[token, shortcut] : registrations_) {
+        if (shortcut.id == shortcutId) {
+            const HotKeyEvent event{shortcut.identity};
+            handlers_.dispatch(&event);
+            return;
+        }
+    }
+}
+
+void PortalHotKeys::onPortalGone()
+{
+    stopListeningForClosed();
+    session_.clear();
+    fail();
+}
+
+void PortalHotKeys::closeSession()
+{
+    stopListeningForClosed();
+    if (!session_.isEmpty()) {
+        // No answer is awaited: a session that is gone already is as good as closed.
+        bus_.send(QDBusMessage::createMethodCall(portalService, session_, sessionInterface,
+                                                 QStringLiteral("Close")));
+    }
+    session_.clear();
+    bound_.clear();
+    sessionEverBound_ = false;
+}
+
+// The portal will not hold our shortcuts: no presses arrive, and later registrations
+// answer cannotRegister.
+void PortalHotKeys::fail()
+{
+    stopListeningForResponse();
+    inFlight_ = Request::none;
+    closeSession();
+    usable_ = false;
+}
+
+bool portalOffersGlobalShortcuts(const QDBusConnection &bus)
+{
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << shortcutsInterface << QStringLiteral("version");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, probeTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().front().value<QDBusVariant>().variant().toUInt() >= 1;
+}
+
+std::unique_ptr<HotKeyService> makePortalHotKeys()
+{
+    auto service = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus());
+    if (!service->usable())
+        return nullptr;
+    return service;
+}
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/HotKeyService.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <map>
+#include <memory>
+#include <optional>
+class QDBusPendingCallWatcher;
+
+namespace platform {
+
+// Global shortcuts through the desktop portal (org.freedesktop.portal.GlobalShortcuts),
+// as Wayland desktops offer them. The portal answers later, so a registration is taken
+// at once and bound in the background:
+// - registering answers noError while the portal is there and has not refused; the
+//   shortcut is bound, in one portal session, on the next turn of the loop, so an
+//   unregister followed by the same register in one turn costs nothing;
+// - a portal that is absent, has gone, or refused a session or a bind answers
+//   cannotRegister from then on, as does a key that has no trigger name;
+// - a changed set of shortcuts gets a fresh session (portals bind a session once);
+// - when the portal closes a session that had its shortcuts bound, a new one is made;
+// - with nothing registered the session is closed, so the desktop frees the keys.
+// Presses (Activated) count only for our current session and a registered shortcut id.
+class PortalHotKeys final : public QObject, public HotKeyService {
+    Q_OBJECT
+public:
+    explicit PortalHotKeys(const QDBusConnection &bus, QObject *parent = nullptr);
+    ~PortalHotKeys() override;
+
+    std::optional<Token> installHandler(Handler handler) override;
+    void removeHandler(Token token) override;
+    Registration registerHotKey(quint16 keyCode, quint32 modifiers,
+                                HotKeyIdentity identity) override;
+    void unregisterHotKey(Token token) override;
+
+    // False when the portal is absent, has gone or refused: registrations then fail.
+    bool usable() const { return usable_; }
+    // The portal session in use, once the portal has made it ("" before and after).
+    QString session() const { return session_; }
+    // True once the portal bound the registered shortcuts in the current session.
+    bool bound() const;
+
+private slots:
+    void onResponse(uint response, const QVariantMap &results);
+    void onClosed(const QVariantMap &details);
+    void onActivated(const QDBusObjectPath &session, const QString &shortcutId,
+                     qulonglong timestamp, const QVariantMap &options);
+    void onPortalGone();
+
+private:
+    struct Shortcut {
+        QString id;
+        QString trigger;
+        HotKeyIdentity identity;
+    };
+    enum class Request { none, createSession, bindShortcuts };
+
+    // Shortcut id → trigger, of the registrations held now.
+    std::map<QString, QString> wanted() const;
+    void scheduleSync();
+    void sync();
+    void createSession();
+    void bindShortcuts();
+    void closeSession();
+    void fail();
+    QString nextToken();
+    QString requestPath(const QString &token) const;
+    void listenForResponse(const QString &path);
+    void stopListeningForResponse();
+    void listenForClosed(const QString &path);
+    void stopListeningForClosed();
+    void watchCall(QDBusPendingCallWatcher *watcher);
+
+    QDBusConnection bus_;
+    bool usable_ = false;
+    HotKeyHandlerChain handlers_;
+    std::map<Token, Shortcut> registrations_;
+    Token nextRegistration_ = 1;
+    quint64 nextToken_ = 1;
+    bool syncPending_ = false;
+
+    QString session_;
+    QString closedPath_;
+    // Whether the current session's shortcuts were bound; a session the portal closes
+    // before that is a refusal, not something to re-create in a loop.
+    bool sessionEverBound_ = false;
+    std::map<QString, QString> bound_;
+    std::map<QString, QString> binding_;
+    Request inFlight_ = Request::none;
+    QString responsePath_;
+};
+
+// Whether the session bus has a desktop portal that offers global shortcuts (its
+// `version` property, asked with a short time-out).
+bool portalOffersGlobalShortcuts(const QDBusConnection &bus);
+
+// The portal backend on the session bus; none when no portal there offers shortcuts.
+std::unique_ptr<HotKeyService> makePortalHotKeys();
+
+} // namespace platform

@@ -1,0 +1,306 @@
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "platform/NoHotKeys.h"
+#include "platform/Platform.h"
+#include "platform/wayland/PortalHotKeys.h"
+#include "platform/wayland/PortalTriggers.h"
+#include "support/TestPlatform.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::HotKeyIdentity;
+using platform::HotKeyService;
+constexpr quint32 cmd = BreathHotKey::command;
+constexpr quint32 shift = BreathHotKey::shift;
+constexpr quint32 opt = BreathHotKey::option;
+constexpr quint32 ctrl = BreathHotKey::control;
+const QString ourShortcut = QStringLiteral("nuve-1");
+
+// The stand-in portal (tests/programs/stand_in_portal.cpp) on the session bus.
+class StandInPortal {
+public:
+    bool start()
+    {
+        process_.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/stand_in_portal"), {});
+        return process_.waitForReadyRead(5000) &&
+               process_.readAllStandardOutput().startsWith("ready");
+    }
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(1000);
+    }
+    ~StandInPortal() { stop(); }
+
+    QStringList calls() { return call(QStringLiteral("Calls")).value(0).toStringList(); }
+    QStringList sessions() { return call(QStringLiteral("Sessions")).value(0).toStringList(); }
+    void activate(const QString &session, const QString &id)
+    {
+        call(QStringLiteral("Activate"), {QVariant::fromValue(QDBusObjectPath(session)), id});
+    }
+    void closeSession(const QString &session)
+    {
+        call(QStringLiteral("CloseSession"), {QVariant::fromValue(QDBusObjectPath(session))});
+    }
+    void refuse(uint response) { call(QStringLiteral("Refuse"), {response}); }
+
+private:
+    QList<QVariant> call(const QString &method, const QList<QVariant> &args = {})
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                           QStringLiteral("org.nuvel.test.StandInPortal"), method);
+        message.setArguments(args);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString();
+        return reply.arguments();
+    }
+
+    QProcess process_;
+};
+
+class RecordingStage final : public BreathStage {
+public:
+    std::vector<double> presented;
+    void present(double height) override { presented.push_back(height); }
+    void hide() override {}
+};
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+} // namespace
+
+TEST(PortalTriggerTest, NamesCombinationsAsShortcutTriggers)
+{
+    fakes::KeyboardLayout layout;
+    layout.keys = {
+        {10, QStringLiteral("§")}, {52, QStringLiteral("ab")}, {71, QStringLiteral("é")}};
+    const struct {
+        quint16 keyCode;
+        quint32 modifiers;
+        std::optional<QString> trigger;
+    } cases[] = {
+        {16, cmd, QStringLiteral("LOGO+y")},
+        {40, ctrl | opt, QStringLiteral("CTRL+ALT+k")},
+        {43, cmd | shift, QStringLiteral("SHIFT+LOGO+comma")},
+        {126, cmd | shift | opt | ctrl, QStringLiteral("CTRL+ALT+SHIFT+LOGO+Up")},
+        {96, ctrl, QStringLiteral("CTRL+F5")},
+        {29, cmd, QStringLiteral("LOGO+0")},
+        {83, cmd, QStringLiteral("LOGO+KP_1")},
+        {10, cmd, QStringLiteral("LOGO+section")}, // named from the layout
+        {71, ctrl, QStringLiteral("CTRL+eacute")},
+        {52, cmd, std::nullopt},  // the layout types two characters
+        {127, cmd, std::nullopt}, // no such key
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(platform::portalTrigger(c.keyCode, c.modifiers, layout), c.trigger)
+            << "key " << c.keyCode << " modifiers " << c.modifiers;
+    }
+}
+
+class PortalHotKeysTest : public TestPlatform {
+protected:
+    void SetUp() override
+    {
+        TestPlatform::SetUp();
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no D-Bus session bus";
+        BreathHotKey::resetState();
+        ASSERT_TRUE(portal_.start());
+    }
+
+    void TearDown() override
+    {
+        BreathHotKey::resetState();
+        platform::install(std::unique_ptr<HotKeyService>());
+        if (stage_) {
+            BreathModel::shared().halt();
+            BreathModel::shared().setStage(nullptr);
+        }
+        portal_.stop();
+        TestPlatform::TearDown();
+    }
+
+    // The portal backend, installed as the process's hot-key service.
+    platform::PortalHotKeys &service()
+    {
+        if (!service_) {
+            auto service = std::make_unique<platform::PortalHotKeys>(QDBusConnection::sessionBus());
+            service_ = service.get();
+            platform::install(std::unique_ptr<HotKeyService>(std::move(service)));
+        }
+        return *service_;
+    }
+
+    // Records the identity of every press that reaches the service's handlers.
+    std::vector<std::optional<HotKeyIdentity>> &recordPresses()
+    {
+        service().installHandler([this](const platform::HotKeyEvent *event) {
+            presses_.push_back(event ? event->identity : std::nullopt);
+            return HotKeyService::noError;
+        });
+        return presses_;
+    }
+
+    QString bindCall(const QString &session, const QString &trigger) const
+    {
+        return QStringLiteral("BindShortcuts %1 nuve-1=%2").arg(session, trigger);
+    }
+
+    StandInPortal portal_;
+    platform::PortalHotKeys *service_ = nullptr;
+    std::vector<std::optional<HotKeyIdentity>> presses_;
+    std::unique_ptr<RecordingStage> stage_;
+};
+
+TEST_F(PortalHotKeysTest, LaunchBindsTheStoredShortcutInOneSession)
+{
+    service();
+    BreathHotKey::registerAtLaunch(16, cmd);
+    queue_->runDue(); // the launch's second unregister-and-register, in the same turn
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+
+    const QString session = service().session();
+    EXPECT_TRUE(session.startsWith(QStringLiteral("/org/freedesktop/portal/desktop/session/")));
+    EXPECT_EQ(portal_.calls(),
+              (QStringList{QStringLiteral("CreateSession"), bindCall(session, "LOGO+y")}));
+    EXPECT_EQ(portal_.sessions(), QStringList{session});
+    EXPECT_TRUE(BreathHotKey::state().registered);
+}
+
+TEST_F(PortalHotKeysTest, ActivatedForOurSessionStartsABreath)
+{
+    stage_ = std::make_unique<RecordingStage>();
+    BreathModel::shared().setStage(stage_.get());
+    service();
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+
+    portal_.activate(service().session(), ourShortcut);
+    ASSERT_TRUE(waitFor([&] { return queue_->pending() > 0; })) << "the press reached the handler";
+    queue_->runDue();
+    EXPECT_TRUE(BreathModel::shared().running());
+    EXPECT_EQ(stage_->presented, std::vector<double>{360});
+}
+
+TEST_F(PortalHotKeysTest, ActivatedForAnotherSessionOrShortcutDoesNothing)
+{
+    auto &presses = recordPresses();
+    ASSERT_EQ(service().registerHotKey(16, cmd, BreathHotKey::identity).status,
+              HotKeyService::noError);
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    const QString session = service().session();
+
+    portal_.activate(QStringLiteral("/org/freedesktop/portal/desktop/session/1_999/other"),
+                     ourShortcut);
+    portal_.activate(session, QStringLiteral("other-1"));
+    portal_.activate(session, ourShortcut); // signals arrive in order: this one comes last
+    ASSERT_TRUE(waitFor([&] { return !presses.empty(); }));
+    QTest::qWait(50);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses.front(), BreathHotKey::identity);
+}
+
+TEST_F(PortalHotKeysTest, SessionClosedByThePortalIsRecreated)
+{
+    // Presses reach BreathHotKey's handler, which leaves its action on the main queue.
+    service();
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    const QString first = service().session();
+
+    portal_.closeSession(first);
+    ASSERT_TRUE(waitFor([&] { return service().bound() && service().session() != first; }));
+    const QString second = service().session();
+    EXPECT_EQ(portal_.calls(),
+              (QStringList{QStringLiteral("CreateSession"), bindCall(first, "LOGO+y"),
+                           QStringLiteral("CreateSession"), bindCall(second, "LOGO+y")}));
+
+    portal_.activate(first, ourShortcut);
+    portal_.activate(second, ourShortcut);
+    ASSERT_TRUE(waitFor([&] { return queue_->pending() > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(queue_->pending(), 1u) << "only the new session's press counts";
+}
+
+TEST_F(PortalHotKeysTest, ReleasingClosesTheSessionAndANewShortcutGetsAFreshOne)
+{
+    // Presses reach BreathHotKey's handler, which leaves its action on the main queue.
+    service();
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    const QString first = service().session();
+
+    BreathHotKey::releaseRegistration();
+    ASSERT_TRUE(waitFor([&] { return portal_.sessions().isEmpty(); }));
+    EXPECT_EQ(portal_.calls().last(), QStringLiteral("Close ") + first);
+    portal_.activate(first, ourShortcut);
+    QTest::qWait(100);
+    EXPECT_EQ(queue_->pending(), 0u) << "no press arrives for a released shortcut";
+
+    ASSERT_TRUE(BreathHotKey::use(40, ctrl | opt, false));
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    EXPECT_NE(service().session(), first);
+    EXPECT_EQ(portal_.calls().last(), bindCall(service().session(), "CTRL+ALT+k"));
+    EXPECT_EQ(portal_.sessions(), QStringList{service().session()});
+}
+
+TEST_F(PortalHotKeysTest, RefusedSessionMeansCannotRegister)
+{
+    portal_.refuse(2);
+    ASSERT_EQ(service().registerHotKey(16, cmd, BreathHotKey::identity).status,
+              HotKeyService::noError)
+        << "the answer is not known yet";
+    ASSERT_TRUE(waitFor([&] { return !service().usable(); }));
+    EXPECT_EQ(portal_.calls(), QStringList{QStringLiteral("CreateSession")});
+    EXPECT_EQ(service().registerHotKey(40, ctrl, {platform::fourCharCode("test"), 2}).status,
+              HotKeyService::cannotRegister);
+    EXPECT_FALSE(BreathHotKey::use(16, cmd, false));
+}
+
+TEST_F(PortalHotKeysTest, VanishedPortalMeansCannotRegister)
+{
+    service();
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    portal_.stop();
+    ASSERT_TRUE(waitFor([&] { return !service().usable(); }));
+    EXPECT_TRUE(service().session().isEmpty());
+    EXPECT_FALSE(BreathHotKey::use(40, ctrl, false));
+}
+
+TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
+{
+    // Offscreen is no X11 session: the portal decides.
+    EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&platform::hotKeys()), nullptr);
+    platform::install(std::unique_ptr<HotKeyService>());
+
+    portal_.stop();
+    EXPECT_EQ(platform::makePortalHotKeys(), nullptr);
+    EXPECT_NE(dynamic_cast<platform::NoHotKeys *>(&platform::hotKeys()), nullptr);
+    EXPECT_EQ(platform::hotKeys().registerHotKey(16, cmd, BreathHotKey::identity).status,
+              HotKeyService::cannotRegister);
+
+    // Made by hand without a portal, the backend answers the same and runs on.
+    platform::PortalHotKeys orphan(QDBusConnection::sessionBus());
+    EXPECT_FALSE(orphan.usable());
+    EXPECT_EQ(orphan.registerHotKey(16, cmd, BreathHotKey::identity).status,
+              HotKeyService::cannotRegister);
+    EXPECT_FALSE(BreathHotKey::use(16, cmd, false));
+}

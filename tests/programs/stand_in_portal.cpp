@@ -1,0 +1,233 @@
+// A stand-in desktop portal for the global-shortcut tests, written from the published
+// description of org.freedesktop.portal.GlobalShortcuts. It owns
+// org.freedesktop.portal.Desktop on the session bus, prints "ready" and serves until
+// stdin closes.
+//
+// Portal side: CreateSession and BindShortcuts answer with a request path
+// (/org/freedesktop/portal/desktop/request/SENDER/TOKEN) and then a Response signal on
+// it; sessions live at .../session/SENDER/TOKEN and answer Close; `version` reads 2.
+//
+// Test side (interface org.nuvel.test.StandInPortal on /org/freedesktop/portal/desktop):
+//   Calls() → as                 what the portal was asked, one line per call:
+//                                "CreateSession", "BindShortcuts SESSION ID=TRIGGER...",
+//                                "Close SESSION"
+//   Sessions() → as              the open sessions
+//   Activate(o session, s id)    emits Activated (and Deactivated) for them
+//   CloseSession(o session)      closes the session from the portal's side (Closed)
+//   Refuse(u response)           later requests answer with this response code
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QDateTime>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+const QString root = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString controlInterface = QStringLiteral("org.nuvel.test.StandInPortal");
+
+class StandInPortal final : public QDBusVirtualObject {
+public:
+    explicit StandInPortal(QDBusConnection bus)
+        : bus_(std::move(bus))
+    {
+    }
+
+    QString introspect(const QString &path) const override
+    {
+        if (path == root) {
+            return QStringLiteral(
+                "<interface name=\"org.freedesktop.portal.GlobalShortcuts\">"
+                "<method name=\"CreateSession\"><arg type=\"a{sv}\" direction=\"in\"/>"
+                "<arg type=\"o\" direction=\"out\"/></method>"
+                "<method name=\"BindShortcuts\"><arg type=\"o\" direction=\"in\"/>"
+                "<arg type=\"a(sa{sv})\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+                "<arg type=\"a{sv}\" direction=\"in\"/><arg type=\"o\" direction=\"out\"/></method>"
+                "<signal name=\"Activated\"><arg type=\"o\"/><arg type=\"s\"/><arg type=\"t\"/>"
+                "<arg type=\"a{sv}\"/></signal>"
+                "<property name=\"version\" type=\"u\" access=\"read\"/>"
+                "</interface>");
+        }
+        if (sessions_.contains(path)) {
+            return QStringLiteral("<interface name=\"org.freedesktop.portal.Session\">"
+                                  "<method name=\"Close\"/><signal name=\"Closed\">"
+                                  "<arg type=\"a{sv}\"/></signal></interface>");
+        }
+        return {};
+    }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
+    {
+        const QString member = message.member();
+        const QString interface = message.interface();
+        const QList<QVariant> args = message.arguments();
+        if (message.path() != root) {
+            if (interface == sessionInterface && member == QStringLiteral("Close") &&
+                sessions_.erase(message.path()) > 0) {
+                calls_ << QStringLiteral("Close ") + message.path();
+                reply(message, {});
+                return true;
+            }
+            return false;
+        }
+        if (interface == QStringLiteral("org.freedesktop.DBus.Properties") &&
+            member == QStringLiteral("Get") && args.size() == 2 &&
+            args[0].toString() == shortcutsInterface &&
+            args[1].toString() == QStringLiteral("version")) {
+            reply(message, {QVariant::fromValue(QDBusVariant(uint(2)))});
+            return true;
+        }
+        if (interface == shortcutsInterface && member == QStringLiteral("CreateSession") &&
+            args.size() == 1) {
+            const QVariantMap options = qdbus_cast<QVariantMap>(args[0]);
+            calls_ << QStringLiteral("CreateSession");
+            const QString session =
+                handle(message, QStringLiteral("session"),
+                       options.value(QStringLiteral("session_handle_token")).toString());
+            const QString request = answer(message, options);
+            if (refusal_ == 0)
+                sessions_.insert(session);
+            respond(request, QVariantMap{{QStringLiteral("session_handle"), session}});
+            return true;
+        }
+        if (interface == shortcutsInterface && member == QStringLiteral("BindShortcuts") &&
+            args.size() == 4) {
+            const QString session = args[0].value<QDBusObjectPath>().path();
+            QStringList call{QStringLiteral("BindShortcuts"), session};
+            const QDBusArgument shortcuts = args[1].value<QDBusArgument>();
+            shortcuts.beginArray();
+            while (!shortcuts.atEnd()) {
+                QString id;
+                QVariantMap properties;
+                shortcuts.beginStructure();
+                shortcuts >> id >> properties;
+                shortcuts.endStructure();
+                call << id + u'=' +
+                            properties.value(QStringLiteral("preferred_trigger")).toString();
+            }
+            shortcuts.endArray();
+            calls_ << call.join(u' ');
+            if (!sessions_.contains(session)) {
+                bus_.send(message.createErrorReply(QDBusError::InvalidArgs,
+                                                   QStringLiteral("No such session")));
+                return true;
+            }
+            const QString request = answer(message, qdbus_cast<QVariantMap>(args[3]));
+            respond(request, {});
+            return true;
+        }
+        if (interface != controlInterface)
+            return false;
+        if (member == QStringLiteral("Calls")) {
+            reply(message, {calls_});
+        } else if (member == QStringLiteral("Sessions")) {
+            reply(message, {QStringList(sessions_.begin(), sessions_.end())});
+        } else if (member == QStringLiteral("Activate") && args.size() == 2) {
+            const auto session = qvariant_cast<QDBusObjectPath>(args[0]);
+            const quint64 now = quint64(QDateTime::currentMSecsSinceEpoch());
+            for (const QString &name :
+                 {QStringLiteral("Activated"), QStringLiteral("Deactivated")}) {
+                QDBusMessage signal = QDBusMessage::createSignal(root, shortcutsInterface, name);
+                signal << QVariant::fromValue(session) << args[1].toString()
+                       << QVariant::fromValue(now) << QVariantMap();
+                bus_.send(signal);
+            }
+            reply(message, {});
+        } else if (member == QStringLiteral("CloseSession") && args.size() == 1) {
+            const QString session = qvariant_cast<QDBusObjectPath>(args[0]).path();
+            sessions_.erase(session);
+            bus_.send(
+                QDBusMessage::createSignal(session, sessionInterface, QStringLiteral("Closed"))
+                << QVariantMap());
+            reply(message, {});
+        } else if (member == QStringLiteral("Refuse") && args.size() == 1) {
+            refusal_ = args[0].toUInt();
+            reply(message, {});
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // SENDER as the portal writes it in handles: the unique name without ':' and with
+    // '.' as '_'.
+    static QString handle(const QDBusMessage &message, const QString &kind, const QString &token)
+    {
+        QString sender = message.service().mid(1);
+        sender.replace(u'.', u'_');
+        return root + u'/' + kind + u'/' + sender + u'/' + token;
+    }
+
+    // Replies with the request's path at once; the response follows as a signal.
+    QString answer(const QDBusMessage &message, const QVariantMap &options)
+    {
+        const QString request = handle(message, QStringLiteral("request"),
+                                       options.value(QStringLiteral("handle_token")).toString());
+        reply(message, {QVariant::fromValue(QDBusObjectPath(request))});
+        return request;
+    }
+
+    void respond(const QString &request, const QVariantMap &results)
+    {
+        const uint code = refusal_;
+        QTimer::singleShot(0, [this, request, code, results] {
+            QDBusMessage signal = QDBusMessage::createSignal(
+                request, QStringLiteral("org.freedesktop.portal.Request"),
+                QStringLiteral("Response"));
+            signal << code << (code == 0 ? results : QVariantMap());
+            bus_.send(signal);
+        });
+    }
+
+    void reply(const QDBusMessage &message, const QList<QVariant> &values)
+    {
+        QDBusMessage answer = message.createReply();
+        answer.setArguments(values);
+        bus_.send(answer);
+    }
+
+    QDBusConnection bus_;
+    QStringList calls_;
+    std::set<QString> sessions_;
+    uint refusal_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        std::fputs("no session bus\n", stderr);
+        return 2;
+    }
+    StandInPortal portal(bus);
+    if (!bus.registerVirtualObject(root, &portal, QDBusConnection::SubPath) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+        std::fputs("portal name or path taken\n", stderr);
+        return 2;
+    }
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            app.quit();
+    });
+    std::puts("ready");
+    std::fflush(stdout);
+    return app.exec();
+}
