@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Installs Nuvel the two ways users do and checks what lands on disk:
+#  1. `cmake --install` into a scratch DESTDIR: exactly our files, each in its standard
+#     place, the desktop entry and the AppStream metainfo valid, names that agree.
+#  2. (root only) the .deb from `cpack -G DEB`: `dpkg -i` puts the same files under /usr
+#     and the program runs; `dpkg -r` then leaves nothing of it behind.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+
+fail() {
+    echo "install_test: FAIL: $*" >&2
+    exit 1
+}
+need() {
+    command -v "$1" >/dev/null || fail "$1 is not installed (package $2; see scripts/deps.sh)"
+}
+need desktop-file-validate desktop-file-utils
+need appstreamcli appstream
+need rsvg-convert librsvg2-bin
+
+cache_value() {
+    sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
+}
+app_id=$(cache_value NUVEL_APP_ID)
+version=$(cache_value CMAKE_PROJECT_VERSION)
+{ [ -n "$app_id" ] && [ -n "$version" ]; } || fail "no NUVEL_APP_ID or version in $build/CMakeCache.txt"
+[ -x "$build/nuvel" ] || fail "$build/nuvel is not built"
+
+scratch=$(mktemp -d)
+installed_by_us=false
+cleanup() {
+    if $installed_by_us; then
+        dpkg -r nuvel >/dev/null 2>&1 || echo "install_test: could not remove the package" >&2
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Every file Nuvel installs, relative to the prefix; nothing else may be installed (the
+# test programs and benchmarks in particular stay in the build tree).
+expected=$(printf '%s\n' \
+    bin/nuvel \
+    "share/applications/$app_id.desktop" \
+    "share/doc/nuvel/copyright" \
+    "share/icons/hicolor/scalable/apps/$app_id.svg" \
+    "share/metainfo/$app_id.metainfo.xml" | sort)
+
+# --- 1. cmake --install into a DESTDIR ---------------------------------------------------
+root=$scratch/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
+    { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+actual=$(cd "$root/usr" && find . ! -type d | sed 's|^\./||' | sort)
+[ "$actual" = "$expected" ] ||
+    fail "installed files differ from the expected set:$(diff <(echo "$expected") <(echo "$actual") || true)"
+[ "$(find "$root" -mindepth 1 -maxdepth 1)" = "$root/usr" ] || fail "files installed outside the prefix"
+
+[ -x "$root/usr/bin/nuvel" ] || fail "bin/nuvel is not executable"
+[ "$(head -c 4 "$root/usr/bin/nuvel" | od -An -c | tr -d ' ')" = '177ELF' ] ||
+    fail "bin/nuvel is not an ELF program"
+cmp -s "$root/usr/share/doc/nuvel/copyright" "$source/LICENSE" || fail "copyright is not LICENSE"
+
+desktop=$root/usr/share/applications/$app_id.desktop
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+icon=$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg
+
+# desktop-file-validate exits non-zero on errors only; its hints and warnings count too.
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+# The entry, the icon, the metainfo and the autostart entry the program writes all go by
+# the app id; the launcher has to find the program and the icon by these names.
+entry() { sed -n "/^\[$1\]/,/^\[/p" "$desktop" | sed -n "s/^$2=//p"; }
+[ "$(entry 'Desktop Entry' Icon)" = "$app_id" ] || fail "Icon= is not $app_id"
+[ "$(entry 'Desktop Entry' Exec)" = nuvel ] || fail "Exec= is not nuvel"
+[ "$(entry 'Desktop Entry' Actions)" = 'Breathe;' ] || fail "Actions= is not Breathe;"
+[ "$(entry 'Desktop Action Breathe' Exec)" = 'nuvel --breathe' ] ||
+    fail "the Breathe action does not run nuvel --breathe"
+[ "$(entry 'Desktop Entry' 'Name\[zh_CN\]')" = '澄息' ] || fail "Name[zh_CN] is not 澄息"
+grep -q '^DBusActivatable' "$desktop" && fail "DBusActivatable set without a D-Bus service file"
+
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+    fail "appstreamcli validate: $report"
+# The tree check also ties the metainfo's launchable to the installed desktop entry.
+report=$(appstreamcli validate-tree --no-net "$root/usr" 2>&1) ||
+    fail "appstreamcli validate-tree: $report"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $app_id.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+grep -q '@[A-Z_]*@' "$desktop" "$metainfo" && fail "an @VARIABLE@ was left unconfigured"
+
+rsvg-convert -w 48 -h 48 -o "$scratch/icon.png" "$icon" || fail "the icon does not render"
+[ -s "$scratch/icon.png" ] || fail "the icon rendered empty"
+echo "install_test: cmake --install tree ok"
+
+# --- 2. the .deb ---------------------------------------------------------------------------
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install_test: skipped the .deb checks (dpkg -i needs root)"
+    exit 0
+fi
+if dpkg-query -W -f='${Status}' nuvel 2>/dev/null | grep -q 'ok installed'; then
+    echo "install_test: skipped the .deb checks (a nuvel package is already installed here)"
+    exit 0
+fi
+need cpack cmake
+need dpkg-shlibdeps dpkg-dev
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
+deb=$scratch/pkg/nuvel_$version-1_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/pkg")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = nuvel ] || fail "Package is $(field Package)"
+[ "$(field Section)" = utils ] || fail "Section is $(field Section)"
+[ "$(field Maintainer)" = 'The Nuvel project <dev@nuvel.org>' ] ||
+    fail "Maintainer is $(field Maintainer)"
+# dpkg-shlibdeps found the Qt libraries the program links.
+field Depends | grep -q 'libqt6widgets6' || fail "Depends lacks Qt: $(field Depends)"
+[ -n "$(field Description)" ] || fail "no Description"
+
+# The package holds exactly the files of the install tree, under /usr.
+packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
+[ "$packaged" = "$expected" ] ||
+    fail "the .deb's files differ:$(diff <(echo "$expected") <(echo "$packaged") || true)"
+# Directories the package brings that are not on this machine yet must go with it.
+new_dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ {print $6}' | sed 's|^\.||; s|/$||' |
+    while read -r dir; do [ -z "$dir" ] || [ -e "$dir" ] || echo "$dir"; done)
+
+installed_by_us=true
+dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg -i failed"; }
+listed=$(dpkg -L nuvel)
+while read -r file; do
+    [ -f "/usr/$file" ] || fail "/usr/$file is missing after dpkg -i"
+    grep -qx "/usr/$file" <<<"$listed" || fail "dpkg -L nuvel does not list /usr/$file"
+done <<<"$expected"
+# A launcher runs the entry's Exec= through PATH: it has to reach the installed program.
+[ "$(PATH=/usr/bin:/bin command -v nuvel)" = /usr/bin/nuvel ] || fail "nuvel is not on PATH"
+out=$(QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/nuvel --version 2>"$scratch/stderr") ||
+    fail "nuvel --version failed: $out $(cat "$scratch/stderr")"
+[ "$out" = "nuvel $version" ] || fail "nuvel --version printed: $out"
+
+dpkg -r nuvel >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg -r failed"; }
+installed_by_us=false
+dpkg -L nuvel >/dev/null 2>&1 && fail "dpkg -L nuvel still answers after dpkg -r"
+status=$(dpkg-query -W -f='${Status}' nuvel 2>/dev/null || true)
+[ -z "$status" ] || [ "$status" = 'unknown ok not-installed' ] ||
+    fail "after dpkg -r the package is '$status' (config files left?)"
+while read -r file; do
+    [ ! -e "/usr/$file" ] || fail "/usr/$file is left after dpkg -r"
+done <<<"$expected"
+for dir in $new_dirs; do
+    [ ! -e "$dir" ] || fail "$dir is left after dpkg -r"
+done
+echo "install_test: .deb installs and removes cleanly"
