@@ -157,10 +157,12 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
 {
     QWidget *panel = startBreath();
     panel->move(30, 50);
-    ASSERT_TRUE(waitFor([&] { return panel->pos() == QPoint(30, 50); }));
-    const QPoint where = panel->pos();
+    // Let the window manager finish placing its frame before reading where it is.
+    QTest::qWait(500);
+    const QPoint where = panel->frameGeometry().topLeft();
+    EXPECT_LT((where - QPoint(30, 50)).manhattanLength(), 40);
     controller_->present(360);
-    QTest::qWait(200);
-    EXPECT_EQ(panel->pos(), where);
+    QTest::qWait(500);
+    EXPECT_EQ(panel->frameGeometry().topLeft(), where);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
 }
