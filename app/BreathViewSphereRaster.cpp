@@ -37,6 +37,8 @@ void paintGlow(QImage &layer, double cx, double cy, double radius, double inner,
     }
     const double toIndex = steps / outer2;
     const int width = layer.width();
+    quint32 *const pixels = reinterpret_cast<quint32 *>(layer.bits());
+    const qsizetype stride = layer.bytesPerLine() / 4;
     // When the centre lies on a pixel edge or a pixel centre the glow is mirrored across
     // it: the lower rows are copies of the upper ones and each row's right half mirrors
     // its left half.
@@ -44,10 +46,10 @@ void paintGlow(QImage &layer, double cx, double cy, double radius, double inner,
     const int mirrorX = onGrid(2 * cx) ? int(std::round(2 * cx)) - 1 : -1;
     const int mirrorY = onGrid(2 * cy) ? int(std::round(2 * cy)) - 1 : -1;
     for (int y = 0; y < layer.height(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(layer.scanLine(y));
+        quint32 *row = pixels + y * stride;
         const int twin = mirrorY - y;
         if (mirrorY >= 0 && twin >= 0 && twin < y) {
-            std::copy_n(reinterpret_cast<const quint32 *>(layer.constScanLine(twin)), width, row);
+            std::copy_n(pixels + twin * stride, width, row);
             continue;
         }
         const double dy = y + 0.5 - cy;
@@ -78,48 +80,13 @@ void paintGlow(QImage &layer, double cx, double cy, double radius, double inner,
     }
 }
 
-// The part of a pixel inside a straight edge that passes `inside` pixels from the
-// pixel's centre (positive: the centre is inside), whose normal has the components
-// (nx, ny) ≥ 0. Exact for a straight edge; the rim of a disc a few pixels across is close
-// enough to one. The pixel's extent along the normal is a box of width nx convolved with
-// one of width ny, so its share behind the edge is a sum of four clamped squares; without
-// branches, which the rim's pixels would mispredict half the time.
-float edgeCoverage(float inside, float nx, float ny)
-{
-    // An edge along a pixel row or column has no taper; a hair of one keeps this exact
-    // to a ten-thousandth without dividing by zero.
-    const float u = std::max(nx, 0.01f);
-    const float v = std::max(ny, 0.01f);
-    const float end = (u + v) / 2;
-    const float flat = std::abs(u - v) / 2;
-    const auto ramp = [](float t) {
-        const float positive = std::max(t, 0.0f);
-        return positive * positive;
-    };
-    const float covered =
-        ramp(inside + end) - ramp(inside + flat) - ramp(inside - flat) + ramp(inside - end);
-    return std::clamp(covered / (2 * u * v), 0.0f, 1.0f);
-}
-
-// x × a / 255 on each byte of a premultiplied pixel, a from 0 to 255.
-quint32 byteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
-}
-
 } // namespace
 
-// A pixel's coverage is the part of it inside the rim taken as a straight edge. The rim
-// pixels are then scaled together so the disc covers exactly its area: a straight edge
-// overstates a small disc's rim, and a tiny particle would flicker as it drifts between
-// pixels. The whole disc counts, also beyond the layer's edge, so a cut disc keeps its
-// brightness.
+// A rim pixel's coverage is first how far its centre lies inside the rim, clamped to
+// 0 … 1; then the rim pixels are scaled together so the disc covers exactly its area.
+// The first guess alone overstates a small disc's rim, and a tiny particle would flicker
+// as it drifts between pixels. The whole disc counts, also beyond the layer's edge, so a
+// cut disc keeps its brightness.
 void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colour, double opacity)
 {
     if (!(radius > 0) || !(opacity > 0))
@@ -145,10 +112,8 @@ void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colo
     const float left = float(bx0 + 0.5 - x);
     const float top = float(by0 + 0.5 - y);
     const float r = float(radius);
-    // Only pixels within half a diagonal of the rim are partly covered.
-    constexpr float halfDiagonal = 0.70711f;
-    const float near2 = r > halfDiagonal ? (r - halfDiagonal) * (r - halfDiagonal) : -1;
-    const float far2 = (r + halfDiagonal) * (r + halfDiagonal);
+    // Marks a pixel wholly inside, apart from rim pixels whose share is 1.
+    constexpr float wholePixel = 2;
     float inside = 0;
     float rim = 0;
     for (int j = 0; j < by1 - by0; ++j) {
@@ -156,20 +121,13 @@ void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colo
         const float dy2 = dy * dy;
         for (int i = 0; i < across; ++i) {
             const float dx = left + float(i);
-            const float distance2 = dx * dx + dy2;
-            float c = 0;
-            if (distance2 <= near2) {
-                c = 1;
-                inside += 1;
-            } else if (distance2 < far2) {
-                const float distance = std::sqrt(distance2);
-                const float toUnit = distance > 0 ? 1 / distance : 0;
-                c = distance > 0
-                        ? edgeCoverage(r - distance, std::abs(dx) * toUnit, std::abs(dy) * toUnit)
-                        : std::clamp(r + 0.5f, 0.0f, 1.0f);
-                rim += c;
-            }
-            cover[j * across + i] = c;
+            const float distance = std::sqrt(dx * dx + dy2);
+            // Whole when the pixel's farthest corner is inside; the rest is rim.
+            const bool whole = distance + 0.70711f <= r;
+            const float c = std::clamp(r + 0.5f - distance, 0.0f, 1.0f);
+            inside += whole ? 1 : 0;
+            rim += whole ? 0 : c;
+            cover[j * across + i] = whole ? wholePixel : c;
         }
     }
     if (!(rim > 0) && !(inside > 0))
@@ -177,20 +135,20 @@ void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colo
     const float area = float(std::numbers::pi * radius * radius);
     const float rimScale = rim > 0 ? std::max(0.0f, area - inside) / rim : 1;
 
-    // The particle's colour at its opacity, premultiplied.
+    // The particle's colour at its opacity, premultiplied. Blending at coverage 0 leaves
+    // a pixel as it was, so every pixel of the box is blended, without branches.
     const float a = float(std::min(opacity, 1.0));
     const auto channel = [&](double value) { return quint32(float(value) * a * 255 + 0.5f); };
     const quint32 source =
         channel(1) << 24 | channel(colour.r) << 16 | channel(colour.g) << 8 | channel(colour.b);
+    quint32 *const pixels = reinterpret_cast<quint32 *>(layer.bits());
+    const qsizetype stride = layer.bytesPerLine() / 4;
     for (int py = y0; py < y1; ++py) {
-        auto *row = reinterpret_cast<quint32 *>(layer.scanLine(py));
+        quint32 *row = pixels + py * stride;
         const float *line = cover + (py - by0) * across - bx0;
         for (int px = x0; px < x1; ++px) {
-            const float c = line[px] >= 1 ? 1 : std::min(1.0f, line[px] * rimScale);
-            const quint32 level = quint32(c * 255 + 0.5f);
-            if (level == 0)
-                continue;
-            const quint32 s = level == 255 ? source : byteMul(source, level);
+            const float c = line[px] == wholePixel ? 1 : std::min(1.0f, line[px] * rimScale);
+            const quint32 s = byteMul(source, quint32(c * 255 + 0.5f));
             row[px] = s + byteMul(row[px], 255 - (s >> 24));
         }
     }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -17,35 +18,41 @@ namespace {
 // Room around the text for the widest glow: three spreads of its largest blur.
 constexpr double margin = 16;
 
-// The word rendered once at a scale; only its glow changes from frame to frame.
+// The glow's Gaussian spread runs from 1.5 to 5 points with the fill. Blurring every frame
+// would cost more than the whole cloud, so the text is blurred once at eight spreads
+// (each 1.19 × the last) and a frame blends the two around its own: a mix of Gaussians
+// that close is not told apart from the one between them.
+constexpr int levels = 8;
+constexpr double narrowest = 1.5;
+constexpr double widest = 5;
+
+// The word rendered at one scale; its blurred levels are made as frames first need them.
 struct Rendered {
     QString word;
     QFont font;
     double scale = 0;
+    quint64 used = 0;
     QImage text;              // white text, premultiplied, `margin` points around it
     std::vector<float> cover; // the text's coverage, 0 … 1, one value per pixel
-    QImage frame;             // glow and text together, rebuilt every frame
+    std::array<std::vector<quint8>, levels> glows; // blurred coverage, 0 … 255
+    QImage frame;                                  // glow and text together, rebuilt every frame
 };
 
-// A box blur of width 2 × (whole + part) + 1 along one line: `whole` full taps each side
-// and a partial tap of weight `part` beyond them, so the width grows smoothly.
-void boxLine(float *line, int count, int whole, float part, std::vector<double> &sums)
+// One box pass along a line: each value becomes the mean of the window of `whole` values
+// either side, with the next value on each side weighing `part`. A running sum keeps it
+// one addition and one subtraction per value, whatever the width.
+void boxLine(float *line, int count, int whole, float part, std::vector<float> &in)
 {
-    sums.assign(size_t(count) + 1, 0);
-    for (int i = 0; i < count; ++i)
-        sums[size_t(i) + 1] = sums[size_t(i)] + line[i];
-    const auto at = [&](int i) { return i >= 0 && i < count ? double(line[i]) : 0.0; };
-    const auto window = [&](int from, int to) {
-        from = std::max(from, 0);
-        to = std::min(to, count - 1);
-        return to < from ? 0.0 : sums[size_t(to) + 1] - sums[size_t(from)];
-    };
-    const double norm = 1.0 / (2 * whole + 1 + 2 * double(part));
-    std::vector<float> out(size_t(count), 0);
-    for (int i = 0; i < count; ++i)
-        out[size_t(i)] = float(
-            (window(i - whole, i + whole) + part * (at(i - whole - 1) + at(i + whole + 1))) * norm);
-    std::copy(out.begin(), out.end(), line);
+    in.assign(line, line + count);
+    const auto at = [&](int i) { return i >= 0 && i < count ? in[size_t(i)] : 0.0f; };
+    const float norm = 1.0f / (2 * float(whole) + 1 + 2 * part);
+    float sum = 0;
+    for (int i = -whole; i <= whole; ++i)
+        sum += at(i);
+    for (int i = 0; i < count; ++i) {
+        line[i] = (sum + part * (at(i - whole - 1) + at(i + whole + 1))) * norm;
+        sum += at(i + whole + 1) - at(i - whole);
+    }
 }
 
 // Three box passes each way approximate a Gaussian of spread `sigma` pixels.
@@ -56,19 +63,38 @@ void blur(std::vector<float> &values, int width, int height, double sigma)
         return;
     const int whole = int(half);
     const float part = float(half - whole);
-    std::vector<double> sums;
+    std::vector<float> in;
     std::vector<float> column(static_cast<size_t>(height));
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < height; ++y)
-            boxLine(values.data() + size_t(y) * size_t(width), width, whole, part, sums);
+            boxLine(values.data() + size_t(y) * size_t(width), width, whole, part, in);
         for (int x = 0; x < width; ++x) {
             for (int y = 0; y < height; ++y)
                 column[size_t(y)] = values[size_t(y) * size_t(width) + size_t(x)];
-            boxLine(column.data(), height, whole, part, sums);
+            boxLine(column.data(), height, whole, part, in);
             for (int y = 0; y < height; ++y)
                 values[size_t(y) * size_t(width) + size_t(x)] = column[size_t(y)];
         }
     }
+}
+
+double spreadOf(int level)
+{
+    return narrowest * std::pow(widest / narrowest, double(level) / (levels - 1));
+}
+
+const std::vector<quint8> &glowAt(Rendered &rendered, int level)
+{
+    std::vector<quint8> &glow = rendered.glows[size_t(level)];
+    if (glow.empty()) {
+        std::vector<float> values = rendered.cover;
+        blur(values, rendered.text.width(), rendered.text.height(),
+             spreadOf(level) * rendered.scale);
+        glow.resize(values.size());
+        std::transform(values.begin(), values.end(), glow.begin(),
+                       [](float v) { return quint8(std::clamp(v * 255 + 0.5f, 0.0f, 255.0f)); });
+    }
+    return glow;
 }
 
 void renderText(Rendered &rendered, QSizeF textSize, double ascent)
@@ -92,32 +118,64 @@ void renderText(Rendered &rendered, QSizeF textSize, double ascent)
             rendered.cover[size_t(y) * size_t(pixels.width()) + size_t(x)] =
                 float(qAlpha(row[x])) / 255;
     }
+    for (auto &glow : rendered.glows)
+        glow.clear();
     rendered.frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
 }
 
-// The glow of this frame, with the text over it.
+// The word as last drawn at each scale: the two phase words alternate, so a few are kept.
+Rendered &rendering(const QString &word, const QFont &font, double scale, QSizeF textSize,
+                    double ascent)
+{
+    static std::array<Rendered, 4> kept;
+    static quint64 uses = 0;
+    ++uses;
+    for (Rendered &rendered : kept)
+        if (rendered.scale == scale && rendered.word == word && rendered.font == font) {
+            rendered.used = uses;
+            return rendered;
+        }
+    Rendered &oldest =
+        *std::min_element(kept.begin(), kept.end(),
+                          [](const Rendered &a, const Rendered &b) { return a.used < b.used; });
+    oldest.word = word;
+    oldest.font = font;
+    oldest.scale = scale;
+    oldest.used = uses;
+    renderText(oldest, textSize, ascent);
+    return oldest;
+}
+
+// This frame's glow in the accent, with the text over it.
 void compose(Rendered &rendered, double fill, const Rgb &accent)
 {
+    const double position = std::clamp(std::log(shadowBlur(fill) / 2 / narrowest) /
+                                           std::log(widest / narrowest) * (levels - 1),
+                                       0.0, double(levels - 1));
+    const int lower = std::min(int(position), levels - 2);
+    const quint32 toUpper = quint32(std::lround((position - lower) * 256));
+    const std::vector<quint8> &below = glowAt(rendered, lower);
+    const std::vector<quint8> &above = glowAt(rendered, lower + 1);
+    const quint32 opacity = quint32(std::lround(shadowOpacity(fill) * 255));
+    const quint32 colour = 0xff000000u | quint32(std::lround(accent.r * 255)) << 16 |
+                           quint32(std::lround(accent.g * 255)) << 8 |
+                           quint32(std::lround(accent.b * 255));
     const int width = rendered.text.width();
-    const int height = rendered.text.height();
-    std::vector<float> glow = rendered.cover;
-    blur(glow, width, height, shadowBlur(fill) / 2 * rendered.scale);
-    const float opacity = float(shadowOpacity(fill));
-    const float red = float(accent.r) * 255;
-    const float green = float(accent.g) * 255;
-    const float blue = float(accent.b) * 255;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < rendered.text.height(); ++y) {
         const auto *text = reinterpret_cast<const quint32 *>(rendered.text.constScanLine(y));
         auto *out = reinterpret_cast<quint32 *>(rendered.frame.scanLine(y));
+        const size_t start = size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const float g = glow[size_t(y) * size_t(width) + size_t(x)] * opacity;
-            const float keep = 1 - float(qAlpha(text[x])) / 255;
-            const auto channel = [&](int shift, float source) {
-                return quint32(std::min(255.0f, float((text[x] >> shift) & 0xff) +
-                                                    source * g * keep + 0.5f))
-                       << shift;
-            };
-            out[x] = channel(24, 255) | channel(16, red) | channel(8, green) | channel(0, blue);
+            // Most of the margin is empty: no text and no glow.
+            if ((text[x] | below[start + size_t(x)] | above[start + size_t(x)]) == 0) {
+                out[x] = 0;
+                continue;
+            }
+            const quint32 level =
+                (below[start + size_t(x)] * (256 - toUpper) + above[start + size_t(x)] * toUpper) >>
+                8;
+            const quint32 glow = sphereraster::byteMul(colour, level * opacity / 255);
+            out[x] = text[x] + sphereraster::byteMul(glow, 255 - (text[x] >> 24));
         }
     }
 }
@@ -138,16 +196,10 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         return;
     const double upright = sphereraster::uprightScale(painter);
     const double scale = upright > 0 ? upright : 2;
-    static Rendered rendered;
     const QFont wordFont = font();
     const QFontMetricsF metrics(wordFont);
     const QSizeF textSize(metrics.horizontalAdvance(word), metrics.height());
-    if (rendered.word != word || rendered.font != wordFont || rendered.scale != scale) {
-        rendered.word = word;
-        rendered.font = wordFont;
-        rendered.scale = scale;
-        renderText(rendered, textSize, metrics.ascent());
-    }
+    Rendered &rendered = rendering(word, wordFont, scale, textSize, metrics.ascent());
     compose(rendered, fill, skin.accent());
 
     const QPointF topLeft(size.width() / 2 - textSize.width() / 2 - margin,

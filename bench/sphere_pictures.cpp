@@ -12,31 +12,38 @@
 #include <cstdlib>
 
 // Usage: sphere_pictures FOLDER
-// Draws the sphere at fill 0, 0.5 and 1 for two skins on a light and a dark background,
-// with the fast path and the plain QPainter path side by side, and the brand mark.
+// Draws the sphere at moments of an inhale and an exhale, in two skins on a light and a
+// dark background, as the view does and with plain QPainter side by side (and prints how
+// far apart they are), and the brand mark through one ten-second cycle.
 namespace {
 
 constexpr double clock = 1000.25;
 
-QImage frame(double fill, BreathSkin skin, const QColor &background, bool reference,
-             const QString &word, double ratio)
+struct Moment {
+    const char *name;
+    bool inhaling;
+    double elapsed;
+};
+
+QImage frame(const Moment &moment, BreathSkin skin, const QColor &background, bool reference,
+             double ratio)
 {
-    const double side = BreathSphere::side + 2 * 8;
+    const double side = BreathSphere::side + 2 * BreathSphereView::overhang;
     QImage image(int(side * ratio), int(side * ratio), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(background);
     QPainter painter(&image);
-    // The moment of a 4 s inhale at which the breath has the wanted fill.
     const double now = BreathSphere::clockEpoch + clock;
-    const double elapsed = std::acos(1 - 2 * fill) / M_PI * 4;
-    const BreathSphere sphere{skin, now - elapsed, 4, true, word};
+    const BreathSphere sphere{
+        skin, now - moment.elapsed, moment.inhaling ? 4.0 : 6.0, moment.inhaling,
+        moment.inhaling ? QStringLiteral("Inhale") : QStringLiteral("Exhale")};
     const BreathSphere::Sample sample = sphere.sample(now);
     const QSizeF size(side, side);
     if (reference)
         BreathSphere::drawReference(painter, sample, clock, size, skin);
     else
         BreathSphere::draw(painter, sample, clock, size, skin);
-    sphereword::draw(painter, word, fill, size, skin);
+    sphereword::draw(painter, sphere.word, sample.fill, size, skin);
     return image;
 }
 
@@ -84,25 +91,25 @@ int main(int argc, char **argv)
         const char *name;
         QColor colour;
     } backgrounds[] = {{"light", QColor(236, 236, 236)}, {"dark", QColor(40, 40, 42)}};
+    const Moment moments[] = {{"inhale-0s", true, 0},  {"inhale-2s", true, 2},
+                              {"inhale-3s", true, 3},  {"inhale-4s", true, 4},
+                              {"exhale-2s", false, 2}, {"exhale-4s", false, 4}};
     for (const BreathSkin skin : {BreathSkin::teal, BreathSkin::amber})
         for (const auto &background : backgrounds)
-            for (const double fill : {0.0, 0.5, 1.0}) {
-                const QString word =
-                    fill >= 0.5 ? QStringLiteral("Inhale") : QStringLiteral("Exhale");
-                const QImage fast = frame(fill, skin, background.colour, false, word, 2);
-                const QImage plain = frame(fill, skin, background.colour, true, word, 2);
-                const QString name = QStringLiteral("%1-%2-%3")
-                                         .arg(skin.rawValue(), background.name)
-                                         .arg(int(fill * 100));
-                fast.save(folder.filePath(name + QStringLiteral("-fast.png")));
+            for (const Moment &moment : moments) {
+                const QImage fast = frame(moment, skin, background.colour, false, 2);
+                const QImage plain = frame(moment, skin, background.colour, true, 2);
+                const QString name =
+                    QStringLiteral("%1-%2-%3").arg(skin.rawValue(), background.name, moment.name);
+                fast.save(folder.filePath(name + QStringLiteral(".png")));
                 plain.save(folder.filePath(name + QStringLiteral("-reference.png")));
                 const Difference d = compare(fast, plain);
-                std::printf("%s: largest channel difference %d, mean %.4f, pixels off by "
-                            "more than 8: %d\n",
+                std::printf("%s: largest channel difference %d, mean %.4f, pixels off by more "
+                            "than 8: %d\n",
                             qPrintable(name), d.largest, d.mean, d.over8);
             }
     for (const double second : {0.0, 2.0, 4.0, 7.0})
         BreathMark::frame(BreathSphere::clockEpoch + 10 * 1000 + second, BreathSkin::violet, 96, 2)
-            .save(folder.filePath(QStringLiteral("mark-%1.png").arg(second)));
+            .save(folder.filePath(QStringLiteral("mark-%1s.png").arg(second)));
     return 0;
 }

@@ -169,6 +169,7 @@ TEST(SphereSample, LaggedFillTrailsThenMeetsTheEndValue)
          0.62,
          0.5 - 0.5 * std::cos(0.595 * M_PI),
          1e-9},
+        // Unblended 0.875 (3.08 s of easing), pulled toward 1 over the last 0.55 s.
         {"inside the end blend", {3.7, 4, 0, true}, 0.62, 0.93, 0.005},
         {"at the inhale's end", {4.0, 4, 1, true}, 0.62, 1, 0},
         {"halfway, no lag", {2.0, 4, 0.5, true}, 0, 0.5, 1e-9},
@@ -178,10 +179,6 @@ TEST(SphereSample, LaggedFillTrailsThenMeetsTheEndValue)
     };
     for (const auto &c : cases)
         EXPECT_NEAR(BreathSphere::fill(c.sample, c.lag), c.fill, c.tolerance) << c.name;
-
-    // Before the blend the unblended value holds: 0.875 at 3.7 s of 4 with lag 0.62 is
-    // what the blend starts from (3.08 s of easing).
-    EXPECT_NEAR(0.5 - 0.5 * std::cos(3.08 / 4 * M_PI), 0.875, 0.0005);
 }
 
 TEST(SphereSample, EveryParticleRestsAtTheEndValueOnceThePhaseIsOver)
@@ -199,6 +196,30 @@ TEST(SphereSample, EveryParticleRestsAtTheEndValueOnceThePhaseIsOver)
                 ASSERT_EQ(BreathSphere::fill(s, q.lag), end)
                     << (inhaling ? "inhale" : "exhale") << " +" << after << " lag " << q.lag;
         }
+}
+
+// Today's motion clock is near 8 × 10⁸ s: the particles must still move by the formula
+// there, not lose their phase to the size of the angles.
+TEST(SphereDrawing, ParticlesFollowTheFormulaAtTodaysClock)
+{
+    const Sample sample{1.3, 4, 0.2, true};
+    for (const double clock : {12.5, 7.9e8 + 0.37, 1.2e9 + 0.91}) {
+        const auto discs = BreathSphere::discs(sample, clock, {228, 228}, BreathSkin::teal);
+        for (const size_t i : {size_t(0), size_t(137), size_t(301)}) {
+            const auto &q = BreathSphere::particles()[i];
+            const double f = BreathSphere::fill(sample, q.lag);
+            const double t = clock * ((q.seed / 24) * 0.62 + 0.28);
+            const double r =
+                q.base * 104 * (0.46 + 0.54 * f) * (1 + 0.055 * std::sin(0.37 * q.seed + t));
+            const double theta = q.angle + 0.22 * std::sin(q.seed + 0.55 * t);
+            const double x = 114 + r * std::cos(theta) + 6.5 * std::sin(q.seed + t);
+            const double y = 114 + r * std::sin(theta) + 6.5 * std::cos(1.15 * q.seed + 0.83 * t);
+            const double d = q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * std::sin(q.seed + 1.3 * t));
+            EXPECT_NEAR(discs[i].x, x, 1e-5) << clock << " #" << i;
+            EXPECT_NEAR(discs[i].y, y, 1e-5) << clock << " #" << i;
+            EXPECT_NEAR(discs[i].diameter, d, 1e-6) << clock << " #" << i;
+        }
+    }
 }
 
 TEST(SphereDrawing, GlowGrowsFrom72To116PointsAndDeepens)
@@ -234,10 +255,11 @@ TEST(SphereDrawing, GlowGrowsFrom72To116PointsAndDeepens)
 }
 
 // The raster path the views use must look like plain QPainter drawing: the same glow and
-// the same discs. Only antialiased edges differ: QPainter covers the rim pixels of small
-// ellipses about a tenth less than their true area, the raster path within a few
-// hundredths. On a transparent surface a few edge pixels in a thousand differ by more than
-// 8 levels; a misplaced or miscoloured particle would show in hundreds more.
+// the same discs. Only antialiased edges differ: QPainter's rim pixels of small ellipses
+// fall short of their true area, by up to a tenth of a pixel each, while the raster path
+// gives every disc its exact area. On a transparent surface a few edge pixels in a
+// thousand differ by more than 8 levels; a misplaced or miscoloured particle would show
+// in hundreds more.
 TEST(SphereDrawing, LooksLikePlainQPainterDrawing)
 {
     const struct {
