@@ -1,6 +1,7 @@
 #include "app/BreathViewMark.h"
 #include "app/BreathViewSphere.h"
 #include "app/BreathViewSphereWord.h"
+#include "support/ImageDifference.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,33 +48,6 @@ QImage frame(const Moment &moment, BreathSkin skin, const QColor &background, bo
     return image;
 }
 
-struct Difference {
-    int largest = 0;
-    double mean = 0;
-    int over8 = 0;
-};
-
-Difference compare(const QImage &a, const QImage &b)
-{
-    Difference result;
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            int largest = 0;
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
-                                qAlpha(p) - qAlpha(q)}) {
-                largest = std::max(largest, std::abs(d));
-                total += std::abs(d);
-            }
-            result.largest = std::max(result.largest, largest);
-            result.over8 += largest > 8;
-        }
-    result.mean = total / (4.0 * a.width() * a.height());
-    return result;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,7 +77,7 @@ int main(int argc, char **argv)
                     QStringLiteral("%1-%2-%3").arg(skin.rawValue(), background.name, moment.name);
                 fast.save(folder.filePath(name + QStringLiteral(".png")));
                 plain.save(folder.filePath(name + QStringLiteral("-reference.png")));
-                const Difference d = compare(fast, plain);
+                const ImageDifference d = compareImages(fast, plain);
                 std::printf("%s: largest channel difference %d, mean %.4f, pixels off by more "
                             "than 8: %d\n",
                             qPrintable(name), d.largest, d.mean, d.over8);

@@ -3,6 +3,7 @@
 #include "app/BreathViewSphereRaster.h"
 #include "app/BreathViewSphereWord.h"
 #include "platform/FrameClock.h"
+#include "support/ImageDifference.h"
 #include "support/TestPlatform.h"
 
 #include <QImage>
@@ -22,35 +23,6 @@ QImage blank(double side, double ratio)
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     return image;
-}
-
-// How far two pictures are apart: the largest difference of any channel of any pixel,
-// and the mean difference over all channels.
-struct Difference {
-    int largest = 0;
-    double mean = 0;
-    int over8 = 0; // pixels with a channel more than 8 levels off
-};
-
-Difference compare(const QImage &a, const QImage &b)
-{
-    Difference result;
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            int largest = 0;
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
-                                qAlpha(p) - qAlpha(q)}) {
-                largest = std::max(largest, std::abs(d));
-                total += std::abs(d);
-            }
-            result.largest = std::max(result.largest, largest);
-            result.over8 += largest > 8;
-        }
-    result.mean = total / (4.0 * a.width() * a.height());
-    return result;
 }
 
 // Counts paint events of a widget.
@@ -297,7 +269,7 @@ TEST(SphereDrawing, LooksLikePlainQPainterDrawing)
                 painter.setTransform(c.transform);
                 BreathSphere::drawReference(painter, sample, clock, size, c.skin);
             }
-            const Difference d = compare(fast, plain);
+            const ImageDifference d = compareImages(fast, plain);
             const int pixels = fast.width() * fast.height();
             EXPECT_LE(d.largest, 40) << "ratio " << c.ratio << " fill " << c.fill;
             EXPECT_LT(d.mean, 0.2) << "ratio " << c.ratio << " fill " << c.fill;

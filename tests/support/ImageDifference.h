@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+
+// How far two pictures of the same size are apart: the largest difference of any channel
+// of any pixel, the mean difference over all channels, and how many pixels have a
+// channel more than 8 levels off.
+struct ImageDifference {
+    int largest = 0;
+    double mean = 0;
+    int over8 = 0;
+};
+
+inline ImageDifference compareImages(const QImage &a, const QImage &b)
+{
+    ImageDifference result;
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            int largest = 0;
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q),
+                                qAlpha(p) - qAlpha(q)}) {
+                largest = std::max(largest, std::abs(d));
+                total += std::abs(d);
+            }
+            result.largest = std::max(result.largest, largest);
+            result.over8 += largest > 8;
+        }
+    }
+    result.mean = total / (4.0 * a.width() * a.height());
+    return result;
+}
