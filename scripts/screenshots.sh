@@ -29,15 +29,21 @@ shoot() { # lang theme name
     icon=$(xdotool search --classname nuvel | while read -r w; do
         xwininfo -id "$w" | grep -q 'Width: 22' && echo "$w"; done | head -n1)
     eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove --sync $((X + 10)) $((Y + 10))
-    sleep 0.3
-    xdotool click 1
-    sleep 0.8
-    import -window root -crop 420x300+860+0 +repage "$docs/menu-$name-$theme.png"
-    xdotool key ctrl+comma
-    sleep 1.5
-    local settings
-    settings=$(xdotool search --onlyvisible --name 'Settings|设置' | head -n1)
+    local settings="" try
+    for try in 1 2 3; do
+        xdotool mousemove --sync $((X + 10)) $((Y + 10))
+        sleep 0.5
+        xdotool click 1
+        sleep 1
+        [ "$try" = 1 ] && import -window root -crop 420x300+860+0 +repage "$docs/menu-$name-$theme.png"
+        xdotool key ctrl+comma
+        sleep 1.5
+        # The settings window: Nuvel's visible window that is 440 wide.
+        settings=$(xdotool search --onlyvisible --classname nuvel 2>/dev/null | while read -r w; do
+            xwininfo -id "$w" | grep -q 'Width: 440' && echo "$w"; done | head -n1 || true)
+        [ -n "$settings" ] && break
+    done
+    [ -n "$settings" ] || { echo "the settings window did not open" >&2; exit 1; }
     xdotool windowmove "$settings" 40 40
     sleep 0.5
     import -window "$settings" -frame "$docs/settings-$name-$theme.png" 2>/dev/null ||
@@ -51,7 +57,7 @@ shoot() { # lang theme name
     rm -rf "$config"
 }
 
-for theme in light dark; do
+for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do
     shoot en_US.UTF-8 "$theme" en
     shoot zh_CN.UTF-8 "$theme" zh
 done
