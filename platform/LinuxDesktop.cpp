@@ -1,6 +1,7 @@
 #include "platform/LinuxDesktop.h"
 
 #include "platform/BuildInfo.h"
+#include "platform/DesktopPortal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,8 +12,6 @@ namespace platform {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
@@ -33,8 +32,8 @@ LinuxDesktop::LinuxDesktop(QObject *parent)
     : Desktop(parent)
 {
     readColorScheme();
-    QDBusConnection::sessionBus().connect(portalService, portalPath, settingsInterface,
-                                          QStringLiteral("SettingChanged"), this,
+    QDBusConnection::sessionBus().connect(desktopPortal::service, desktopPortal::path,
+                                          settingsInterface, QStringLiteral("SettingChanged"), this,
                                           SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 
@@ -61,8 +60,8 @@ void LinuxDesktop::readColorScheme()
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    auto call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                               QStringLiteral("Read"));
+    auto call = QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+                                               settingsInterface, QStringLiteral("Read"));
     call << appearanceGroup << colorSchemeKey;
     const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())

@@ -1,6 +1,7 @@
 #include "platform/wayland/PortalHotKeys.h"
 
 #include "platform/BuildInfo.h"
+#include "platform/DesktopPortal.h"
 #include "platform/Platform.h"
 #include "platform/wayland/PortalTriggers.h"
 
@@ -48,8 +49,6 @@ namespace platform {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
@@ -79,8 +78,8 @@ QString pathText(const QVariant &value)
 void registerAppId(const QDBusConnection &bus)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
-        portalService, portalPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
-        QStringLiteral("Register"));
+        desktopPortal::service, desktopPortal::path,
+        QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
     call << QString::fromLatin1(build::appId) << QVariantMap();
     bus.call(call, QDBus::Block, probeTimeoutMs);
 }
@@ -100,10 +99,11 @@ PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, QObject *parent)
     usable_ = portalOffersGlobalShortcuts(bus_);
     if (!usable_)
         return;
-    auto *watcher = new QDBusServiceWatcher(portalService, bus_,
+    auto *watcher = new QDBusServiceWatcher(desktopPortal::service, bus_,
                                             QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalHotKeys::onPortalGone);
-    bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+    bus_.connect(desktopPortal::service, desktopPortal::path, shortcutsInterface,
+                 QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 
@@ -195,23 +195,23 @@ QString PortalHotKeys::requestPath(const QString &token) const
 {
     QString sender = bus_.baseService().mid(1);
     sender.replace(u'.', u'_');
-    return portalPath + QStringLiteral("/request/") + sender + u'/' + token;
+    return desktopPortal::path + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
 void PortalHotKeys::listenForResponse(const QString &path)
 {
     stopListeningForResponse();
     responsePath_ = path;
-    bus_.connect(portalService, responsePath_, requestInterface, QStringLiteral("Response"), this,
-                 SLOT(onResponse(uint, QVariantMap)));
+    bus_.connect(desktopPortal::service, responsePath_, requestInterface,
+                 QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
 }
 
 void PortalHotKeys::stopListeningForResponse()
 {
     if (responsePath_.isEmpty())
         return;
-    bus_.disconnect(portalService, responsePath_, requestInterface, QStringLiteral("Response"),
-                    this, SLOT(onResponse(uint, QVariantMap)));
+    bus_.disconnect(desktopPortal::service, responsePath_, requestInterface,
+                    QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
     responsePath_.clear();
 }
 
@@ -219,16 +219,16 @@ void PortalHotKeys::listenForClosed(const QString &path)
 {
     stopListeningForClosed();
     closedPath_ = path;
-    bus_.connect(portalService, closedPath_, sessionInterface, QStringLiteral("Closed"), this,
-                 SLOT(onClosed(QVariantMap)));
+    bus_.connect(desktopPortal::service, closedPath_, sessionInterface, QStringLiteral("Closed"),
+                 this, SLOT(onClosed(QVariantMap)));
 }
 
 void PortalHotKeys::stopListeningForClosed()
 {
     if (closedPath_.isEmpty())
         return;
-    bus_.disconnect(portalService, closedPath_, sessionInterface, QStringLiteral("Closed"), this,
-                    SLOT(onClosed(QVariantMap)));
+    bus_.disconnect(desktopPortal::service, closedPath_, sessionInterface, QStringLiteral("Closed"),
+                    this, SLOT(onClosed(QVariantMap)));
     closedPath_.clear();
 }
 
@@ -242,8 +242,9 @@ void PortalHotKeys::createSession()
     predicted.replace(QStringLiteral("/request/"), QStringLiteral("/session/"));
     listenForClosed(predicted);
     inFlight_ = Request::createSession;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+                                       shortcutsInterface, QStringLiteral("CreateSession"));
     call << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), sessionToken}};
     watchCall(new QDBusPendingCallWatcher(bus_.asyncCall(call), this));
@@ -261,8 +262,9 @@ void PortalHotKeys::bindShortcuts()
                            {QStringLiteral("preferred_trigger"), trigger}}});
     }
     inFlight_ = Request::bindShortcuts;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+                                       shortcutsInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
          << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
     watchCall(new QDBusPendingCallWatcher(bus_.asyncCall(call), this));
@@ -361,7 +363,7 @@ void PortalHotKeys::closeSession()
     stopListeningForClosed();
     if (!session_.isEmpty()) {
         // No answer is awaited: a session that is gone already is as good as closed.
-        bus_.send(QDBusMessage::createMethodCall(portalService, session_, sessionInterface,
+        bus_.send(QDBusMessage::createMethodCall(desktopPortal::service, session_, sessionInterface,
                                                  QStringLiteral("Close")));
     }
     session_.clear();
@@ -384,8 +386,8 @@ bool portalOffersGlobalShortcuts(const QDBusConnection &bus)
     if (!bus.isConnected())
         return false;
     QDBusMessage get = QDBusMessage::createMethodCall(
-        portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
+        desktopPortal::service, desktopPortal::path,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(get, QDBus::Block, probeTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
