@@ -5,9 +5,12 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
+#include "platform/HotKeyService.h"
+#include "platform/Platform.h"
 #include "platform/TextStyles.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -73,6 +76,17 @@ QLabel *footerLabel(QWidget *parent)
     return label;
 }
 
+// Shown in place of the recorder where the session takes no global shortcuts: the
+// command to bind in the desktop's own keyboard settings, ready to be copied.
+QLabel *commandLabel(QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("nuvel --breathe"), parent);
+    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setCursor(Qt::IBeamCursor);
+    return label;
+}
+
 void setOptions(QComboBox *picker, const QStringList &options, int current)
 {
     const QSignalBlocker blocker(picker);
@@ -97,7 +111,9 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     , skinLabel_(new QLabel(this))
     , skins_(new SkinPicker(model, this))
     , shortcutLabel_(new QLabel(this))
-    , recorder_(new HotKeyRecorder(model, this))
+    , shortcutControl_(new QWidget(this))
+    , recorder_(new HotKeyRecorder(model, shortcutControl_))
+    , command_(commandLabel(shortcutControl_))
     , shortcutFooter_(footerLabel(this))
     , soundLabel_(new QLabel(this))
     , sound_(new ToggleSwitch(this))
@@ -107,6 +123,10 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     , loginMessage_(new QLabel(this))
     , loginFooter_(footerLabel(this))
 {
+    auto *shortcutStack = new QHBoxLayout(shortcutControl_);
+    shortcutStack->setContentsMargins(0, 0, 0, 0);
+    shortcutStack->addWidget(recorder_);
+    shortcutStack->addWidget(command_);
     loginMessage_->setWordWrap(true);
     platform::style(loginMessage_, TextStyle::caption, Foreground::secondary);
     // Fill the texts once so the rows take their accessible names from them.
@@ -117,7 +137,7 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     choices->addRow(themeLabel_, theme_);
     choices->addRow(skinLabel_, skins_);
     auto *shortcut = new Group(this);
-    shortcut->addRow(shortcutLabel_, recorder_);
+    shortcut->addRow(shortcutLabel_, shortcutControl_);
     auto *sound = new Group(this);
     sound->addRow(soundLabel_, sound_);
     auto *login = new Group(this);
@@ -168,8 +188,17 @@ void SettingsForm::refresh()
     skinLabel_->setText(s("皮肤", "Skin"));
     skins_->refresh();
     shortcutLabel_->setText(s("快捷键", "Shortcut"));
-    shortcutFooter_->setText(model_.hotKeyMessage().value_or(
-        s("正在进行时再按，不会重来。", "Pressing again during a breath does not restart it.")));
+    const bool offersShortcuts = platform::hotKeys().offersShortcuts();
+    recorder_->setVisible(offersShortcuts);
+    command_->setVisible(!offersShortcuts);
+    if (offersShortcuts)
+        shortcutFooter_->setText(model_.hotKeyMessage().value_or(s(
+            "正在进行时再按，不会重来。", "Pressing again during a breath does not restart it.")));
+    else
+        shortcutFooter_->setText(
+            s("此桌面不向应用提供全局快捷键：请在系统的键盘设置里为上面的命令绑定按键。",
+              "This desktop gives apps no global shortcuts: bind the command above to a key "
+              "in its keyboard settings."));
     soundLabel_->setText(s("提示音", "Sound"));
     sound_->setChecked(model_.soundOn());
     soundFooter_->setText(s("吸气和呼气交换时有一声很轻的提示。",
@@ -188,6 +217,13 @@ void SettingsForm::refresh()
                                   {soundLabel_, sound_},
                                   {loginLabel_, login_}})
         control->setAccessibleName(label->text());
+}
+
+void SettingsForm::showEvent(QShowEvent *event)
+{
+    // A portal may have refused or gone since the last refresh.
+    refresh();
+    QWidget::showEvent(event);
 }
 
 QStringList SettingsForm::texts() const

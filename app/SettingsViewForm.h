@@ -20,12 +20,17 @@ public:
     QComboBox *themePicker() const { return theme_; }
     SkinPicker *skinPicker() const { return skins_; }
     HotKeyRecorder *recorder() const { return recorder_; }
+    // The command shown instead of the recorder where the session takes no shortcuts.
+    QLabel *shortcutCommand() const { return command_; }
     ToggleSwitch *soundSwitch() const { return sound_; }
     ToggleSwitch *loginSwitch() const { return login_; }
     QLabel *shortcutFooter() const { return shortcutFooter_; }
     QLabel *loginMessage() const { return loginMessage_; }
     // Every visible text of the form, in order (labels, options and footers).
     QStringList texts() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -38,7 +43,9 @@ private:
     QLabel *skinLabel_;
     SkinPicker *skins_;
     QLabel *shortcutLabel_;
+    QWidget *shortcutControl_;
     HotKeyRecorder *recorder_;
+    QLabel *command_;
     QLabel *shortcutFooter_;
     QLabel *soundLabel_;
     ToggleSwitch *sound_;

@@ -63,6 +63,10 @@ public:
     virtual Registration registerHotKey(quint16 keyCode, quint32 modifiers,
                                         HotKeyIdentity identity) = 0;
     virtual void unregisterHotKey(Token token) = 0;
+    // Whether this session can take global shortcuts at all. False means no
+    // registration can ever succeed here, so users need the desktop's own keyboard
+    // settings instead; it may turn false later (a portal that refuses or goes away).
+    virtual bool offersShortcuts() const = 0;
 };
 
 // The installed handlers of a service, and the walk of a press along them.

@@ -14,6 +14,7 @@ public:
     Registration registerHotKey(quint16 keyCode, quint32 modifiers,
                                 HotKeyIdentity identity) override;
     void unregisterHotKey(Token token) override;
+    bool offersShortcuts() const override { return false; }
 
 private:
     HotKeyHandlerChain handlers_;

@@ -267,7 +267,7 @@ TEST_F(PortalHotKeysTest, RefusedSessionMeansCannotRegister)
     ASSERT_EQ(service().registerHotKey(16, cmd, BreathHotKey::identity).status,
               HotKeyService::noError)
         << "the answer is not known yet";
-    ASSERT_TRUE(waitFor([&] { return !service().usable(); }));
+    ASSERT_TRUE(waitFor([&] { return !service().offersShortcuts(); }));
     EXPECT_EQ(portal_.calls(), QStringList{QStringLiteral("CreateSession")});
     EXPECT_EQ(service().registerHotKey(40, ctrl, {platform::fourCharCode("test"), 2}).status,
               HotKeyService::cannotRegister);
@@ -280,7 +280,7 @@ TEST_F(PortalHotKeysTest, VanishedPortalMeansCannotRegister)
     ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     portal_.stop();
-    ASSERT_TRUE(waitFor([&] { return !service().usable(); }));
+    ASSERT_TRUE(waitFor([&] { return !service().offersShortcuts(); }));
     EXPECT_TRUE(service().session().isEmpty());
     EXPECT_FALSE(BreathHotKey::use(40, ctrl, false));
 }
@@ -299,7 +299,7 @@ TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
 
     // Made by hand without a portal, the backend answers the same and runs on.
     platform::PortalHotKeys orphan(QDBusConnection::sessionBus());
-    EXPECT_FALSE(orphan.usable());
+    EXPECT_FALSE(orphan.offersShortcuts());
     EXPECT_EQ(orphan.registerHotKey(16, cmd, BreathHotKey::identity).status,
               HotKeyService::cannotRegister);
     EXPECT_FALSE(BreathHotKey::use(16, cmd, false));

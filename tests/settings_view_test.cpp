@@ -138,6 +138,36 @@ TEST_F(SettingsViewTest, TheShortcutFooterShowsARefusalThenTheHelpAgain)
               "Pressing again during a breath does not restart it.");
 }
 
+// Without a global-shortcut service the row offers the command to bind instead of a
+// recorder that could never register; a service that stops offering is noticed when
+// the window is shown again.
+TEST_F(SettingsViewTest, WithoutShortcutServiceTheRowShowsTheCommand)
+{
+    window_->show();
+    settle();
+    SettingsForm *form = view_->form();
+    EXPECT_TRUE(form->recorder()->isVisible());
+    EXPECT_FALSE(form->shortcutCommand()->isVisible());
+
+    window_->hide();
+    hotKeys_->offers = false;
+    window_->show();
+    settle();
+    EXPECT_FALSE(form->recorder()->isVisible());
+    ASSERT_TRUE(form->shortcutCommand()->isVisible());
+    EXPECT_EQ(form->shortcutCommand()->text(), "nuvel --breathe");
+    EXPECT_TRUE(form->shortcutCommand()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(form->shortcutFooter()->text(),
+              "This desktop gives apps no global shortcuts: bind the command above to a key in "
+              "its keyboard settings.");
+
+    model_->setLanguageChoice(LanguageChoice::zh);
+    settle();
+    EXPECT_EQ(form->shortcutFooter()->text(),
+              "此桌面不向应用提供全局快捷键：请在系统的键盘设置里为上面的命令绑定按键。");
+    EXPECT_EQ(form->shortcutCommand()->text(), "nuvel --breathe");
+}
+
 TEST_F(SettingsViewTest, AboutPageIsRenewedOnEntryAndOnALanguageChange)
 {
     window_->show();

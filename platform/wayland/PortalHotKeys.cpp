@@ -398,7 +398,7 @@ bool portalOffersGlobalShortcuts(const QDBusConnection &bus)
 std::unique_ptr<HotKeyService> makePortalHotKeys()
 {
     auto service = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus());
-    if (!service->usable())
+    if (!service->offersShortcuts())
         return nullptr;
     return service;
 }

@@ -37,9 +37,8 @@ public:
     Registration registerHotKey(quint16 keyCode, quint32 modifiers,
                                 HotKeyIdentity identity) override;
     void unregisterHotKey(Token token) override;
-
     // False when the portal is absent, has gone or refused: registrations then fail.
-    bool usable() const { return usable_; }
+    bool offersShortcuts() const override { return usable_; }
     // The portal session in use, once the portal has made it ("" before and after).
     QString session() const { return session_; }
     // True once the portal bound the registered shortcuts in the current session.

@@ -108,6 +108,8 @@ public:
 
     void removeHandler(Token token) override { handlers_.remove(token); }
 
+    bool offersShortcuts() const override { return true; }
+
     Registration registerHotKey(quint16 keyCode, quint32 modifiers,
                                 HotKeyIdentity identity) override
     {

@@ -158,6 +158,7 @@ public:
     };
 
     Status answer = noError;
+    bool offers = true;
     std::vector<Combination> held;
     std::vector<Attempt> attempts;
     std::map<Token, Attempt> registered;
@@ -191,6 +192,7 @@ public:
         return {noError, token};
     }
     void unregisterHotKey(Token token) override { registered.erase(token); }
+    bool offersShortcuts() const override { return offers; }
 
     // The one registered combination, if exactly one is.
     std::optional<Combination> current() const
