@@ -84,8 +84,9 @@ void BreathView::refresh()
         const QString word = phaseWord(model_).value_or(QString());
         sphere_->setSphere(BreathSphere{model_.skin(), model_.phaseBegan(), model_.phaseDuration(),
                                         inhaling, word});
+        // Named before it appears, so a sphere shown now is announced with its word.
+        announcePhase(word, sphere_->isVisible());
         centre_->setCurrentIndex(1);
-        announcePhase(word);
     } else {
         const bool done = step == BreathModel::Step::done;
         title_->setText(done ? model_.s(QStringLiteral("好了"), QStringLiteral("Done"))
@@ -106,15 +107,18 @@ void BreathView::refresh()
     sound_->setChecked(model_.soundOn());
 }
 
-void BreathView::announcePhase(const QString &word)
+void BreathView::announcePhase(const QString &word, bool onScreen)
 {
     // Once per phase, not per refresh: screen readers speak each change of phase.
     if (announcedPhaseBegan_ == model_.phaseBegan() && sphere_->accessibleName() == word)
         return;
     announcedPhaseBegan_ = model_.phaseBegan();
     sphere_->setAccessibleName(word);
-    QAccessibleEvent alert(sphere_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    // A notification is read out when it is shown: one already on screen is shown anew.
+    if (onScreen) {
+        QAccessibleEvent shown(sphere_, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
 }
 
 void BreathView::mousePressEvent(QMouseEvent *event)

@@ -23,8 +23,9 @@ protected:
 
 private:
     void refresh();
-    // Tells assistive technology the word of a new phase.
-    void announcePhase(const QString &word);
+    // Tells assistive technology the word of a new phase; `onScreen` when the sphere
+    // showed the last phase already.
+    void announcePhase(const QString &word, bool onScreen);
 
     BreathModel &model_;
     QStackedLayout *centre_;

@@ -4,7 +4,21 @@
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+
+namespace {
+
+// Assistive technology meets the sphere as a notification whose name is the phase word:
+// screen readers speak a notification each time it is shown, wherever the focus is.
+QAccessibleInterface *sphereAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("BreathSphereView") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
+}
+
+} // namespace
 
 BreathSphereView::BreathSphereView(QWidget *parent)
     : QWidget(parent)
@@ -15,6 +29,8 @@ BreathSphereView::BreathSphereView(QWidget *parent)
     // Only pixels: the margin may lie over neighbours, which keep their clicks.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    static const bool accessible = (QAccessible::installFactory(&sphereAccessible), true);
+    Q_UNUSED(accessible);
 }
 
 void BreathSphereView::setSphere(const BreathSphere &sphere)

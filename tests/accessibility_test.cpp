@@ -26,7 +26,9 @@ QStringList unnamedControls(QWidget *root)
 {
     QStringList unnamed;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(root) || !(qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)))
+        const bool reachable =
+            qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget);
+        if (!widget->isVisibleTo(root) || !reachable)
             continue;
         QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
         if (!control || control->text(QAccessible::Name).isEmpty())

@@ -58,6 +58,8 @@ TEST_F(BreathViewTest, EachScreenInBothLanguages)
         QStringList texts;
         const char *word;
     };
+    // One row per screen reads best.
+    // clang-format off
     const Case cases[] = {
         {Step::idle, LanguageChoice::en, {"Nuvel", "Breathe for one minute.", "Start", "Sound"}, ""},
         {Step::inhale, LanguageChoice::en, {"Esc to end", "End", "Sound"}, "Inhale"},
@@ -68,6 +70,7 @@ TEST_F(BreathViewTest, EachScreenInBothLanguages)
         {Step::exhale, LanguageChoice::zh, {"Esc 结束", "结束", "提示音"}, "呼气"},
         {Step::done, LanguageChoice::zh, {"好了", "这一分钟到了。", "开始", "提示音"}, ""},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(toString(c.step)) + " " + c.language.storedForm().toStdString());
         model_->setLanguageChoice(c.language);

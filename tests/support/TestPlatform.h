@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Fakes.h"
+#include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,0 +1,234 @@
+// What a screen reader hears of the breath panel, over the desktop's own accessibility
+// bus: the bus is started by D-Bus activation as on a desktop, the screen-reader switch
+// is turned on, and the test listens for events the way a screen reader does and reads
+// back the objects they come from.
+#include "app/BreathModel.h"
+#include "app/BreathPanel.h"
+#include "support/TestPlatform.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString a11yBusService = QStringLiteral("org.a11y.Bus");
+const QString a11yBusPath = QStringLiteral("/org/a11y/bus");
+const QString eventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
+
+// One object event as the accessibility bus carried it.
+struct ObjectEvent {
+    QString member; // "StateChanged", "PropertyChange"
+    QString kind;   // "showing", "accessible-name"
+    int detail = 0;
+    QString sender;
+    QString path;
+};
+
+// Listens on the accessibility bus as a screen reader: registers its events with the
+// registry, so applications start sending them, and keeps what arrives.
+class ScreenReader final : public QObject {
+    Q_OBJECT
+public:
+    ScreenReader()
+        : bus_(QStringLiteral("screen-reader"))
+    {
+    }
+    ~ScreenReader() override { QDBusConnection::disconnectFromBus(bus_.name()); }
+
+    // Starts the accessibility bus as the desktop would and turns the screen reader on.
+    // Empty on success, else what failed.
+    QString start(const QStringList &events)
+    {
+        QDBusConnection session = QDBusConnection::sessionBus();
+        const QDBusMessage address = session.call(QDBusMessage::createMethodCall(
+            a11yBusService, a11yBusPath, a11yBusService, QStringLiteral("GetAddress")));
+        if (address.type() != QDBusMessage::ReplyMessage)
+            return QStringLiteral("no accessibility bus: ") + address.errorMessage();
+        QDBusMessage enable = QDBusMessage::createMethodCall(
+            a11yBusService, a11yBusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Set"));
+        enable << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled")
+               << QVariant::fromValue(QDBusVariant(true));
+        const QDBusMessage enabled = session.call(enable);
+        if (enabled.type() != QDBusMessage::ReplyMessage)
+            return QStringLiteral("screen reader switch: ") + enabled.errorMessage();
+
+        bus_ = QDBusConnection::connectToBus(address.arguments().value(0).toString(),
+                                             QStringLiteral("screen-reader"));
+        if (!bus_.isConnected())
+            return QStringLiteral("cannot connect to the accessibility bus");
+        for (const QString &member :
+             {QStringLiteral("StateChanged"), QStringLiteral("PropertyChange")})
+            bus_.connect(QString(), QString(), eventInterface, member, this,
+                         SLOT(onEvent(QDBusMessage)));
+        for (const QString &event : events) {
+            QDBusMessage listen = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.atspi.Registry"),
+                QStringLiteral("/org/a11y/atspi/registry"),
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+            listen << event << QStringList() << QString();
+            const QDBusMessage registered = bus_.call(listen);
+            if (registered.type() != QDBusMessage::ReplyMessage)
+                return QStringLiteral("registry: ") + registered.errorMessage();
+        }
+        return QString();
+    }
+
+    const std::vector<ObjectEvent> &events() const { return events_; }
+    void clear() { events_.clear(); }
+
+    // Reads a property of an object on the accessibility bus without blocking the
+    // application that answers it, which runs in this same thread.
+    QVariant read(const ObjectEvent &from, const QString &interface, const QString &method,
+                  const QVariantList &arguments)
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(from.sender, from.path, interface, method);
+        call.setArguments(arguments);
+        QDBusPendingCallWatcher watcher(bus_.asyncCall(call));
+        if (!QTest::qWaitFor([&] { return watcher.isFinished(); }, 5000) || watcher.isError())
+            return QVariant();
+        QVariant value = watcher.reply().arguments().value(0);
+        if (value.canConvert<QDBusVariant>())
+            value = value.value<QDBusVariant>().variant();
+        return value;
+    }
+    QString name(const ObjectEvent &from)
+    {
+        return read(from, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                    {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")})
+            .toString();
+    }
+    QString roleName(const ObjectEvent &from)
+    {
+        return read(from, QStringLiteral("org.a11y.atspi.Accessible"),
+                    QStringLiteral("GetRoleName"), {})
+            .toString();
+    }
+
+private slots:
+    void onEvent(const QDBusMessage &message)
+    {
+        const QVariantList arguments = message.arguments();
+        events_.push_back({message.member(), arguments.value(0).toString(),
+                           arguments.value(1).toInt(), message.service(), message.path()});
+    }
+
+private:
+    QDBusConnection bus_;
+    std::vector<ObjectEvent> events_;
+};
+
+} // namespace
+
+class ScreenReaderTest : public TestPlatform {
+protected:
+    void SetUp() override
+    {
+        TestPlatform::SetUp();
+        model_ = std::make_unique<BreathModel>();
+        controller_ = std::make_unique<BreathPanelController>(*model_);
+        model_->setStage(controller_.get());
+    }
+    void TearDown() override
+    {
+        if (controller_->panel())
+            delete controller_->panel();
+        TestPlatform::TearDown();
+    }
+
+    // Qt's bridge comes up and learns of the listeners in its own time: waits until a
+    // name change of ours reaches the bus.
+    bool waitForBridge()
+    {
+        QWidget probe;
+        probe.show();
+        int count = 0;
+        const bool heard = QTest::qWaitFor(
+            [&] {
+                probe.setAccessibleName(QString::number(++count));
+                return std::any_of(
+                    reader_.events().begin(), reader_.events().end(),
+                    [](const ObjectEvent &event) { return event.kind == "accessible-name"; });
+            },
+            10000);
+        reader_.clear();
+        return heard;
+    }
+
+    // What the screen reader speaks next: the name of the next notification shown, read
+    // back while it is current. None when nothing is announced in time.
+    std::optional<QString> nextAnnouncement(int timeoutMs = 5000)
+    {
+        std::optional<QString> spoken;
+        [[maybe_unused]] const bool spokenInTime = QTest::qWaitFor(
+            [&] {
+                while (!spoken && seen_ < reader_.events().size()) {
+                    const ObjectEvent event = reader_.events()[seen_++];
+                    if (event.kind == "showing" && event.detail == 1 &&
+                        reader_.roleName(event) == "notification")
+                        spoken = reader_.name(event);
+                }
+                return spoken.has_value();
+            },
+            timeoutMs);
+        return spoken;
+    }
+
+    // Moves the breath on by `seconds` in small steps, as the main loop would.
+    void breathe(double seconds)
+    {
+        for (double done = 0; done < seconds; done += 0.25) {
+            queue_->advance(0.25);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    ScreenReader reader_;
+    size_t seen_ = 0;
+    std::unique_ptr<BreathModel> model_;
+    std::unique_ptr<BreathPanelController> controller_;
+};
+
+// Each phase is spoken once with its word, wherever the focus is, in the current
+// language; a new breath after the panel was hidden starts with its own first word.
+TEST_F(ScreenReaderTest, HearsEachPhaseWordOnce)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
+    ASSERT_EQ(reader_.start({QStringLiteral("object:state-changed:showing"),
+                             QStringLiteral("object:property-change:accessible-name")}),
+              QString());
+    ASSERT_TRUE(waitForBridge());
+
+    model_->start();
+    QStringList heard;
+    for (const double phase : {0.1, 4.0, 6.0, 4.0}) { // inhale, exhale, inhale, exhale
+        breathe(phase);
+        heard << nextAnnouncement().value_or("(nothing)");
+    }
+    EXPECT_EQ(heard, (QStringList{"Inhale", "Exhale", "Inhale", "Exhale"}));
+
+    model_->halt();
+    model_->setLanguageChoice(LanguageChoice::zh);
+    QCoreApplication::processEvents();
+    model_->start();
+    breathe(0.1);
+    EXPECT_EQ(nextAnnouncement(), QStringLiteral("吸气"));
+    breathe(4);
+    EXPECT_EQ(nextAnnouncement(), QStringLiteral("呼气"));
+    model_->halt();
+
+    // Nothing was spoken twice.
+    EXPECT_EQ(nextAnnouncement(500), std::nullopt);
+}
+
+#include "screen_reader_x11test.moc"
