@@ -1,83 +1,13 @@
 // The real nuvel program on a real X desktop (Xvfb, openbox, trayer) and session bus.
+#include "app_x11support.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
-
-// Windows of Nuvel's that are mapped and titled exactly so.
-QStringList visibleWindows(const QString &title)
-{
-    return run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
-bool trayHoldsNuvel()
-{
-    // trayer's panel window, then the icons it embeds, one level further in.
-    const QStringList tree = run("xwininfo", {"-root", "-tree"}).split('\n');
-    bool inPanel = false;
-    for (const QString &line : tree) {
-        if (line.contains("(\"panel\" \"trayer\")"))
-            inPanel = true;
-        else if (inPanel && line.contains("(\"nuvel\" \"nuvel\")"))
-            return true;
-    }
-    return false;
-}
-
-class Nuvel {
-public:
-    explicit Nuvel(const QString &configHome, const QStringList &arguments = {},
-                   const QString &lang = "en_US.UTF-8")
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", configHome);
-        environment.insert("LANG", lang);
-        environment.remove("LANGUAGE");
-        environment.remove("LC_ALL");
-        environment.remove("QT_QPA_PLATFORM");
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(NUVEL_BINARY, arguments);
-        process_.waitForStarted();
-    }
-    ~Nuvel()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process_.processId()), SIGTERM);
-            if (!process_.waitForFinished(5000))
-                process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    QProcess &process() { return process_; }
-
-private:
-    QProcess process_;
-};
+using namespace apptest;
 
 class AppOnDesktop : public testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "app/BreathModel.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/Platform.h"
+#include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
@@ -15,13 +16,7 @@ QMap<QString, QString> readInNewProcess(const QString &configHome,
                                         const QString &lang = "en_US.UTF-8")
 {
     QProcess probe;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", configHome);
-    environment.insert("LANG", lang);
-    environment.remove("LANGUAGE");
-    environment.remove("LC_ALL");
-    environment.remove("LC_MESSAGES");
-    probe.setProcessEnvironment(environment);
+    probe.setProcessEnvironment(launchEnvironment(configHome, lang));
     probe.start(NUVEL_TEST_PROGRAMS_DIR "/model_probe", {});
     EXPECT_TRUE(probe.waitForFinished(20000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();

@@ -1,0 +1,82 @@
+#pragma once
+
+// The real nuvel program as a separate process on the test desktop, and small helpers
+// for looking at it from outside.
+
+#include "support/LaunchEnvironment.h"
+
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <functional>
+
+namespace apptest {
+
+inline QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 100) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+// Windows of Nuvel's that are mapped and titled exactly so.
+inline QStringList visibleWindows(const QString &title)
+{
+    return run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+inline bool trayHoldsNuvel()
+{
+    // trayer's panel window, then the icons it embeds, one level further in.
+    const QStringList tree = run("xwininfo", {"-root", "-tree"}).split('\n');
+    bool inPanel = false;
+    for (const QString &line : tree) {
+        if (line.contains("(\"panel\" \"trayer\")"))
+            inPanel = true;
+        else if (inPanel && line.contains("(\"nuvel\" \"nuvel\")"))
+            return true;
+    }
+    return false;
+}
+
+class Nuvel {
+public:
+    explicit Nuvel(const QString &configHome, const QStringList &arguments = {},
+                   const QString &lang = "en_US.UTF-8")
+    {
+        auto environment = launchEnvironment(configHome, lang);
+        // The program picks its own platform, as it would on a desktop.
+        environment.remove("QT_QPA_PLATFORM");
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(NUVEL_BINARY, arguments);
+        process_.waitForStarted();
+    }
+    ~Nuvel()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), SIGTERM);
+            if (!process_.waitForFinished(5000))
+                process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    QProcess &process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+} // namespace apptest
