@@ -10,6 +10,7 @@
 #include "platform/QtKeyMonitors.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSoundPlayer.h"
+#include "platform/SessionType.h"
 #include "platform/XdgAutostart.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "platform/x11/X11HotKeys.h"
@@ -45,11 +46,14 @@ template <class Service, class Fallback> Service &chosenService(std::unique_ptr<
     return *held;
 }
 
-// X11 grabs on an X11 session; elsewhere the desktop portal when it offers shortcuts.
+// X11 grabs on an X11 session; on Wayland the desktop portal when it offers shortcuts,
+// even when Nuvel itself draws through XWayland, whose grabs would miss most keys.
 std::unique_ptr<HotKeyService> makeSessionHotKeys()
 {
-    if (auto x11 = makeX11HotKeys())
-        return x11;
+    if (currentSessionType() == SessionType::x11) {
+        if (auto x11 = makeX11HotKeys())
+            return x11;
+    }
     return makePortalHotKeys();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything with warnings as errors and runs every
 # test: unit tests on Qt's offscreen platform, desktop tests on a private X server with a
-# window manager and a tray, all on a private D-Bus session bus.
+# window manager and a tray, Wayland tests on their own headless weston, all on a private
+# D-Bus session bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

@@ -21,6 +21,7 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(head -n1 "$display_file")"
 unset WAYLAND_DISPLAY
+export XDG_SESSION_TYPE=x11
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!

@@ -1,5 +1,5 @@
 // The real nuvel program on a real X desktop (Xvfb, openbox, trayer) and session bus.
-#include "app_x11support.h"
+#include "app_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>

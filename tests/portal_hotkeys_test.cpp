@@ -2,8 +2,10 @@
 #include "app/BreathModel.h"
 #include "platform/NoHotKeys.h"
 #include "platform/Platform.h"
+#include "platform/SessionType.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "platform/wayland/PortalTriggers.h"
+#include "support/StandInPortal.h"
 #include "support/TestPlatform.h"
 
 #include <QDBusConnection>
@@ -24,54 +26,6 @@ constexpr quint32 opt = BreathHotKey::option;
 constexpr quint32 ctrl = BreathHotKey::control;
 const QString ourShortcut = QStringLiteral("nuve-1");
 
-// The stand-in portal (tests/programs/stand_in_portal.cpp) on the session bus.
-class StandInPortal {
-public:
-    bool start()
-    {
-        process_.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/stand_in_portal"), {});
-        return process_.waitForReadyRead(5000) &&
-               process_.readAllStandardOutput().startsWith("ready");
-    }
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(1000);
-    }
-    ~StandInPortal() { stop(); }
-
-    QStringList calls() { return call(QStringLiteral("Calls")).value(0).toStringList(); }
-    QStringList sessions() { return call(QStringLiteral("Sessions")).value(0).toStringList(); }
-    void activate(const QString &session, const QString &id)
-    {
-        call(QStringLiteral("Activate"), {QVariant::fromValue(QDBusObjectPath(session)), id});
-    }
-    void closeSession(const QString &session)
-    {
-        call(QStringLiteral("CloseSession"), {QVariant::fromValue(QDBusObjectPath(session))});
-    }
-    void refuse(uint response) { call(QStringLiteral("Refuse"), {response}); }
-
-private:
-    QList<QVariant> call(const QString &method, const QList<QVariant> &args = {})
-    {
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                           QStringLiteral("/org/freedesktop/portal/desktop"),
-                                           QStringLiteral("org.nuvel.test.StandInPortal"), method);
-        message.setArguments(args);
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString();
-        return reply.arguments();
-    }
-
-    QProcess process_;
-};
-
 class RecordingStage final : public BreathStage {
 public:
     std::vector<double> presented;
@@ -85,6 +39,24 @@ bool waitFor(const std::function<bool()> &condition)
 }
 
 } // namespace
+
+TEST(SessionTypeTest, WaylandSessionsAreKnownEvenThroughXWayland)
+{
+    using platform::SessionType;
+    const struct {
+        const char *xdgSessionType;
+        const char *waylandDisplay;
+        SessionType expected;
+    } cases[] = {
+        {"wayland", "", SessionType::wayland},      {"wayland", "wayland-0", SessionType::wayland},
+        {"x11", "wayland-0", SessionType::x11},     {"x11", "", SessionType::x11},
+        {"", "wayland-0", SessionType::wayland},    {"", "", SessionType::x11},
+        {"tty", "wayland-1", SessionType::wayland}, {"tty", "", SessionType::x11},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::sessionType(c.xdgSessionType, c.waylandDisplay), c.expected)
+            << c.xdgSessionType << " / " << c.waylandDisplay;
+}
 
 TEST(PortalTriggerTest, NamesCombinationsAsShortcutTriggers)
 {

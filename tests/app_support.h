@@ -51,14 +51,25 @@ inline bool trayHoldsNuvel()
     return false;
 }
 
+// The environment of a Nuvel started on the test desktop: it picks its own platform, as
+// it would on a desktop.
+inline QProcessEnvironment desktopEnvironment(const QString &configHome,
+                                              const QString &lang = "en_US.UTF-8")
+{
+    auto environment = launchEnvironment(configHome, lang);
+    environment.remove("QT_QPA_PLATFORM");
+    return environment;
+}
+
 class Nuvel {
 public:
     explicit Nuvel(const QString &configHome, const QStringList &arguments = {},
                    const QString &lang = "en_US.UTF-8")
+        : Nuvel(desktopEnvironment(configHome, lang), arguments)
     {
-        auto environment = launchEnvironment(configHome, lang);
-        // The program picks its own platform, as it would on a desktop.
-        environment.remove("QT_QPA_PLATFORM");
+    }
+    Nuvel(const QProcessEnvironment &environment, const QStringList &arguments)
+    {
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(NUVEL_BINARY, arguments);

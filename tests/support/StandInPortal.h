@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// The stand-in portal (tests/programs/stand_in_portal.cpp) on the session bus.
+class StandInPortal {
+public:
+    bool start()
+    {
+        process_.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/stand_in_portal"), {});
+        return process_.waitForReadyRead(5000) &&
+               process_.readAllStandardOutput().startsWith("ready");
+    }
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(1000);
+    }
+    ~StandInPortal() { stop(); }
+
+    QStringList calls() { return call(QStringLiteral("Calls")).value(0).toStringList(); }
+    QStringList sessions() { return call(QStringLiteral("Sessions")).value(0).toStringList(); }
+    void activate(const QString &session, const QString &id)
+    {
+        call(QStringLiteral("Activate"), {QVariant::fromValue(QDBusObjectPath(session)), id});
+    }
+    void closeSession(const QString &session)
+    {
+        call(QStringLiteral("CloseSession"), {QVariant::fromValue(QDBusObjectPath(session))});
+    }
+    void refuse(uint response) { call(QStringLiteral("Refuse"), {response}); }
+
+private:
+    QList<QVariant> call(const QString &method, const QList<QVariant> &args = {})
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                           QStringLiteral("org.nuvel.test.StandInPortal"), method);
+        message.setArguments(args);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString();
+        return reply.arguments();
+    }
+
+    QProcess process_;
+};

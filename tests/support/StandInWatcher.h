@@ -1,0 +1,138 @@
+#pragma once
+
+// The stand-in StatusNotifierWatcher (tests/programs/stand_in_watcher.cpp) and the items
+// registered with it, read the way a panel reads them.
+
+#include <QByteArray>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QStringList>
+#include <vector>
+
+inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+class StandInWatcher {
+public:
+    StandInWatcher()
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/stand_in_watcher"));
+    }
+    ~StandInWatcher()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+    bool ready()
+    {
+        return process_.waitForReadyRead(5000) &&
+               process_.readAllStandardOutput().startsWith("ready");
+    }
+    QStringList items() const
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.StatusNotifierWatcher"),
+            QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierWatcher")
+            << QStringLiteral("RegisteredStatusNotifierItems");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+    }
+
+private:
+    QProcess process_;
+};
+
+// One registered item, read as a panel reads it.
+class Item {
+public:
+    // `item` as the watcher lists it: "service/path".
+    explicit Item(const QString &item)
+        : service_(item.section(u'/', 0, 0))
+        , path_(u'/' + item.section(u'/', 1))
+    {
+    }
+
+    QVariant property(const QString &name) const
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << itemInterface << name;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+
+    struct Image {
+        int width = 0;
+        int height = 0;
+        QByteArray argb; // 32-bit ARGB, network byte order
+    };
+    // The icon images the item offers (IconPixmap: a(iiay)).
+    std::vector<Image> icon() const
+    {
+        std::vector<Image> images;
+        const QDBusArgument argument =
+            property(QStringLiteral("IconPixmap")).value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            Image image;
+            argument.beginStructure();
+            argument >> image.width >> image.height >> image.argb;
+            argument.endStructure();
+            images.push_back(image);
+        }
+        argument.endArray();
+        return images;
+    }
+    // The tool tip's title (ToolTip: (sa(iiay)ss), icon name, images, title, text).
+    QString toolTipTitle() const
+    {
+        const QDBusArgument argument = property(QStringLiteral("ToolTip")).value<QDBusArgument>();
+        QString iconName, title, text;
+        argument.beginStructure();
+        argument >> iconName;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            int width = 0, height = 0;
+            QByteArray pixels;
+            argument.beginStructure();
+            argument >> width >> height >> pixels;
+            argument.endStructure();
+        }
+        argument.endArray();
+        argument >> title >> text;
+        argument.endStructure();
+        return title;
+    }
+
+    bool activate() const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, itemInterface,
+                                                           QStringLiteral("Activate"));
+        call << 0 << 0;
+        return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+    }
+
+private:
+    QString service_;
+    QString path_;
+};
+
+// Whether some image is drawn on: any pixel not fully transparent, of the right size.
+inline bool drawn(const std::vector<Item::Image> &images)
+{
+    for (const Item::Image &image : images) {
+        if (image.width <= 0 || image.argb.size() != qsizetype(image.width) * image.height * 4)
+            return false;
+        for (qsizetype i = 0; i < image.argb.size(); i += 4)
+            if (image.argb[i] != 0)
+                return true;
+    }
+    return false;
+}
