@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <map>
 
 namespace {
 
@@ -21,20 +22,27 @@ public:
     void hide() override {}
 };
 
-// Every control that a user can reach, with the name assistive technology reads.
-QStringList unnamedControls(QWidget *root)
+// The name assistive technology reads for every control a user can reach, in order: the
+// text of the label that names it where one does (on Linux a pop-up's own name is its
+// current choice), else its own name.
+QStringList controlNames(QWidget *root)
 {
-    QStringList unnamed;
+    QStringList names;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         const bool reachable =
             qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget);
         if (!widget->isVisibleTo(root) || !reachable)
             continue;
         QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
-        if (!control || control->text(QAccessible::Name).isEmpty())
-            unnamed << widget->metaObject()->className();
+        if (!control) {
+            names << QString();
+            continue;
+        }
+        const auto labels = control->relations(QAccessible::Label);
+        names << (labels.isEmpty() ? control->text(QAccessible::Name)
+                                   : labels.front().first->text(QAccessible::Name));
     }
-    return unnamed;
+    return names;
 }
 
 } // namespace
@@ -57,22 +65,26 @@ protected:
     std::unique_ptr<BreathModel> model_;
 };
 
+// Every control carries a name, and each name follows the language: none of the Chinese
+// names is left in English.
 TEST_F(Accessibility, EveryControlIsNamedInTheCurrentLanguage)
 {
+    std::map<LanguageChoice::Value, QStringList> names;
     for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
         model_->setLanguageChoice(language);
         BreathView breath(*model_);
         MenuView menu(*model_, UpdateCenter::shared(), [](const QString &) {});
         SettingsView settings(*model_);
+        QStringList &all = names[language];
         for (QWidget *view : {static_cast<QWidget *>(&breath), static_cast<QWidget *>(&menu),
                               static_cast<QWidget *>(&settings)}) {
             view->show();
             settle();
-            EXPECT_EQ(unnamedControls(view), QStringList()) << view->metaObject()->className();
+            all << controlNames(view);
         }
         settings.setTab(SettingsView::SettingsTab::about);
         settle();
-        EXPECT_EQ(unnamedControls(&settings), QStringList());
+        all << controlNames(&settings);
         auto *lines = settings.findChild<RisingLines *>();
         ASSERT_TRUE(lines);
         QAccessibleInterface *prose = QAccessible::queryAccessibleInterface(lines);
@@ -80,4 +92,13 @@ TEST_F(Accessibility, EveryControlIsNamedInTheCurrentLanguage)
         EXPECT_EQ(prose->text(QAccessible::Name), lines->paragraphs().join(QString()));
         EXPECT_EQ(lines->paragraphs(), AboutPage::paragraphs(language == LanguageChoice::zh));
     }
+    const QStringList &english = names[LanguageChoice::en];
+    const QStringList &chinese = names[LanguageChoice::zh];
+    EXPECT_FALSE(english.contains(QString()));
+    EXPECT_FALSE(chinese.contains(QString()));
+    ASSERT_EQ(english.size(), chinese.size());
+    for (qsizetype i = 0; i < english.size(); ++i)
+        EXPECT_NE(chinese[i], english[i]);
+    for (const char *labelled : {"Language", "Theme"})
+        EXPECT_TRUE(english.contains(labelled)) << labelled;
 }
