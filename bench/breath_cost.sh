@@ -2,14 +2,21 @@
 # What Nuvel costs the machine: starts it on a private X desktop, measures 20 s with only
 # the tray item, then 30 s of a real breath, and prints for each the CPU seconds, the
 # voluntary context switches per second (wake-ups) of each thread and in all, and the
-# peak resident memory.
-#   bench/breath_cost.sh [path/to/nuvel]     (default: build/nuvel)
+# peak resident memory. With --wayland it runs natively on a headless weston instead,
+# its tray item shown to the tests' stand-in StatusNotifierWatcher (from a test build in
+# build/).
+#   bench/breath_cost.sh [--wayland] [path/to/nuvel]     (default: build/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+wayland=
+[ "${1:-}" = --wayland ] && { wayland=1; shift; }
 nuvel=${1:-$here/build/nuvel}
 
 if [ -z "${NUVEL_COST_INSIDE:-}" ]; then
     export NUVEL_COST_INSIDE=1
+    if [ -n "$wayland" ]; then
+        exec dbus-run-session -- "$0" --wayland "$nuvel"
+    fi
     exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0" "$nuvel"
 fi
 
@@ -40,9 +47,25 @@ measure() { # label seconds
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
+helpers=()
+if [ -n "$wayland" ]; then
+    mkdir -m 700 "$tmp/runtime"
+    XDG_RUNTIME_DIR="$tmp/runtime" weston --backend=headless-backend.so --no-config \
+        --socket=wayland-cost --idle-time=0 >/dev/null 2>&1 &
+    helpers+=($!)
+    # The watcher serves while its input stays open: this script holds it.
+    mkfifo "$tmp/hold"
+    "$here/build/tests/stand_in_watcher" <"$tmp/hold" >/dev/null &
+    helpers+=($!)
+    exec 4>"$tmp/hold"
+    export XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY=wayland-cost XDG_SESSION_TYPE=wayland \
+        QT_QPA_PLATFORM=wayland
+    unset DISPLAY
+    sleep 1.5
+fi
 "$nuvel" 2>/dev/null &
 pid=$!
-trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT
+trap 'kill $pid ${helpers[*]} 2>/dev/null || true; rm -rf "$tmp"' EXIT
 sleep 3
 measure "idle, tray item only" 20
 "$nuvel" --breathe
