@@ -29,8 +29,8 @@ BreathSphereView::BreathSphereView(QWidget *parent)
     // Only pixels: the margin may lie over neighbours, which keep their clicks.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    static const bool accessible = (QAccessible::installFactory(&sphereAccessible), true);
-    Q_UNUSED(accessible);
+    [[maybe_unused]] static const bool accessible =
+        (QAccessible::installFactory(&sphereAccessible), true);
 }
 
 void BreathSphereView::setSphere(const BreathSphere &sphere)
