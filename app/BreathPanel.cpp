@@ -5,6 +5,7 @@
 #include "platform/Appearance.h"
 #include "platform/KeyMonitors.h"
 #include "platform/Platform.h"
+#include "platform/WindowFunctions.h"
 #include "platform/Workspaces.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ QWidget *BreathPanelController::ensurePanel()
     layout->addWidget(new BreathView(model_, window));
     window->setFixedSize(width, 360);
     window->winId();
+    platform::offerFixedWindowFunctions(window, platform::Minimise::withheld);
     platform::showOnAllWorkspaces(window);
     panel_ = window;
     return panel_;
@@ -107,6 +109,9 @@ void BreathPanelController::present(double height)
         const QRect area = screenUnderPointer()->availableGeometry();
         panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
     }
+    // A panel the window manager minimised counts as visible: it comes back where it was.
+    if (panel->isMinimized())
+        panel->showNormal();
     panel->show();
     panel->raise();
     panel->activateWindow();

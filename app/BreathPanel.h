@@ -19,8 +19,8 @@ public:
     explicit BreathPanelController(BreathModel &model, QObject *parent = nullptr);
 
     // Makes the panel if needed, gives it the current language's title and the content
-    // size width × height, centres it unless it is visible already, and brings it to
-    // the front as the active window.
+    // size width × height, centres it unless it is visible already (a minimised panel
+    // is restored in place), and brings it to the front as the active window.
     void present(double height) override;
     // Hides the panel (not a close: the breath is not halted by this).
     void hide() override;

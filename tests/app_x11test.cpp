@@ -71,3 +71,40 @@ TEST_F(AppOnDesktop, TerminationQuitsCleanly)
     EXPECT_EQ(nuvel.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nuvel.process().exitCode(), 0);
 }
+
+// The panel asks for a title bar with close and move only; openbox still draws its
+// minimise button, so a minimised panel must come back with the shortcut and with
+// `nuvel --breathe`, in the place it was, as the active window.
+TEST_F(AppOnDesktop, AMinimisedPanelComesBackWhereItWas)
+{
+    Nuvel nuvel(configHome());
+    ASSERT_TRUE(eventually(trayHoldsNuvel));
+    // The shortcut is grabbed shortly after the tray item shows: press until it answers.
+    ASSERT_TRUE(eventually([] {
+        run("xdotool", {"key", "super+y"});
+        return visibleWindows("Nuvel").size() == 1;
+    }));
+    const QString panel = visibleWindows("Nuvel").front();
+    EXPECT_TRUE(
+        run("xprop", {"-id", panel, "_MOTIF_WM_HINTS"}).contains("0x3, 0x24, 0xa, 0x0, 0x0"))
+        << "flags: functions and decorations; functions: move and close; decorations: border "
+           "and title";
+    const auto position = [&] { return run("xdotool", {"getwindowgeometry", panel}); };
+    const QString where = position();
+
+    const std::function<void()> bringBack[] = {
+        [] {
+            run("xdotool", {"key", "super+y"});
+        },
+        [this] { Nuvel(configHome(), {"--breathe"}).process().waitForFinished(10000); },
+    };
+    for (const auto &present : bringBack) {
+        run("xdotool", {"windowminimize", panel});
+        ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
+        present();
+        EXPECT_TRUE(eventually([&] { return visibleWindows("Nuvel") == QStringList{panel}; }));
+        EXPECT_TRUE(
+            eventually([&] { return run("xdotool", {"getactivewindow"}).trimmed() == panel; }));
+        EXPECT_EQ(position(), where);
+    }
+}
