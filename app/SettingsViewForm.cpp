@@ -1,5 +1,6 @@
 #include "app/SettingsViewForm.h"
 
+#include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
 #include "app/SettingsViewHotKeyRecorder.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using platform::Foreground;
@@ -164,8 +166,10 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     });
     connect(theme_, &QComboBox::activated, this,
             [this](int index) { model_.setTheme(ThemeChoice::allCases[size_t(index)]); });
-    connect(sound_, &QAbstractButton::clicked, this, [this](bool on) { model_.setSoundOn(on); });
-    connect(login_, &QAbstractButton::clicked, this, [this](bool on) {
+    // Toggled, not clicked: the accessibility Toggle action flips a switch without a click,
+    // and must store what it shows.
+    connect(sound_, &QAbstractButton::toggled, this, [this](bool on) { model_.setSoundOn(on); });
+    connect(login_, &QAbstractButton::toggled, this, [this](bool on) {
         model_.setLaunchAtLogin(on);
         // The switch shows what the login item is now, not what was asked.
         refresh();
@@ -200,11 +204,16 @@ void SettingsForm::refresh()
               "This desktop gives apps no global shortcuts: bind the command above to a key "
               "in its keyboard settings."));
     soundLabel_->setText(s("提示音", "Sound"));
-    sound_->setChecked(model_.soundOn());
+    {
+        // Showing the model's state is not a request to change it.
+        const QSignalBlocker quietSound(sound_);
+        const QSignalBlocker quietLogin(login_);
+        sound_->setChecked(model_.soundOn());
+        login_->setChecked(model_.launchAtLoginOn());
+    }
     soundFooter_->setText(s("吸气和呼气交换时有一声很轻的提示。",
                             "A very quiet tone marks the turn from inhale to exhale."));
     loginLabel_->setText(s("登录时启动", "Open at login"));
-    login_->setChecked(model_.launchAtLoginOn());
     loginMessage_->setText(model_.launchAtLoginMessage().value_or(QString()));
     loginMessage_->setVisible(model_.launchAtLoginMessage().has_value());
     loginFooter_->setText(
@@ -217,6 +226,18 @@ void SettingsForm::refresh()
                                   {soundLabel_, sound_},
                                   {loginLabel_, login_}})
         control->setAccessibleName(label->text());
+    // Each row's help text describes its control; the Change button also says what the
+    // shortcut is now.
+    const QString current =
+        BreathHotKey::label(quint16(model_.hotKeyCode()), model_.hotKeyModifiers());
+    recorder_->button()->setAccessibleDescription(s("当前快捷键：", "Current shortcut: ") +
+                                                  current + s("。", ". ") +
+                                                  shortcutFooter_->text());
+    sound_->setAccessibleDescription(soundFooter_->text());
+    QString loginHelp = loginFooter_->text();
+    if (const auto message = model_.launchAtLoginMessage())
+        loginHelp = *message + QLatin1Char(' ') + loginHelp;
+    login_->setAccessibleDescription(loginHelp);
 }
 
 void SettingsForm::showEvent(QShowEvent *event)

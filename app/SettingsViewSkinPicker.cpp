@@ -16,16 +16,31 @@ public:
         , model_(model)
         , skin_(skin)
     {
-        setFixedSize(22, 22);
+        // The 22-point item plus room around it for the keyboard focus ring.
+        setFixedSize(item + 2 * focusMargin, item + 2 * focusMargin);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        // Checkable and exclusive: assistive technology reads the row as radio buttons
+        // with the chosen skin checked.
+        setCheckable(true);
+        setAutoExclusive(true);
         setAccessibleName(skin.name(false));
     }
+
+    static constexpr int item = 22;
+    static constexpr int focusMargin = 3;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+        painter.translate(focusMargin, focusMargin);
         painter.setPen(Qt::NoPen);
         painter.setBrush(skin_.accent().color());
         painter.drawEllipse(QRectF(3, 3, 16, 16));
@@ -50,10 +65,16 @@ SkinPicker::SkinPicker(BreathModel &model, QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // 8 points between the items, less the focus margins on either side of them.
+    layout->setSpacing(8 - 2 * Swatch::focusMargin);
     for (const BreathSkin::Value value : BreathSkin::allCases) {
         auto *swatch = new Swatch(model_, value, this);
-        connect(swatch, &QAbstractButton::clicked, this, [this, value] { model_.setSkin(value); });
+        // Toggled, not clicked: the accessibility Toggle action and the arrow keys of an
+        // exclusive row check a swatch without clicking it.
+        connect(swatch, &QAbstractButton::toggled, this, [this, value](bool checked) {
+            if (checked)
+                model_.setSkin(value);
+        });
         layout->addWidget(swatch, 0, Qt::AlignVCenter);
         swatches_.push_back(swatch);
     }
@@ -67,6 +88,8 @@ void SkinPicker::refresh()
         const BreathSkin skin(BreathSkin::allCases[i]);
         swatches_[i]->setToolTip(skin.name(chinese));
         swatches_[i]->setAccessibleName(skin.name(chinese));
+        const QSignalBlocker quiet(swatches_[i]);
+        swatches_[i]->setChecked(model_.skin() == skin);
         swatches_[i]->update();
     }
 }

@@ -1,17 +1,25 @@
 // What assistive technology reads of Nuvel's controls, through Qt's accessibility layer.
+#include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
 #include "app/BreathViewAbout.h"
 #include "app/MenuView.h"
 #include "app/RisingLines.h"
 #include "app/SettingsView.h"
+#include "app/SettingsViewForm.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/SettingsViewSkinPicker.h"
+#include "app/SettingsViewSwitch.h"
 #include "app/UpdateCheck.h"
+#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <map>
 
 namespace {
@@ -52,6 +60,8 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
+        platform::install(
+            std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
         model_ = std::make_unique<BreathModel>();
         model_->setStage(&stage_);
     }
@@ -101,4 +111,108 @@ TEST_F(Accessibility, EveryControlIsNamedInTheCurrentLanguage)
         EXPECT_NE(chinese[i], english[i]);
     for (const char *labelled : {"Language", "Theme"})
         EXPECT_TRUE(english.contains(labelled)) << labelled;
+}
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+} // namespace
+
+// What a screen reader reads of each settings control besides its name: its role, its
+// checked state and its description (the row's help text), in both languages.
+TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
+{
+    struct Case {
+        LanguageChoice language;
+        const char *currentShortcut;
+        const char *soundHelp;
+    };
+    const Case cases[] = {
+        {LanguageChoice::en,
+         "Current shortcut: ", "A very quiet tone marks the turn from inhale to exhale."},
+        {LanguageChoice::zh, "当前快捷键：", "吸气和呼气交换时有一声很轻的提示。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.soundHelp);
+        model_->setLanguageChoice(c.language);
+        model_->setSkin(BreathSkin::amber);
+        model_->setSoundOn(true);
+        SettingsView view(*model_);
+        view.show();
+        settle();
+        SettingsForm *form = view.form();
+
+        QAccessibleInterface *change = accessible(form->recorder()->button());
+        const QString shortcut =
+            BreathHotKey::label(quint16(model_->hotKeyCode()), model_->hotKeyModifiers());
+        EXPECT_TRUE(change->text(QAccessible::Description)
+                        .startsWith(QString::fromUtf8(c.currentShortcut) + shortcut))
+            << change->text(QAccessible::Description).toStdString();
+        EXPECT_TRUE(
+            change->text(QAccessible::Description).endsWith(form->shortcutFooter()->text()));
+
+        struct Switch {
+            ToggleSwitch *control;
+            bool on;
+            QString help;
+        };
+        for (const Switch &row : {Switch{form->soundSwitch(), true, QString::fromUtf8(c.soundHelp)},
+                                  Switch{form->loginSwitch(), false, form->texts().last()}}) {
+            QAccessibleInterface *control = accessible(row.control);
+            EXPECT_EQ(control->role(), QAccessible::CheckBox);
+            EXPECT_EQ(bool(control->state().checked), row.on);
+            EXPECT_EQ(control->text(QAccessible::Description), row.help);
+        }
+
+        // The swatches read as radio buttons, the chosen skin checked.
+        for (const BreathSkin::Value skin : BreathSkin::allCases) {
+            QAccessibleInterface *swatch = accessible(form->skinPicker()->swatch(skin));
+            EXPECT_EQ(swatch->role(), QAccessible::RadioButton);
+            EXPECT_EQ(bool(swatch->state().checked), skin == BreathSkin::amber)
+                << swatch->text(QAccessible::Name).toStdString();
+        }
+        model_->setSkin(BreathSkin::moss);
+        settle();
+        EXPECT_TRUE(accessible(form->skinPicker()->swatch(BreathSkin::moss))->state().checked);
+        EXPECT_FALSE(accessible(form->skinPicker()->swatch(BreathSkin::amber))->state().checked);
+
+        // The pop-ups read their current choice as their value.
+        model_->setTheme(ThemeChoice::dark);
+        settle();
+        EXPECT_EQ(accessible(form->themePicker())->text(QAccessible::Value),
+                  form->themePicker()->itemText(int(ThemeChoice::Value(ThemeChoice::dark))));
+        EXPECT_EQ(accessible(form->languagePicker())->text(QAccessible::Value),
+                  form->languagePicker()->currentText());
+        model_->setTheme(ThemeChoice::system);
+    }
+}
+
+// Every stop of the Tab key has a name, and so has every pane the focus passes into (a
+// screen reader speaks a pane on the way in: unnamed, it is a bare "layered pane").
+TEST_F(Accessibility, NoUnnamedStopOrPaneInTheSettingsWindow)
+{
+    SettingsView view(*model_);
+    view.show();
+    for (const SettingsView::SettingsTab tab :
+         {SettingsView::SettingsTab::general, SettingsView::SettingsTab::about}) {
+        view.setTab(tab);
+        settle();
+        for (QWidget *widget : view.findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(&view))
+                continue;
+            QAccessibleInterface *control = accessible(widget);
+            ASSERT_TRUE(control);
+            const bool tabStop = (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+            const bool pane =
+                control->role() == QAccessible::LayeredPane || control->role() == QAccessible::Pane;
+            if (tabStop || pane) {
+                EXPECT_FALSE(control->text(QAccessible::Name).isEmpty())
+                    << widget->metaObject()->className() << " role " << int(control->role());
+            }
+        }
+    }
 }
