@@ -6,7 +6,11 @@
 #include "app/Language.h"
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewIcons.h"
+#include "platform/WindowFunctions.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -34,7 +38,16 @@ SettingsView::SettingsView(BreathModel &model, QWidget *parent)
             ++aboutEntry_;
             renewAboutPage();
         }
+        nameTabPages();
     });
+    // Esc and Ctrl+W close the window, as in other Linux applications. A recording
+    // shortcut recorder takes every key first, so there Esc only ends the recording.
+    for (const QKeySequence &sequence :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
+    }
     new BreathModelObserver(model_, this, [this] { refresh(); });
     refresh();
 }
@@ -57,12 +70,24 @@ void SettingsView::renewAboutPage()
     aboutLayout_->addWidget(about_);
 }
 
+void SettingsView::nameTabPages()
+{
+    // Screen readers speak the pages' holder when the focus enters a page: without a name
+    // it is heard as a bare "layered pane". It takes the showing tab's name, as each page.
+    const QString showing = tabs_->tabText(tabs_->currentIndex());
+    if (auto *pages = tabs_->findChild<QStackedWidget *>())
+        pages->setAccessibleName(showing);
+    form_->setAccessibleName(tabs_->tabText(int(SettingsTab::general)));
+    aboutHolder_->setAccessibleName(tabs_->tabText(int(SettingsTab::about)));
+}
+
 void SettingsView::refresh()
 {
     tabs_->setTabText(int(SettingsTab::general),
                       model_.s(QStringLiteral("设置"), QStringLiteral("Settings")));
     tabs_->setTabText(int(SettingsTab::about),
                       model_.s(QStringLiteral("关于"), QStringLiteral("About")));
+    nameTabPages();
     const int language = int(LanguageChoice::Value(model_.languageChoice()));
     if (language != shownLanguage_) {
         shownLanguage_ = language;
@@ -75,6 +100,8 @@ void SettingsView::refresh()
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window takes this content's fixed size: no maximise, no resizing.
+    platform::offerFixedWindowFunctions(window(), platform::Minimise::offered);
     model_.applyLoginStatus(std::nullopt);
     Language::retitle();
     model_.theme().apply();

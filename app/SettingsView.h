@@ -35,6 +35,7 @@ protected:
 private:
     void refresh();
     void renewAboutPage();
+    void nameTabPages();
 
     BreathModel &model_;
     QTabWidget *tabs_;

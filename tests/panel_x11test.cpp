@@ -2,6 +2,11 @@
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
 #include "app/BreathView.h"
+#include "app/MenuView.h"
+#include "app/SettingsView.h"
+#include "app/SettingsViewForm.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/UpdateCheck.h"
 #include "platform/KeyMonitors.h"
 #include "platform/Platform.h"
 #include "platform/QtKeyMonitors.h"
@@ -10,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -165,4 +171,42 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
     QTest::qWait(500);
     EXPECT_EQ(panel->frameGeometry().topLeft(), where);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+}
+
+// Esc (and Ctrl+W) close the settings window, Esc the tray item's window; the breath
+// going on in the panel is left alone. While the recorder waits for a key, Esc only ends
+// the recording.
+TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
+{
+    platform::install(std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
+    startBreath();
+    SettingsView settings(*model_);
+    MenuView menu(*model_, UpdateCenter::shared(), [](const QString &) {});
+    const auto showActive = [](QWidget &window) {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
+    struct Case {
+        QWidget *window;
+        const char *keys;
+    };
+    for (const Case &c :
+         {Case{&settings, "Escape"}, Case{&settings, "ctrl+w"}, Case{&menu, "Escape"}}) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(showActive(*c.window));
+        xdotool({"key", c.keys});
+        EXPECT_TRUE(waitFor([&] { return !c.window->isVisible(); }));
+        EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+        EXPECT_TRUE(controller_->panel()->isVisible());
+    }
+
+    ASSERT_TRUE(showActive(settings));
+    HotKeyRecorder *recorder = settings.form()->recorder();
+    recorder->button()->click();
+    ASSERT_TRUE(recorder->recording());
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return !recorder->recording(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(settings.isVisible());
 }
