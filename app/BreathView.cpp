@@ -4,6 +4,7 @@
 #include "app/BreathModelObserver.h"
 #include "app/BreathPanel.h"
 #include "app/BreathViewSphere.h"
+#include "app/FocusRing.h"
 #include "app/SkinButton.h"
 #include "platform/TextStyles.h"
 
@@ -68,6 +69,7 @@ BreathView::BreathView(BreathModel &model, QWidget *parent)
     layout->addLayout(controls);
 
     button_->setCursor(Qt::PointingHandCursor);
+    addFocusRing(button_, 8);
     connect(button_, &QPushButton::clicked, this, [this] { pressStartEnd(model_); });
     connect(sound_, &QCheckBox::toggled, this, [this](bool on) { model_.setSoundOn(on); });
 

@@ -3,6 +3,7 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
+#include "app/FocusRing.h"
 #include "app/Language.h"
 #include "app/SkinButton.h"
 #include "app/UpdateCheck.h"
@@ -127,6 +128,14 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &MenuView::openSettings);
     }
+
+    // Their looks show no keyboard focus of their own.
+    addFocusRing(startEnd_, 8);
+    addFocusRing(quit_, 4);
+    // Esc closes the tray item's window; a running breath goes on.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
 
     new BreathModelObserver(model_, this, [this] { refresh(); });
     connect(&updates_, &UpdateCenter::stateChanged, this, &MenuView::refresh);
