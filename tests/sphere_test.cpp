@@ -624,3 +624,38 @@ TEST(BreathMarkClock, CircleCutHasASoftEdge)
     // About one partly covered pixel per pixel of rim, 2π × 96 of them.
     EXPECT_GT(soft, 400);
 }
+
+// The mark on a page at any pixel ratio fills its square: the sphere scaled by side / 228
+// about the square's centre, as plain QPainter drawing would place it.
+TEST_F(SphereViewTest, BrandMarkFillsItsSquareAtEveryRatio)
+{
+    const double side = 96;
+    BreathMark mark(BreathSkin::violet, side);
+    for (const double second : {0.0, 4.0}) {
+        // That second of the mark's ten-second window: the smallest and the fullest cloud.
+        const double into = std::fmod(BreathSphere::clockAt(queue_->now()), 10.0);
+        queue_->advance(std::fmod(second - into + 20, 10.0));
+        const double now = queue_->now();
+        for (const double ratio : {1.0, 1.25, 2.0}) {
+            QImage shown = blank(side, ratio);
+            mark.render(&shown, {}, {}, QWidget::DrawChildren);
+            QImage expected = blank(side, ratio);
+            {
+                QPainter painter(&expected);
+                painter.translate(side / 2, side / 2);
+                painter.scale(side / BreathSphere::side, side / BreathSphere::side);
+                painter.translate(-BreathSphere::side / 2, -BreathSphere::side / 2);
+                BreathSphere::drawReference(
+                    painter, BreathMark::sphereAt(now, BreathSkin::violet).sample(now),
+                    BreathSphere::clockAt(now), {BreathSphere::side, BreathSphere::side},
+                    BreathSkin::violet);
+            }
+            BreathMark::cutToCircle(expected);
+            ASSERT_EQ(shown.size(), expected.size()) << ratio;
+            const ImageDifference d = compareImages(shown, expected);
+            EXPECT_LT(d.mean, 0.6) << "second " << second << ", ratio " << ratio;
+            EXPECT_LT(d.over8, shown.width() * shown.height() / 100)
+                << "second " << second << ", ratio " << ratio;
+        }
+    }
+}
