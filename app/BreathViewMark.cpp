@@ -73,12 +73,16 @@ void BreathMark::cutToCircle(QImage &image)
 void BreathMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QImage image = frame(platform::mainQueue().now(), skin_, side_, devicePixelRatioF());
-    if (sphereraster::uprightScale(painter) > 0) {
+    const double now = platform::mainQueue().now();
+    // Drawn at the pixel scale of what is painted on (a screen at any ratio, or an image
+    // of one), never at an assumed ratio: the frame must fill the widget's square.
+    const double scale = sphereraster::uprightScale(painter);
+    if (scale > 0) {
         const QPointF at = sphereraster::devicePoint(painter, QPointF(0, 0));
-        sphereraster::blitAt(painter, image,
+        sphereraster::blitAt(painter, frame(now, skin_, side_, scale),
                              QPoint(int(std::lround(at.x())), int(std::lround(at.y()))));
     } else {
-        painter.drawImage(QPointF(0, 0), image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, side_, side_), frame(now, skin_, side_, 2));
     }
 }

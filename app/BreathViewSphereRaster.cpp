@@ -189,7 +189,8 @@ void blitAt(QPainter &painter, const QImage &image, QPoint pixel)
     painter.save();
     painter.setWorldTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * device.inverted() *
                               painter.worldTransform());
-    painter.drawImage(QPointF(0, 0), image);
+    // One image pixel on one device pixel, whatever ratio the image itself carries.
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), image, QRectF(image.rect()));
     painter.restore();
 }
 

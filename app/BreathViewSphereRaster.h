@@ -45,7 +45,8 @@ double uprightScale(const QPainter &painter);
 QPointF devicePoint(const QPainter &painter, QPointF point);
 
 // Blends `image` with its top-left pixel on device pixel `pixel`, pixel for pixel,
-// whatever the painter's transform (which must be upright).
+// whatever the painter's transform (which must be upright) and whatever pixel ratio the
+// image carries.
 void blitAt(QPainter &painter, const QImage &image, QPoint pixel);
 
 } // namespace sphereraster

@@ -46,5 +46,6 @@ void BreathSphereView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QSizeF size(width(), height());
     BreathSphere::draw(painter, sample, BreathSphere::clockAt(now), size, sphere_.skin);
-    sphereword::draw(painter, sphere_.word, sample.fill, size, sphere_.skin);
+    sphereword::draw(painter, sphere_.word, sample.fill, size, sphere_.skin,
+                     palette().color(QPalette::Window));
 }

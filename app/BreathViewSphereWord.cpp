@@ -25,6 +25,16 @@ constexpr double margin = 16;
 constexpr int levels = 8;
 constexpr double narrowest = 1.5;
 constexpr double widest = 5;
+// The shade that keeps the white word legible on a pale cloud hugs the letters: a narrow
+// spread, its coverage boosted so that it is dense right at their edges and gone a couple
+// of points out.
+constexpr double shadeSpread = 1.5;
+constexpr float shadeBoost = 5;
+// Contrast the shade aims for between the word and its densest part: well above the 3:1
+// the word must keep, since the shade thins out a point or two beyond the letters.
+constexpr double shadeTarget = 10;
+// White on a backdrop this far below it needs no shade (a dark window, whatever the glow).
+constexpr double readsAlone = 4.5;
 
 // The word rendered at one scale; its blurred levels are made as frames first need them.
 struct Rendered {
@@ -35,6 +45,7 @@ struct Rendered {
     QImage text;              // white text, premultiplied, `margin` points around it
     std::vector<float> cover; // the text's coverage, 0 … 1, one value per pixel
     std::array<std::vector<quint8>, levels> glows; // blurred coverage, 0 … 255
+    std::vector<quint8> shade;                     // the shade's coverage, 0 … 255
     QImage frame;                                  // glow and text together, rebuilt every frame
 };
 
@@ -120,6 +131,12 @@ void renderText(Rendered &rendered, QSizeF textSize, double ascent)
     }
     for (auto &glow : rendered.glows)
         glow.clear();
+    std::vector<float> values = rendered.cover;
+    blur(values, pixels.width(), pixels.height(), shadeSpread * rendered.scale);
+    rendered.shade.resize(values.size());
+    std::transform(values.begin(), values.end(), rendered.shade.begin(), [](float v) {
+        return quint8(std::clamp(v * shadeBoost * 255 + 0.5f, 0.0f, 255.0f));
+    });
     rendered.frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -146,8 +163,14 @@ Rendered &rendering(const QString &word, const QFont &font, double scale, QSizeF
     return oldest;
 }
 
-// This frame's glow in the accent, with the text over it.
-void compose(Rendered &rendered, double fill, const Rgb &accent)
+quint32 opaque(const Rgb &colour)
+{
+    return 0xff000000u | quint32(std::lround(colour.r * 255)) << 16 |
+           quint32(std::lround(colour.g * 255)) << 8 | quint32(std::lround(colour.b * 255));
+}
+
+// This frame's glow in the accent, the shade over it, and the text over both.
+void compose(Rendered &rendered, double fill, BreathSkin skin, double shade)
 {
     const double position = std::clamp(std::log(shadowBlur(fill) / 2 / narrowest) /
                                            std::log(widest / narrowest) * (levels - 1),
@@ -157,9 +180,9 @@ void compose(Rendered &rendered, double fill, const Rgb &accent)
     const std::vector<quint8> &below = glowAt(rendered, lower);
     const std::vector<quint8> &above = glowAt(rendered, lower + 1);
     const quint32 opacity = quint32(std::lround(shadowOpacity(fill) * 255));
-    const quint32 colour = 0xff000000u | quint32(std::lround(accent.r * 255)) << 16 |
-                           quint32(std::lround(accent.g * 255)) << 8 |
-                           quint32(std::lround(accent.b * 255));
+    const quint32 colour = opaque(skin.accent());
+    const quint32 shadeColour = opaque(shadeColor(skin));
+    const quint32 shadeOpacity = quint32(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
     const int width = rendered.text.width();
     for (int y = 0; y < rendered.text.height(); ++y) {
         const auto *text = reinterpret_cast<const quint32 *>(rendered.text.constScanLine(y));
@@ -167,20 +190,71 @@ void compose(Rendered &rendered, double fill, const Rgb &accent)
         const size_t start = size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
             // Most of the margin is empty: no text and no glow.
-            if ((text[x] | below[start + size_t(x)] | above[start + size_t(x)]) == 0) {
+            const size_t at = start + size_t(x);
+            if ((text[x] | below[at] | above[at] | rendered.shade[at]) == 0) {
                 out[x] = 0;
                 continue;
             }
-            const quint32 level =
-                (below[start + size_t(x)] * (256 - toUpper) + above[start + size_t(x)] * toUpper) >>
-                8;
+            const quint32 level = (below[at] * (256 - toUpper) + above[at] * toUpper) >> 8;
             const quint32 glow = sphereraster::byteMul(colour, level * opacity / 255);
-            out[x] = text[x] + sphereraster::byteMul(glow, 255 - (text[x] >> 24));
+            const quint32 shaded =
+                sphereraster::byteMul(shadeColour, rendered.shade[at] * shadeOpacity / 255);
+            const quint32 under = shaded + sphereraster::byteMul(glow, 255 - (shaded >> 24));
+            out[x] = text[x] + sphereraster::byteMul(under, 255 - (text[x] >> 24));
         }
     }
 }
 
+// `over` laid on `under` at `opacity`, blended as the surface blends: in encoded sRGB.
+QColor over(const QColor &under, const Rgb &top, double opacity)
+{
+    const auto mix = [&](float a, double b) { return float(a + opacity * (b - a)); };
+    return QColor::fromRgbF(mix(under.redF(), top.r), mix(under.greenF(), top.g),
+                            mix(under.blueF(), top.b));
+}
+
 } // namespace
+
+double luminance(const QColor &colour)
+{
+    const auto linear = [](float c) {
+        return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(double luminanceA, double luminanceB)
+{
+    return (std::max(luminanceA, luminanceB) + 0.05) / (std::min(luminanceA, luminanceB) + 0.05);
+}
+
+Rgb shadeColor(BreathSkin skin)
+{
+    return skin.deep().mixed({0, 0, 0}, 0.55);
+}
+
+double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop)
+{
+    // The palest the word may stand on: the window, or the glow's middle over it (the
+    // cloud's particles are dimmed near the centre, and paler than the window in no skin).
+    const QColor glowing = over(backdrop, skin.accent(), BreathSphere::glowOpacity(fill));
+    const QColor palest = luminance(glowing) > luminance(backdrop) ? glowing : backdrop;
+    const auto enough = [&](double opacity) {
+        return contrast(1, luminance(over(palest, shadeColor(skin), opacity))) >= shadeTarget;
+    };
+    // White that reads on its own keeps exactly its glow.
+    if (contrast(1, luminance(palest)) >= readsAlone)
+        return 0;
+    // The least shade that does it.
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double middle = (low + high) / 2;
+        (enough(middle) ? high : low) = middle;
+    }
+    return high;
+}
 
 QFont font()
 {
@@ -190,7 +264,8 @@ QFont font()
     return result;
 }
 
-void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin)
+void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
+          const QColor &backdrop)
 {
     if (word.isEmpty())
         return;
@@ -200,7 +275,7 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
     const QFontMetricsF metrics(wordFont);
     const QSizeF textSize(metrics.horizontalAdvance(word), metrics.height());
     Rendered &rendered = rendering(word, wordFont, scale, textSize, metrics.ascent());
-    compose(rendered, fill, skin.accent());
+    compose(rendered, fill, skin, shadeOpacity(fill, skin, backdrop));
 
     const QPointF topLeft(size.width() / 2 - textSize.width() / 2 - margin,
                           size.height() / 2 - textSize.height() / 2 - margin);

@@ -2,6 +2,7 @@
 
 #include "app/Skin.h"
 
+#include <QColor>
 #include <QFont>
 #include <QSizeF>
 #include <QString>
@@ -9,7 +10,9 @@
 class QPainter;
 
 // The phase word in the middle of the sphere: white, in a soft glow of the skin's accent
-// that deepens and widens as the breath fills.
+// that deepens and widens as the breath fills. Where white alone would not read (the pale
+// cloud of a light window), a tight dark shade in the skin's deepest colour lies under it,
+// just dense enough to keep the word legible.
 namespace sphereword {
 
 // The system font at 18 points, medium weight.
@@ -24,7 +27,19 @@ inline double shadowBlur(double fill)
     return 3 + 7 * fill;
 }
 
-// Draws `word` centred in a surface of `size` points. An empty word draws nothing.
-void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin);
+// Relative luminance of an sRGB colour (0 black … 1 white), and the contrast ratio of two
+// luminances (1 … 21), as accessibility guidelines measure legibility.
+double luminance(const QColor &colour);
+double contrast(double luminanceA, double luminanceB);
+
+// The shade's colour, and its opacity at this fill over a window of colour `backdrop`:
+// 0 where white reads without it.
+Rgb shadeColor(BreathSkin skin);
+double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop);
+
+// Draws `word` centred in a surface of `size` points, over a window of colour `backdrop`.
+// An empty word draws nothing.
+void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
+          const QColor &backdrop);
 
 } // namespace sphereword

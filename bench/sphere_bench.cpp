@@ -32,7 +32,8 @@ void frame(benchmark::State &state, Path path, bool word)
         else
             BreathSphere::drawReference(painter, sample, clock, QSizeF(side, side), sphere.skin);
         if (word)
-            sphereword::draw(painter, sphere.word, sample.fill, QSizeF(side, side), sphere.skin);
+            sphereword::draw(painter, sphere.word, sample.fill, QSizeF(side, side), sphere.skin,
+                             QColor(0xef, 0xef, 0xef));
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         clock += 1.0 / 60;

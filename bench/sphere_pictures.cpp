@@ -44,7 +44,7 @@ QImage frame(const Moment &moment, BreathSkin skin, const QColor &background, bo
         BreathSphere::drawReference(painter, sample, clock, size, skin);
     else
         BreathSphere::draw(painter, sample, clock, size, skin);
-    sphereword::draw(painter, sphere.word, sample.fill, size, skin);
+    sphereword::draw(painter, sphere.word, sample.fill, size, skin, background);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -28,8 +29,39 @@ QPalette paletteFor(Appearance appearance)
     return desktop().prefersDark() ? darkPalette() : QPalette();
 }
 
+// Pop-ups (a combo box's list, a context menu, a tooltip) are windows of their own, and
+// Qt hands no window's palette on to another window: each would show in the application's
+// palette, light in a dark window. So each takes its parent window's palette as it appears.
+class PopupPalettes final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const QWidget *parent = widget->parentWidget();
+        if (!widget->isWindow() || !parent || widget->property(appearanceProperty).isValid())
+            return false;
+        // Set on every widget inside too: a combo box's list draws its items with the
+        // application's menu palette under any role its own palette does not set itself.
+        const QPalette palette = parent->window()->palette();
+        widget->setPalette(palette);
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            child->setPalette(palette);
+        return false;
+    }
+};
+
 void followDesktopChanges()
 {
+    static const bool popupsFollow = [] {
+        qApp->installEventFilter(new PopupPalettes(qApp));
+        return true;
+    }();
+    Q_UNUSED(popupsFollow);
     // Follows whichever desktop service is current (tests install their own).
     static const Desktop *connectedTo = nullptr;
     if (connectedTo == &desktop())
@@ -91,8 +123,11 @@ QPalette darkPalette()
         const QColor dimText(0x8e, 0x8e, 0x93);
         p.setColor(QPalette::Window, window);
         p.setColor(QPalette::WindowText, text);
-        p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-        p.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x35));
+        // Fields, check boxes, lists and grouped rows sit a step above the window, as they do in
+        // the light palette: Fusion outlines them with a shade darker than the window, which
+        // a base darker still would swallow.
+        p.setColor(QPalette::Base, QColor(0x45, 0x45, 0x48));
+        p.setColor(QPalette::AlternateBase, QColor(0x3e, 0x3e, 0x41));
         p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3c));
         p.setColor(QPalette::ToolTipText, text);
         p.setColor(QPalette::PlaceholderText, dimText);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -348,7 +349,7 @@ TEST(SphereWord, EmptyWordDrawsNothingAndAWordGlowsInTheAccent)
     const auto drawn = [&](const QString &word, double fill) {
         QImage image = blank(BreathSphere::side, 2);
         QPainter painter(&image);
-        sphereword::draw(painter, word, fill, size, BreathSkin::amber);
+        sphereword::draw(painter, word, fill, size, BreathSkin::amber, QColor(0x2a, 0x2a, 0x2c));
         return image;
     };
     EXPECT_EQ(drawn({}, 0.5), blank(BreathSphere::side, 2));
@@ -380,6 +381,120 @@ TEST(SphereWord, EmptyWordDrawsNothingAndAWordGlowsInTheAccent)
         EXPECT_NEAR(qGreen(p), accent.g * qAlpha(p), 2) << x;
         EXPECT_NEAR(qBlue(p), accent.b * qAlpha(p), 2) << x;
     }
+}
+
+namespace {
+
+// Mean relative luminance of the pixels at `distance` … `upTo` pixels (chessboard
+// distance) from the nearest of `core`, none of which is in `core`.
+double ringLuminance(const QImage &scene, const std::vector<char> &core, int distance, int upTo)
+{
+    const int width = scene.width();
+    const int height = scene.height();
+    // Chessboard distance to the core, by two sweeps.
+    std::vector<int> far(core.size(), 1 << 20);
+    for (size_t i = 0; i < core.size(); ++i)
+        if (core[i])
+            far[i] = 0;
+    const auto at = [&](int x, int y) -> int & {
+        return far[size_t(y) * size_t(width) + size_t(x)];
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (const auto &[dx, dy] : {std::pair{-1, 0}, {-1, -1}, {0, -1}, {1, -1}})
+                if (x + dx >= 0 && x + dx < width && y + dy >= 0)
+                    at(x, y) = std::min(at(x, y), at(x + dx, y + dy) + 1);
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = width - 1; x >= 0; --x)
+            for (const auto &[dx, dy] : {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}})
+                if (x + dx >= 0 && x + dx < width && y + dy < height)
+                    at(x, y) = std::min(at(x, y), at(x + dx, y + dy) + 1);
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) >= distance && at(x, y) <= upTo) {
+                sum += sphereword::luminance(QColor(scene.pixel(x, y)));
+                ++count;
+            }
+    return count ? sum / count : 1;
+}
+
+} // namespace
+
+// The white word keeps at least 3:1 against what lies right around its letters, in every
+// skin, at both ends of the inhale and the exhale (the palest and the fullest cloud), on
+// the light and the dark window, at ratio 1 and 2.
+TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
+{
+    const QColor windows[] = {QColor(0xef, 0xef, 0xef), QColor(0x2a, 0x2a, 0x2c)};
+    const struct {
+        const char *name;
+        bool inhaling;
+        double elapsed;
+    } moments[] = {
+        {"inhale starts", true, 0},
+        {"inhale ends", true, 3.999},
+        {"exhale starts", false, 0},
+        {"exhale ends", false, 5.999},
+    };
+    const double side = BreathSphere::side + 2 * BreathSphereView::overhang;
+    const QSizeF size(side, side);
+    const double now = BreathSphere::clockEpoch + 7.9e8 + 0.37;
+    double weakest = 21;
+    for (const double ratio : {1.0, 2.0})
+        for (const QColor &window : windows)
+            for (const BreathSkin skin : BreathSkin::allCases)
+                for (const auto &moment : moments) {
+                    const QString word =
+                        moment.inhaling ? QStringLiteral("Inhale") : QStringLiteral("Exhale");
+                    const BreathSphere sphere{skin, now - moment.elapsed,
+                                              moment.inhaling ? 4.0 : 6.0, moment.inhaling, word};
+                    const Sample sample = sphere.sample(now);
+                    QImage scene = blank(side, ratio);
+                    scene.fill(window);
+                    QImage alone = blank(side, ratio);
+                    {
+                        QPainter painter(&scene);
+                        BreathSphere::draw(painter, sample, BreathSphere::clockAt(now), size, skin);
+                        sphereword::draw(painter, word, sample.fill, size, skin, window);
+                        QPainter wordOnly(&alone);
+                        sphereword::draw(wordOnly, word, sample.fill, size, skin, window);
+                    }
+                    // The letters' own pixels: where the word alone is opaque white.
+                    std::vector<char> core(size_t(alone.width()) * size_t(alone.height()));
+                    int letters = 0;
+                    for (int y = 0; y < alone.height(); ++y)
+                        for (int x = 0; x < alone.width(); ++x) {
+                            const bool white = alone.pixel(x, y) == 0xffffffffu;
+                            core[size_t(y) * size_t(alone.width()) + size_t(x)] = white;
+                            letters += white;
+                        }
+                    ASSERT_GT(letters, 20 * ratio * ratio);
+                    // What lies within about a point beyond the letters' solid strokes.
+                    const int step = int(ratio);
+                    const double around = ringLuminance(scene, core, step, 2 * step);
+                    const double ratioFound = sphereword::contrast(1, around);
+                    weakest = std::min(weakest, ratioFound);
+                    EXPECT_GE(ratioFound, 3.0)
+                        << skin.rawValue().toStdString() << ", " << moment.name << ", window "
+                        << window.name().toStdString() << ", ratio " << ratio;
+                }
+    std::printf("weakest contrast of the word: %.2f:1\n", weakest);
+}
+
+// White keeps exactly the glow of its skin where it reads without help: no shade on the
+// dark window, a shade on the light one.
+TEST(SphereWord, ShadeOnlyWhereWhiteWouldNotRead)
+{
+    for (const BreathSkin skin : BreathSkin::allCases)
+        for (const double fill : {0.0, 1.0}) {
+            EXPECT_EQ(sphereword::shadeOpacity(fill, skin, QColor(0x2a, 0x2a, 0x2c)), 0);
+            EXPECT_GT(sphereword::shadeOpacity(fill, skin, QColor(0xef, 0xef, 0xef)), 0.5);
+        }
+    EXPECT_NEAR(sphereword::contrast(sphereword::luminance(Qt::white),
+                                     sphereword::luminance(QColor(0x76, 0x76, 0x76))),
+                4.54, 0.01);
 }
 
 class SphereViewTest : public TestPlatform {};
@@ -508,4 +623,39 @@ TEST(BreathMarkClock, CircleCutHasASoftEdge)
         }
     // About one partly covered pixel per pixel of rim, 2π × 96 of them.
     EXPECT_GT(soft, 400);
+}
+
+// The mark on a page at any pixel ratio fills its square: the sphere scaled by side / 228
+// about the square's centre, as plain QPainter drawing would place it.
+TEST_F(SphereViewTest, BrandMarkFillsItsSquareAtEveryRatio)
+{
+    const double side = 96;
+    BreathMark mark(BreathSkin::violet, side);
+    for (const double second : {0.0, 4.0}) {
+        // That second of the mark's ten-second window: the smallest and the fullest cloud.
+        const double into = std::fmod(BreathSphere::clockAt(queue_->now()), 10.0);
+        queue_->advance(std::fmod(second - into + 20, 10.0));
+        const double now = queue_->now();
+        for (const double ratio : {1.0, 1.25, 2.0}) {
+            QImage shown = blank(side, ratio);
+            mark.render(&shown, {}, {}, QWidget::DrawChildren);
+            QImage expected = blank(side, ratio);
+            {
+                QPainter painter(&expected);
+                painter.translate(side / 2, side / 2);
+                painter.scale(side / BreathSphere::side, side / BreathSphere::side);
+                painter.translate(-BreathSphere::side / 2, -BreathSphere::side / 2);
+                BreathSphere::drawReference(
+                    painter, BreathMark::sphereAt(now, BreathSkin::violet).sample(now),
+                    BreathSphere::clockAt(now), {BreathSphere::side, BreathSphere::side},
+                    BreathSkin::violet);
+            }
+            BreathMark::cutToCircle(expected);
+            ASSERT_EQ(shown.size(), expected.size()) << ratio;
+            const ImageDifference d = compareImages(shown, expected);
+            EXPECT_LT(d.mean, 0.6) << "second " << second << ", ratio " << ratio;
+            EXPECT_LT(d.over8, shown.width() * shown.height() / 100)
+                << "second " << second << ", ratio " << ratio;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // Saves the breath panel's content on every screen a user sees (idle, inhale, exhale,
-// done), in English and Chinese, light and dark:  panel_shots OUTDIR
+// done), in English and Chinese, light and dark, and the start of an inhale in the light
+// theme in each skin:  panel_shots OUTDIR
 // Settings go to a temporary folder, so the user's own are never read or written.
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
@@ -65,6 +66,26 @@ int main(int argc, char **argv)
                 ok &= saved;
             }
         }
+    }
+    // The palest moment of the word's backdrop: the cloud at its smallest.
+    BreathModel model;
+    model.setLanguageChoice(LanguageChoice::en);
+    BreathView view(model);
+    view.setFixedSize(320, 360);
+    view.setAutoFillBackground(true);
+    platform::setAppearance(&view, platform::Appearance::light);
+    view.show();
+    for (const BreathSkin skin : BreathSkin::allCases) {
+        model.setSkin(skin);
+        model.setPhaseBegan(clock.now() - 0.25);
+        model.setPhaseDuration(4);
+        model.setStep(Step::inhale);
+        pumpEvents(80);
+        const QString path =
+            out.filePath(QStringLiteral("panel-inhale-%1-light.png").arg(skin.rawValue()));
+        const bool saved = view.grab().save(path);
+        QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
+        ok &= saved;
     }
     return ok ? 0 : 1;
 }
