@@ -21,7 +21,9 @@ inline constexpr quint32 requiredModifiers = command | option | control;
 
 inline constexpr quint16 escapeKeyCode = 53;
 
-// "⌃⌥⇧⌘" (those set, in this order) followed by the key's glyph.
+// The Linux way of writing a combination: the modifiers held, in the order Ctrl, Alt,
+// Shift, Super, then the key's glyph, joined by "+" ("Ctrl+Shift+F12", "Super+Y"). A key
+// without a glyph leaves the modifiers alone.
 QString label(quint16 keyCode, quint32 modifiers);
 // The key's display glyph: from the fixed table, else from the current keyboard layout.
 std::optional<QString> glyph(quint16 keyCode);

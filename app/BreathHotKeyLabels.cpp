@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <QList>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <map>
 
@@ -65,11 +66,11 @@ const std::map<quint16, QString> &keyGlyphs()
         {47, "."},
         {50, "`"},
         {49, " "},
-        // Other keys
-        {36, QStringLiteral("↩")},
-        {48, QStringLiteral("⇥")},
-        {51, QStringLiteral("⌫")},
-        {117, QStringLiteral("⌦")},
+        // Other keys, by the names printed on a PC keyboard
+        {36, "Enter"},
+        {48, "Tab"},
+        {51, "Backspace"},
+        {117, "Delete"},
         {123, QStringLiteral("←")},
         {124, QStringLiteral("→")},
         {125, QStringLiteral("↓")},
@@ -136,16 +137,18 @@ std::optional<QString> glyph(quint16 keyCode)
 
 QString label(quint16 keyCode, quint32 modifiers)
 {
-    QString text;
+    QStringList parts;
     if (modifiers & control)
-        text += QStringLiteral("⌃");
+        parts << QStringLiteral("Ctrl");
     if (modifiers & option)
-        text += QStringLiteral("⌥");
+        parts << QStringLiteral("Alt");
     if (modifiers & shift)
-        text += QStringLiteral("⇧");
+        parts << QStringLiteral("Shift");
     if (modifiers & command)
-        text += QStringLiteral("⌘");
-    return text + glyph(keyCode).value_or(QString());
+        parts << QStringLiteral("Super");
+    if (const std::optional<QString> key = glyph(keyCode))
+        parts << *key;
+    return parts.join(u'+');
 }
 
 bool isModifierKey(quint16 keyCode)
@@ -186,11 +189,12 @@ HotKeySentence sentence(HotKeyRejection rejection)
 {
     switch (rejection) {
     case HotKeyRejection::tessel:
-        return {QStringLiteral("⌘L 是幕歇的。"), QStringLiteral("⌘L belongs to Tessel.")};
+        return {QStringLiteral("Super+L 是幕歇的。"), QStringLiteral("Super+L belongs to Tessel.")};
     case HotKeyRejection::settings:
-        return {QStringLiteral("⌘, 是设置的。"), QStringLiteral("⌘, opens Settings.")};
+        return {QStringLiteral("Super+, 是设置的。"), QStringLiteral("Super+, opens Settings.")};
     case HotKeyRejection::modifier:
-        return {QStringLiteral("需要带上 ⌘、⌥ 或 ⌃。"), QStringLiteral("Include ⌘, ⌥, or ⌃.")};
+        return {QStringLiteral("需要带上 Super、Alt 或 Ctrl。"),
+                QStringLiteral("Include Super, Alt or Ctrl.")};
     case HotKeyRejection::unusable:
         return {QStringLiteral("这个键不能用作快捷键。"),
                 QStringLiteral("This key can’t be a shortcut.")};

@@ -8,9 +8,12 @@ void BreathModel::setLaunchAtLogin(bool on)
     const bool changed = on ? items.registerApp() : items.unregisterApp();
     std::optional<QString> failure;
     if (!changed) {
-        failure = s(QStringLiteral("没能更新登录项。可以把澄息拖进「应用程序」文件夹后再试。"),
-                    QStringLiteral("The login item could not be changed. Move Nuvel into "
-                                   "Applications and try again."));
+        // Say what failed and where, so the user can look at that folder.
+        const QString folder = items.folder();
+        failure = s(QStringLiteral("没能更新登录项：澄息无法写入 %1。").arg(folder),
+                    QStringLiteral("The login item could not be changed: Nuvel could not "
+                                   "write to %1.")
+                        .arg(folder));
     }
     applyLoginStatus(failure);
 }

@@ -97,14 +97,16 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
     platform::style(shortcutHint_, TextStyle::caption, Foreground::tertiary);
     platform::style(settingsHint_, TextStyle::caption, Foreground::tertiary);
 
+    // Settings flush with the left edge of the status block, Quit with its right edge.
     auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 0, 0, 0);
     footer->addWidget(settings_);
     footer->addStretch();
     footer->addWidget(quit_);
-    platform::style(settings_, TextStyle::caption);
-    platform::style(quit_, TextStyle::caption, Foreground::secondary);
-    platform::style(updateNotice_, TextStyle::caption);
-    quit_->setFlat(true);
+    for (QPushButton *button : {settings_, quit_, updateNotice_}) {
+        platform::style(button, TextStyle::caption);
+        button->setCursor(Qt::PointingHandCursor);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -121,7 +123,8 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
         if (updates_.state().kind() == UpdateState::Case::available)
             platform::browser().open(updates_.state().url());
     });
-    // ⌘, as the window's own shortcut; Ctrl+, too, which Linux applications use.
+    // Ctrl+, as Linux applications open their settings; Super+, too, which the shortcut
+    // rules keep free for this.
     for (const QKeySequence &sequence :
          {QKeySequence(Qt::META | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_Comma)}) {
         auto *shortcut = new QShortcut(sequence, this);
@@ -166,7 +169,8 @@ void MenuView::refresh()
         model_.s(shortcut + QStringLiteral(" 开始"), shortcut + QStringLiteral(" start")));
     shortcutHint_->setToolTip(
         model_.s(QStringLiteral("立刻开始这澄息"), QStringLiteral("Start this breath")));
-    settingsHint_->setText(model_.s(QStringLiteral("⌘, 设置"), QStringLiteral("⌘, Settings")));
+    settingsHint_->setText(
+        model_.s(QStringLiteral("Ctrl+, 设置"), QStringLiteral("Ctrl+, Settings")));
     settingsHint_->setToolTip(
         model_.s(QStringLiteral("打开设置"), QStringLiteral("Open Settings")));
 
@@ -180,7 +184,24 @@ void MenuView::refresh()
     }
     settings_->setText(model_.s(QStringLiteral("设置"), QStringLiteral("Settings")));
     quit_->setText(model_.s(QStringLiteral("退出"), QStringLiteral("Quit")));
+    tintFooter();
     adjustSize();
+}
+
+void MenuView::tintFooter()
+{
+    const QColor primary = palette().color(QPalette::WindowText);
+    tintSubtle(settings_, model_.skin(), primary);
+    tintSubtle(updateNotice_, model_.skin(), primary);
+    tintSubtle(quit_, model_.skin(), platform::secondaryText(palette()));
+}
+
+void MenuView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Light and dark: the buttons' text colours come from the palette.
+    if (event->type() == QEvent::PaletteChange)
+        tintFooter();
 }
 
 void MenuView::showEvent(QShowEvent *event)

@@ -29,9 +29,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
+    // The footer's buttons in the skin's quiet style, text in the palette's colours.
+    void tintFooter();
 
     BreathModel &model_;
     UpdateCenter &updates_;

@@ -216,8 +216,7 @@ void SettingsForm::refresh()
     loginLabel_->setText(s("登录时启动", "Open at login"));
     loginMessage_->setText(model_.launchAtLoginMessage().value_or(QString()));
     loginMessage_->setVisible(model_.launchAtLoginMessage().has_value());
-    loginFooter_->setText(
-        s("登录后在菜单栏里等着。", "It waits in the menu bar after you log in."));
+    loginFooter_->setText(s("登录后在托盘里等着。", "It waits in the tray after you log in."));
 
     for (auto [label, control] : {std::pair<QLabel *, QWidget *>{languageLabel_, language_},
                                   {themeLabel_, theme_},

@@ -17,3 +17,30 @@ void tintProminent(QPushButton *button, BreathSkin skin, bool large)
     if (button->styleSheet() != sheet)
         button->setStyleSheet(sheet);
 }
+
+namespace {
+QString rgba(const QColor &colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+} // namespace
+
+void tintSubtle(QPushButton *button, BreathSkin skin, const QColor &text)
+{
+    const Rgb accent = skin.accent();
+    // A transparent border keeps the size when focus draws it in the accent.
+    const QString sheet =
+        QStringLiteral("QPushButton { background: %1; color: %4; border: 2px solid transparent;"
+                       " border-radius: 6px; padding: 2px 12px; }"
+                       "QPushButton:hover { background: %2; }"
+                       "QPushButton:pressed { background: %3; }"
+                       "QPushButton:focus { border-color: %5; }")
+            .arg(rgba(accent.color(0.14)), rgba(accent.color(0.22)), rgba(accent.color(0.3)),
+                 rgba(text), rgba(accent.color()));
+    if (button->styleSheet() != sheet)
+        button->setStyleSheet(sheet);
+}

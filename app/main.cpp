@@ -1,11 +1,13 @@
 #include "app/BreathModel.h"
 #include "app/NuvelApp.h"
+#include "app/NuvelAppWhere.h"
 #include "platform/BuildInfo.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -28,8 +30,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption breatheOption(
         breatheAction, QStringLiteral("Start a breath, or bring the running one forward."));
     parser.addOption(breatheOption);
+    // For scripts/run.sh: say on stdout where Nuvel waits once it has started.
+    QCommandLineOption sayWhereOption(QStringLiteral("say-where"));
+    sayWhereOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(sayWhereOption);
     parser.process(app);
     const bool breathe = parser.isSet(breatheOption);
+    const bool sayWhere = parser.isSet(sayWhereOption);
 
     platform::SingleInstance instance(QString::fromUtf8(platform::build::appId));
     if (!instance.claim()) {
@@ -37,6 +44,9 @@ int main(int argc, char *argv[])
             breathe ? instance.forwardAction(breatheAction) : instance.forwardActivate();
         if (!reached)
             std::fputs("nuvel: the running Nuvel did not answer\n", stderr);
+        else if (sayWhere)
+            std::puts(breathe ? "Nuvel was already running; it has started a breath."
+                              : "Nuvel was already running; it has shown its window.");
         return reached ? 0 : 1;
     }
 
@@ -52,5 +62,14 @@ int main(int argc, char *argv[])
     nuvel.launch();
     if (breathe)
         QTimer::singleShot(0, &nuvel, &NuvelApp::breathe);
+    if (sayWhere) {
+        // After the launch's own turns of the main queue, when the shortcut's first
+        // registrations have answered.
+        QTimer::singleShot(500, &nuvel, [] {
+            const bool inTray = QSystemTrayIcon::isSystemTrayAvailable();
+            std::puts(whereNuvelIs(BreathModel::shared(), inTray).toUtf8().constData());
+            std::fflush(stdout);
+        });
+    }
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace platform {
 
 // Whether Nuvel opens by itself when the user logs in.
@@ -12,6 +14,9 @@ public:
     virtual bool registerApp() = 0;
     virtual bool unregisterApp() = 0;
     virtual Status status() const = 0;
+    // The folder the entry lives in, as the user would type it: "~/.config/autostart"
+    // when it lies in the home folder, the full path otherwise.
+    virtual QString folder() const = 0;
 };
 
 } // namespace platform

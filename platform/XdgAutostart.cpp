@@ -120,4 +120,15 @@ LoginItems::Status XdgAutostart::status() const
     return Status::enabled;
 }
 
+QString XdgAutostart::folder() const
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path_).absolutePath());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (folder == home)
+        return QStringLiteral("~");
+    if (home != u"/" && folder.startsWith(home + u'/'))
+        return QStringLiteral("~") + folder.mid(home.size());
+    return folder;
+}
+
 } // namespace platform

@@ -19,6 +19,7 @@ public:
     bool registerApp() override;
     bool unregisterApp() override;
     Status status() const override;
+    QString folder() const override;
 
     // The Exec= value that starts exactly `program`, quoted and escaped by the
     // Desktop Entry rules.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Refreshes the screenshots in docs/: the real program on a private X desktop (tray,
-# menu-bar window, settings tabs) and the breath panel and About page rendered
+# tray window, settings tabs, the shortcut recorder) and the breath panel and About page rendered
 # offscreen on a moved clock. Needs a build in build/ (scripts/test.sh makes one).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,6 +48,16 @@ shoot() { # lang theme name
     sleep 0.5
     import -window "$settings" -frame "$docs/settings-$name-$theme.png" 2>/dev/null ||
         import -window root -crop 460x700+30+20 +repage "$docs/settings-$name-$theme.png"
+    # The recorder: Change, then a plain letter, which it refuses while it keeps
+    # waiting. The Change button sits at the right end of the shortcut row.
+    xdotool mousemove --sync --window "$settings" 367 206 click 1
+    sleep 0.7
+    xdotool key k
+    sleep 1
+    import -window "$settings" -frame "$docs/recorder-$name-$theme.png" 2>/dev/null ||
+        import -window root -crop 460x700+30+20 +repage "$docs/recorder-$name-$theme.png"
+    xdotool key Escape
+    sleep 0.5
     # The About tab: Ctrl+Tab moves to the next tab.
     xdotool key ctrl+Tab
     sleep 2

@@ -114,13 +114,23 @@ TEST_F(AutostartTest, AFolderThatCannotBeWrittenGivesTheFailureSentence)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
+    // The sentence names the folder home-relative when it lies in the home folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", dir_.path().toUtf8());
     BreathModel model;
     model.setLaunchAtLogin(true);
     EXPECT_FALSE(model.launchAtLoginOn());
     EXPECT_EQ(model.launchAtLoginMessage(),
-              "The login item could not be changed. Move Nuvel into Applications and try again.");
+              "The login item could not be changed: Nuvel could not write to ~/config/autostart.");
     model.setLanguageChoice(LanguageChoice::zh);
     EXPECT_FALSE(model.launchAtLoginMessage()) << "a language change drops the failure";
+    model.setLaunchAtLogin(true);
+    EXPECT_EQ(model.launchAtLoginMessage(), "没能更新登录项：澄息无法写入 ~/config/autostart。");
+
+    // Elsewhere, the full path.
+    qputenv("HOME", "/nonexistent-home");
+    EXPECT_EQ(autostart_->folder(), dir_.filePath("config/autostart"));
+    qputenv("HOME", home);
 }
 
 TEST_F(AutostartTest, EntriesTheUserDisabledReadAsNotRegistered)

@@ -48,26 +48,34 @@ TEST_F(HotKeyRulesTest, Label)
         quint32 modifiers;
         const char *label;
     } cases[] = {
-        {16, ctrl | opt | shift | cmd, "⌃⌥⇧⌘Y"},
-        {16, cmd, "⌘Y"},
-        {49, ctrl | cmd, "⌃⌘Space"},
-        {71, cmd, "⌘Space"},
-        {53, cmd, "⌘"},  // no glyph: the modifier symbols alone
-        {105, opt, "⌥"}, // the layout types nothing
-        {83, cmd, "⌘1"}, // keypad 1 as the layout types it, like the top-row 1
-        {18, cmd, "⌘1"},
-        {10, cmd, "⌘É"},
-        {82, cmd, "⌘E\u0301"},
-        {65, cmd, "⌘ab"},
-        {67, cmd, "⌘"},
-        {69, cmd, "⌘"},
-        {122, opt, "⌥F1"},
-        {111, shift | ctrl, "⌃⇧F12"},
-        {39, cmd, "⌘'"},
-        {42, cmd, "⌘\\"},
-        {50, cmd, "⌘`"},
-        {126, cmd, "⌘↑"},
-        {117, cmd, "⌘⌦"},
+        {16, ctrl | opt | shift | cmd, "Ctrl+Alt+Shift+Super+Y"}, // always in this order
+        {16, cmd, "Super+Y"},
+        {11, ctrl | opt, "Ctrl+Alt+B"},
+        {49, cmd, "Super+Space"},
+        {49, ctrl | cmd, "Ctrl+Super+Space"},
+        {71, cmd, "Super+Space"},
+        {53, cmd, "Super"}, // no glyph: the modifiers alone
+        {53, ctrl | cmd, "Ctrl+Super"},
+        {105, opt, "Alt"},    // the layout types nothing
+        {83, cmd, "Super+1"}, // keypad 1 as the layout types it, like the top-row 1
+        {18, cmd, "Super+1"},
+        {10, cmd, "Super+É"},
+        {82, cmd, "Super+É"},
+        {65, cmd, "Super+ab"},
+        {67, cmd, "Super"},
+        {69, cmd, "Super"},
+        {122, opt, "Alt+F1"},
+        {111, shift | ctrl, "Ctrl+Shift+F12"},
+        {43, ctrl, "Ctrl+,"},
+        {24, opt | shift, "Alt+Shift+="},
+        {39, cmd, "Super+'"},
+        {42, cmd, "Super+\\"},
+        {50, cmd, "Super+`"},
+        {126, cmd, "Super+↑"},
+        {36, ctrl, "Ctrl+Enter"},
+        {48, opt, "Alt+Tab"},
+        {51, cmd, "Super+Backspace"},
+        {117, cmd, "Super+Delete"},
         {12, 0, "Q"},
     };
     for (const auto &c : cases) {
@@ -79,8 +87,9 @@ TEST_F(HotKeyRulesTest, Label)
 TEST_F(HotKeyRulesTest, SpaceIsNamedInTheLanguage)
 {
     desktop_->languages = {QStringLiteral("zh-Hans-CN")};
-    EXPECT_EQ(BreathHotKey::label(49, ctrl | cmd), QStringLiteral("⌃⌘空格"));
-    EXPECT_EQ(BreathHotKey::label(71, cmd), QStringLiteral("⌘空格"));
+    EXPECT_EQ(BreathHotKey::label(49, ctrl | cmd), QStringLiteral("Ctrl+Super+空格"));
+    EXPECT_EQ(BreathHotKey::label(71, cmd), QStringLiteral("Super+空格"));
+    EXPECT_EQ(BreathHotKey::label(16, cmd), QStringLiteral("Super+Y")) << "modifier names stay";
 }
 
 TEST_F(HotKeyRulesTest, TheFixedTableHasItsSixtyEightKeys)
@@ -124,6 +133,27 @@ TEST_F(HotKeyRulesTest, Rejection)
     for (const auto &c : cases) {
         EXPECT_EQ(BreathHotKey::rejection(c.keyCode, c.modifiers), c.rejection)
             << c.keyCode << " " << c.modifiers;
+    }
+}
+
+TEST(HotKeyRules, RefusalSentencesNameKeysTheLinuxWay)
+{
+    using R = HotKeyRejection;
+    const struct {
+        HotKeyRejection rejection;
+        const char *zh;
+        const char *en;
+    } cases[] = {
+        {R::tessel, "Super+L 是幕歇的。", "Super+L belongs to Tessel."},
+        {R::settings, "Super+, 是设置的。", "Super+, opens Settings."},
+        {R::modifier, "需要带上 Super、Alt 或 Ctrl。", "Include Super, Alt or Ctrl."},
+        {R::unusable, "这个键不能用作快捷键。", "This key can’t be a shortcut."},
+        {R::taken, "这个快捷键被占用了。", "That shortcut is already used."},
+    };
+    for (const auto &c : cases) {
+        const HotKeySentence words = sentence(c.rejection);
+        EXPECT_EQ(words.zh, QString::fromUtf8(c.zh));
+        EXPECT_EQ(words.en, QString::fromUtf8(c.en));
     }
 }
 

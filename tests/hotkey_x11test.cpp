@@ -175,7 +175,7 @@ TEST(KeyboardLayoutX11Test, GlyphsOutsideTheTableFollowTheLayout)
                QStringLiteral("numpad:mac")});
     EXPECT_TRUE(QTest::qWaitFor([] { return BreathHotKey::glyph(83).has_value(); }, timeout));
     EXPECT_EQ(BreathHotKey::glyph(83), QStringLiteral("1"));
-    EXPECT_EQ(BreathHotKey::label(83, cmd), QStringLiteral("⌘1"));
+    EXPECT_EQ(BreathHotKey::label(83, cmd), QStringLiteral("Super+1"));
     EXPECT_EQ(BreathHotKey::rejection(83, cmd), std::nullopt);
     EXPECT_EQ(BreathHotKey::glyph(16), QStringLiteral("Y")) << "the table, not the layout's Z";
     EXPECT_EQ(BreathHotKey::glyph(50), QStringLiteral("`"));

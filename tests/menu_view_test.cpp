@@ -70,8 +70,8 @@ TEST_F(MenuViewTest, TheStatusFollowsTheBreath)
     model_->setStep(Step::idle);
     settle();
     EXPECT_TRUE(visibleTexts(*view_).contains("跟着呼吸一分钟"));
-    EXPECT_TRUE(visibleTexts(*view_).contains("⌘Y 开始"));
-    EXPECT_TRUE(visibleTexts(*view_).contains("⌘, 设置"));
+    EXPECT_TRUE(visibleTexts(*view_).contains("Super+Y 开始"));
+    EXPECT_TRUE(visibleTexts(*view_).contains("Ctrl+, 设置"));
 }
 
 TEST_F(MenuViewTest, TheButtonStartsOrEndsAndHidesThePanel)
@@ -93,11 +93,11 @@ TEST_F(MenuViewTest, TheButtonStartsOrEndsAndHidesThePanel)
 
 TEST_F(MenuViewTest, TheShortcutHintFollowsANewShortcut)
 {
-    EXPECT_TRUE(visibleTexts(*view_).contains("⌘Y start"));
+    EXPECT_TRUE(visibleTexts(*view_).contains("Super+Y start"));
     model_->setHotKeyCode(40);
     model_->setHotKeyModifiers(0x1100);
     settle();
-    EXPECT_TRUE(visibleTexts(*view_).contains("⌃⌘K start"));
+    EXPECT_TRUE(visibleTexts(*view_).contains("Ctrl+Super+K start"));
 }
 
 TEST_F(MenuViewTest, TheUpdateNoticeOnlyWhileANewerVersionIsKnown)

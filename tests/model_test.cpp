@@ -72,9 +72,9 @@ TEST_F(ModelTest, HotKeyMessageFollowsTheRejectionAndTheLanguage)
     BreathModel model;
     EXPECT_FALSE(model.hotKeyMessage());
     model.setHotKeyRejection(HotKeyRejection::settings);
-    EXPECT_EQ(model.hotKeyMessage(), "⌘, opens Settings.");
+    EXPECT_EQ(model.hotKeyMessage(), "Super+, opens Settings.");
     model.setLanguageChoice(LanguageChoice::zh);
-    EXPECT_EQ(model.hotKeyMessage(), "⌘, 是设置的。");
+    EXPECT_EQ(model.hotKeyMessage(), "Super+, 是设置的。");
 }
 
 TEST_F(ModelTest, ALanguageChangeRebuildsTheLoginMessage)

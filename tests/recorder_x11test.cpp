@@ -140,7 +140,7 @@ protected:
 
 TEST_F(RecorderX11Test, ShowsTheShortcutAndChange)
 {
-    EXPECT_EQ(shown(), u"⌘Y");
+    EXPECT_EQ(shown(), u"Super+Y");
     EXPECT_EQ(buttonTitle(), u"Change");
     EXPECT_GE(recorder_->shortcutLabel()->width(), 72);
     EXPECT_TRUE(recorder_->shortcutLabel()->alignment() & Qt::AlignRight);
@@ -158,7 +158,7 @@ TEST_F(RecorderX11Test, EscapeEndsTheRecordingAndTheOldShortcutWorks)
     ASSERT_TRUE(typeKeys(QStringLiteral("Escape")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
     QTest::qWait(20);
-    EXPECT_EQ(shown(), u"⌘Y");
+    EXPECT_EQ(shown(), u"Super+Y");
     EXPECT_EQ(buttonTitle(), u"Change");
     EXPECT_FALSE(model().hotKeyRejection());
     EXPECT_FALSE(recorder_->hasMonitor());
@@ -184,7 +184,7 @@ TEST_F(RecorderX11Test, APlainLetterIsRefusedAndTheRecordingGoesOn)
     ASSERT_TRUE(typeKeys(QStringLiteral("k")));
     ASSERT_TRUE(QTest::qWaitFor([] { return model().hotKeyRejection().has_value(); }, timeout));
     EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::modifier);
-    EXPECT_EQ(model().hotKeyMessage(), QStringLiteral("Include ⌘, ⌥, or ⌃."));
+    EXPECT_EQ(model().hotKeyMessage(), QStringLiteral("Include Super, Alt or Ctrl."));
     EXPECT_TRUE(recorder_->recording());
     EXPECT_EQ(shown(), u"Press a key");
     EXPECT_TRUE(field_->text().isEmpty()) << "every press is swallowed";
@@ -198,7 +198,7 @@ TEST_F(RecorderX11Test, APlainLetterIsRefusedAndTheRecordingGoesOn)
     EXPECT_EQ(model().hotKeyModifiers(), cmd | shift);
     EXPECT_FALSE(model().hotKeyRejection());
     QTest::qWait(20);
-    EXPECT_EQ(shown(), u"⇧⌘K");
+    EXPECT_EQ(shown(), u"Shift+Super+K");
     EXPECT_EQ(tryGrab(40, superMask | shiftMask), u"taken");
     EXPECT_EQ(tryGrab(16, superMask), u"held");
 }

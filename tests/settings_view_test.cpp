@@ -63,7 +63,7 @@ TEST_F(SettingsViewTest, EveryTextInBothLanguages)
         (QStringList{"Language", "Theme", "Skin", "Shortcut", "System", "中文", "English", "System",
                      "Light", "Dark", "Pressing again during a breath does not restart it.",
                      "Sound", "A very quiet tone marks the turn from inhale to exhale.",
-                     "Open at login", "It waits in the menu bar after you log in."}));
+                     "Open at login", "It waits in the tray after you log in."}));
     auto *tabs = view_->findChild<QTabWidget *>();
     ASSERT_TRUE(tabs);
     EXPECT_EQ(tabs->tabText(0), "Settings");
@@ -75,11 +75,11 @@ TEST_F(SettingsViewTest, EveryTextInBothLanguages)
     view_->form()->languagePicker()->activated(1);
     view_->form()->languagePicker()->setCurrentIndex(1);
     settle();
-    EXPECT_EQ(view_->form()->texts(),
-              (QStringList{"语言", "主题", "皮肤", "快捷键", "跟随系统", "中文", "English",
-                           "跟随系统", "亮色", "暗色", "正在进行时再按，不会重来。", "提示音",
-                           "吸气和呼气交换时有一声很轻的提示。", "登录时启动",
-                           "登录后在菜单栏里等着。"}));
+    EXPECT_EQ(
+        view_->form()->texts(),
+        (QStringList{"语言", "主题", "皮肤", "快捷键", "跟随系统", "中文", "English", "跟随系统",
+                     "亮色", "暗色", "正在进行时再按，不会重来。", "提示音",
+                     "吸气和呼气交换时有一声很轻的提示。", "登录时启动", "登录后在托盘里等着。"}));
     EXPECT_EQ(tabs->tabText(0), "设置");
     EXPECT_EQ(tabs->tabText(1), "关于");
     EXPECT_EQ(view_->form()->skinPicker()->swatch(BreathSkin::amber)->toolTip(), "暖");
@@ -120,7 +120,7 @@ TEST_F(SettingsViewTest, AFailedLoginChangeShowsTheSentenceAndTheRealState)
     EXPECT_FALSE(view_->form()->loginSwitch()->isChecked());
     EXPECT_FALSE(view_->form()->loginMessage()->isHidden());
     EXPECT_EQ(view_->form()->loginMessage()->text(),
-              "The login item could not be changed. Move Nuvel into Applications and try again.");
+              "The login item could not be changed: Nuvel could not write to ~/.config/autostart.");
     EXPECT_TRUE(view_->form()->loginMessage()->wordWrap());
 }
 
@@ -131,7 +131,7 @@ TEST_F(SettingsViewTest, TheShortcutFooterShowsARefusalThenTheHelpAgain)
     recorder->setRecording(true);
     EXPECT_FALSE(model_->setShortcut(43, BreathHotKey::command));
     settle();
-    EXPECT_EQ(view_->form()->shortcutFooter()->text(), "⌘, opens Settings.");
+    EXPECT_EQ(view_->form()->shortcutFooter()->text(), "Super+, opens Settings.");
     EXPECT_TRUE(model_->setShortcut(40, BreathHotKey::command | BreathHotKey::shift));
     settle();
     EXPECT_EQ(view_->form()->shortcutFooter()->text(),

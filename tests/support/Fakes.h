@@ -96,6 +96,7 @@ public:
         return true;
     }
     Status status() const override { return current; }
+    QString folder() const override { return QStringLiteral("~/.config/autostart"); }
 };
 
 class KeyboardLayout final : public platform::KeyboardLayout {
