@@ -57,6 +57,8 @@ TEST(XfcePanelTray, ThePanelShowsNuvelsItemFollowsTheBreathAndOpensTheWindowFrom
     }));
     EXPECT_LE(icon.height(), strip.height());
     EXPECT_LE(icon.width(), 4 * strip.height());
+    // The panel takes XEmbed icons too: Nuvel is there once, as its StatusNotifierItem.
+    EXPECT_FALSE(desktop.holdsWindowOfClass("nuvel"));
 
     // A click on it opens Nuvel's window hanging just below the panel, under the item; a
     // second click closes it.

@@ -203,6 +203,19 @@ QStringList XfcePanelDesktop::visibleWindows(const QString &title) const
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
+bool XfcePanelDesktop::holdsWindowOfClass(const QString &windowClass) const
+{
+    // The root's children are listed with five spaces before them, their children deeper.
+    const QString name = QStringLiteral("(\"%1\" \"%1\")").arg(windowClass);
+    const QStringList tree =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+            .split(u'\n');
+    for (const QString &line : tree)
+        if (line.contains(name) && !line.startsWith(QStringLiteral("     0x")))
+            return true;
+    return false;
+}
+
 QRect XfcePanelDesktop::geometry(const QString &window) const
 {
     // X=.. Y=.. WIDTH=.. HEIGHT=.. lines.

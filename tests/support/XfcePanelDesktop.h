@@ -34,6 +34,9 @@ public:
     void movePointer(const QPoint &point) const;
     // Mapped windows titled exactly so, and where one of them is.
     QStringList visibleWindows(const QString &title) const;
+    // Whether a window of class `windowClass` sits inside another window rather than on the
+    // root: an icon the panel embeds the XEmbed way, or a window the manager framed.
+    bool holdsWindowOfClass(const QString &windowClass) const;
     QRect geometry(const QString &window) const;
 
 private:
