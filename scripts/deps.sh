@@ -9,7 +9,8 @@ build=(cmake g++ make pkg-config ccache
        libgtest-dev libbenchmark-dev
        fonts-noto-cjk dbus dbus-x11)
 test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils
-      appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston)
+      appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston
+      xfce4-panel xfconf sway waybar wtype)
 
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test[@]}")

@@ -68,11 +68,13 @@ public:
         : Nuvel(desktopEnvironment(configHome, lang), arguments)
     {
     }
-    Nuvel(const QProcessEnvironment &environment, const QStringList &arguments)
+    // `command` runs the program: another copy of it, or it behind a launcher that execs it.
+    Nuvel(const QProcessEnvironment &environment, const QStringList &arguments,
+          const QStringList &command = {QStringLiteral(NUVEL_BINARY)})
     {
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(NUVEL_BINARY, arguments);
+        process_.start(command.front(), command.mid(1) + arguments);
         process_.waitForStarted();
     }
     ~Nuvel()

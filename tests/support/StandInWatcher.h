@@ -14,6 +14,18 @@
 
 inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 
+// The items a watcher on `bus` lists, as "service/path": the stand-in's or a real panel's.
+inline QStringList registeredItems(const QDBusConnection &bus = QDBusConnection::sessionBus())
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = bus.call(get);
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+}
+
 class StandInWatcher {
 public:
     StandInWatcher()
@@ -32,17 +44,7 @@ public:
         return process_.waitForReadyRead(5000) &&
                process_.readAllStandardOutput().startsWith("ready");
     }
-    QStringList items() const
-    {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            QStringLiteral("org.kde.StatusNotifierWatcher"),
-            QStringLiteral("/StatusNotifierWatcher"),
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get << QStringLiteral("org.kde.StatusNotifierWatcher")
-            << QStringLiteral("RegisteredStatusNotifierItems");
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
-        return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
-    }
+    QStringList items() const { return registeredItems(); }
 
 private:
     QProcess process_;
@@ -52,8 +54,9 @@ private:
 class Item {
 public:
     // `item` as the watcher lists it: "service/path".
-    explicit Item(const QString &item)
-        : service_(item.section(u'/', 0, 0))
+    explicit Item(const QString &item, const QDBusConnection &bus = QDBusConnection::sessionBus())
+        : bus_(bus)
+        , service_(item.section(u'/', 0, 0))
         , path_(u'/' + item.section(u'/', 1))
     {
     }
@@ -64,7 +67,7 @@ public:
             service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"),
             QStringLiteral("Get"));
         get << itemInterface << name;
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(get);
+        const QDBusMessage reply = bus_.call(get);
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
 
@@ -116,10 +119,11 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, itemInterface,
                                                            QStringLiteral("Activate"));
         call << 0 << 0;
-        return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+        return bus_.call(call).type() == QDBusMessage::ReplyMessage;
     }
 
 private:
+    QDBusConnection bus_;
     QString service_;
     QString path_;
 };
