@@ -43,7 +43,7 @@ NuvelApp::NuvelApp(BreathModel &model, QObject *parent)
     : QObject(parent)
     , model_(model)
     , tray_(new QSystemTrayIcon(this))
-    , observer_(new BreathModelObserver(model, this, [this] { refreshLabel(); }))
+    , observer_(new BreathModelObserver(model, this, [this] { refreshTray(); }))
 {
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -52,7 +52,7 @@ NuvelApp::NuvelApp(BreathModel &model, QObject *parent)
             });
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { delegate_.applicationWillTerminate(); });
-    refreshLabel();
+    refreshTray();
 }
 
 NuvelApp::~NuvelApp() = default;
@@ -61,9 +61,10 @@ void NuvelApp::launch()
 {
     delegate_.applicationWillFinishLaunching();
     delegate_.applicationDidFinishLaunching();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_->show();
-    else
+        nameTrayWindow();
+    } else
         showMenuWindow();
 }
 
@@ -72,14 +73,30 @@ QString NuvelApp::label() const
     return phaseWord(model_).value_or(model_.s(Language::productTitleZh, Language::productTitleEn));
 }
 
-void NuvelApp::refreshLabel()
+void NuvelApp::refreshTray()
 {
+    // The image changes with the phase alone: other changes of the model (language, skin,
+    // settings) leave it, and the tray host, alone.
+    const TrayState state = trayStateOf(model_.step());
+    if (state != shownState_) {
+        shownState_ = state;
+        tray_->setIcon(trayCloudIcon(state));
+    }
     const QString text = label();
     if (text == shownLabel_)
         return;
     shownLabel_ = text;
-    tray_->setIcon(trayLabelIcon(text));
     tray_->setToolTip(text);
+    nameTrayWindow();
+}
+
+void NuvelApp::nameTrayWindow()
+{
+    // On an XEmbed tray the item is a small window of Qt's own; a screen reader reads its
+    // accessible name, which the public tray API does not reach.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == u"QSystemTrayIconSys")
+            widget->setAccessibleName(shownLabel_);
 }
 
 void NuvelApp::openWindow(const QString &id)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/NuvelAppTrayIcon.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class BreathModel;
 class BreathModelObserver;
@@ -24,7 +27,7 @@ public:
     void applicationWillTerminate();
 };
 
-// The program's outer shell: the tray item, whose label follows the model, and the
+// The program's outer shell: the tray item, whose image and label follow the model, and the
 // settings window, opened by the id "settings".
 class NuvelApp final : public QObject {
     Q_OBJECT
@@ -35,7 +38,8 @@ public:
     // Runs the delegate's launch notifications and shows the tray item (or, on a
     // desktop without a tray, the menu-bar window).
     void launch();
-    // What the tray item reads now: the phase word during a breath, else the name.
+    // What the tray item reads now (its tool tip and accessible name): the phase word
+    // during a breath, else the name.
     QString label() const;
     // Opens the window scene with this id ("settings"), making it on first use.
     void openWindow(const QString &id);
@@ -52,13 +56,15 @@ public:
     AppDelegate &delegate() { return delegate_; }
 
 private:
-    void refreshLabel();
+    void refreshTray();
+    void nameTrayWindow();
     QWidget *makeSettingsWindow();
 
     BreathModel &model_;
     AppDelegate delegate_;
     QSystemTrayIcon *tray_ = nullptr;
     BreathModelObserver *observer_ = nullptr;
+    std::optional<TrayState> shownState_;
     QString shownLabel_;
     QPointer<QWidget> settingsWindow_;
     QPointer<MenuWindow> menuWindow_;

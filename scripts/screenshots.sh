@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Refreshes the screenshots in docs/: the real program on a private X desktop (tray,
 # tray window, settings tabs, the shortcut recorder) and the breath panel and About page rendered
-# offscreen on a moved clock. Needs a build in build/ (scripts/test.sh makes one).
+# offscreen on a moved clock. Needs a build in build/ (scripts/test.sh makes one). The
+# tray item's states have a script of their own, scripts/tray-shots.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
@@ -23,8 +24,6 @@ shoot() { # lang theme name
     XDG_CONFIG_HOME=$config LANG=$lang "$build/nuvel" 2>/dev/null &
     local pid=$!
     sleep 2
-    # The tray item: top right, in trayer's panel.
-    import -window root -crop 120x32+1160+0 +repage "$docs/tray-$name.png"
     local icon
     icon=$(xdotool search --classname nuvel | while read -r w; do
         xwininfo -id "$w" | grep -q 'Width: 22' && echo "$w"; done | head -n1)

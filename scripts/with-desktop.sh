@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private X desktop: Xvfb on a free display, openbox as the window
-# manager and trayer as the system tray. Everything is stopped when the command ends.
+# manager and trayer as the system tray (NUVEL_TRAY_HEIGHT pixels high, 32 unless set).
+# Everything is stopped when the command ends.
 set -euo pipefail
 
 cleanup() {
@@ -25,7 +26,7 @@ export XDG_SESSION_TYPE=x11
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-trayer --edge top --align right --widthtype request --height 32 --iconspacing 4 \
+trayer --edge top --align right --widthtype request --height "${NUVEL_TRAY_HEIGHT:-32}" --iconspacing 4 \
        --transparent true --alpha 0 --tint 0x303030 --SetDockType true >/dev/null 2>&1 &
 tray_pid=$!
 # Wait until the window manager and the tray have taken their selections.

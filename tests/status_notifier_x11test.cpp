@@ -4,12 +4,14 @@
 #include "app_support.h"
 #include "support/StandInWatcher.h"
 
+#include <QList>
+#include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace apptest;
 
-TEST(StatusNotifierTray, NuvelShowsItsLabelToAWatcherAndOpensFromIt)
+TEST(StatusNotifierTray, NuvelShowsItsImageAndLabelToAWatcherAndOpensFromIt)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
     StandInWatcher watcher;
@@ -25,6 +27,11 @@ TEST(StatusNotifierTray, NuvelShowsItsLabelToAWatcherAndOpensFromIt)
     EXPECT_EQ(item.toolTipTitle(), "Nuvel");
     const std::vector<Item::Image> resting = item.icon();
     EXPECT_TRUE(drawn(resting));
+    // Offered at every size a panel commonly shows, so the host scales none of them.
+    QList<QSize> sizes;
+    for (const Item::Image &image : resting)
+        sizes.append(QSize(image.width, image.height));
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}));
     // Shown once: not also embedded in the XEmbed tray.
     EXPECT_FALSE(trayHoldsNuvel());
 
@@ -34,7 +41,7 @@ TEST(StatusNotifierTray, NuvelShowsItsLabelToAWatcherAndOpensFromIt)
     ASSERT_TRUE(item.activate());
     EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
 
-    // The label follows the breath.
+    // The image and the label follow the breath.
     Nuvel breathe(home.filePath("config"), {"--breathe"});
     ASSERT_TRUE(breathe.process().waitForFinished(10000));
     EXPECT_TRUE(eventually([&] { return item.toolTipTitle() == "Inhale"; }));

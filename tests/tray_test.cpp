@@ -9,6 +9,23 @@
 
 class TrayTest : public TestPlatform {};
 
+namespace {
+
+constexpr TrayState allStates[] = {TrayState::idle, TrayState::inhale, TrayState::exhale,
+                                   TrayState::done};
+
+// Pixels lit by the cloud: clearly brighter than the dark disc it sits on.
+int litPixels(const QImage &image)
+{
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            lit += qGray(image.pixel(x, y)) > 90 && qAlpha(image.pixel(x, y)) > 200;
+    return lit;
+}
+
+} // namespace
+
 TEST_F(TrayTest, TheLabelFollowsEveryModelChange)
 {
     BreathModel model;
@@ -34,20 +51,60 @@ TEST_F(TrayTest, TheLabelFollowsEveryModelChange)
     }
 }
 
-TEST_F(TrayTest, TheIconIsDrawnAtTheScreensScale)
+TEST_F(TrayTest, TheImageChangesWithThePhaseAlone)
 {
-    const QIcon icon = trayLabelIcon("Nuvel");
-    for (const qreal scale : {1.0, 2.0}) {
-        const QPixmap pixmap = icon.pixmap(QSize(24, 24), scale);
-        EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(24, 24));
-        EXPECT_EQ(pixmap.size(), QSize(24, 24) * scale);
-        // Some pixels carry the text, the corners stay clear.
-        const QImage image = pixmap.toImage();
-        int inked = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                inked += qAlpha(image.pixel(x, y)) > 128;
-        EXPECT_GT(inked, 10 * scale * scale);
-        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    BreathModel model;
+    NuvelApp app(model);
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return app.trayIcon()->icon().cacheKey();
+    };
+    const qint64 idle = shown();
+    // Language, skin and sound change the label or the panel, never the image.
+    model.setLanguageChoice(LanguageChoice::zh);
+    model.setSkin(BreathSkin::amber);
+    model.setSoundOn(false);
+    EXPECT_EQ(shown(), idle);
+
+    model.setStep(BreathModel::Step::inhale);
+    const qint64 inhale = shown();
+    EXPECT_NE(inhale, idle);
+    // A new phase of the same kind, as each of the six inhales begins, draws nothing new.
+    model.setPhaseBegan(model.phaseBegan() + 10);
+    model.setStep(BreathModel::Step::inhale);
+    EXPECT_EQ(shown(), inhale);
+    model.setStep(BreathModel::Step::exhale);
+    EXPECT_NE(shown(), inhale);
+}
+
+TEST_F(TrayTest, EveryStateIsItsOwnSharpImageAtEverySize)
+{
+    const QIcon icon = trayCloudIcon(TrayState::idle);
+    // A StatusNotifierItem host is sent these, and picks the one that fits its panel.
+    EXPECT_EQ(icon.availableSizes(),
+              (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}));
+    for (const QSize size : trayIconSizes()) {
+        for (const qreal scale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << size.width() << " px at " << scale);
+            // Drawn at the device's pixels, not scaled up from a smaller image.
+            const QPixmap pixmap = icon.pixmap(size, scale);
+            EXPECT_EQ(pixmap.size(), size * scale);
+            EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(size));
+            const QImage image = pixmap.toImage();
+            // A disc: opaque in the middle, clear in the corners.
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+            EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+
+            std::vector<QImage> images;
+            for (const TrayState state : allStates)
+                images.push_back(trayImage(state, image.width()));
+            for (size_t a = 0; a < images.size(); ++a)
+                for (size_t b = a + 1; b < images.size(); ++b)
+                    EXPECT_NE(images[a], images[b]) << "states " << a << " and " << b;
+            // Swollen on the inhale, small on the exhale, the resting cloud between.
+            const int idle = litPixels(images[0]);
+            EXPECT_GT(litPixels(images[1]), idle * 5 / 4);
+            EXPECT_LT(litPixels(images[2]), idle * 3 / 4);
+        }
     }
 }

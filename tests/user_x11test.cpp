@@ -12,6 +12,7 @@
 #include "platform/HotKeyService.h"
 #include "platform/Platform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -66,6 +67,15 @@ bool showsText(QWidget *root, const QString &text)
     return false;
 }
 
+// The accessible name of the item's window in the XEmbed tray.
+QString trayItemName()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == u"QSystemTrayIconSys")
+            return widget->accessibleName();
+    return {};
+}
+
 } // namespace
 
 TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
@@ -99,6 +109,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitFor([&] { return panel->isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return app.trayIcon()->toolTip() == "Inhale"; }));
+    EXPECT_EQ(trayItemName(), "Inhale") << "the label, for screen readers";
     // The panel came to the front; the tray item opens the window again.
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     QTest::qWait(300);
