@@ -153,10 +153,13 @@ bool use(quint16 newKeyCode, quint32 newModifiers, bool retryOnFailure)
 
 void releaseRegistration()
 {
+    // The recorder releases again after each refused key: only a change is news.
+    const bool changes = hotKey || retry || refused;
     cancelRetry();
     unregisterHotKey();
     refused = false;
-    announce();
+    if (changes)
+        announce();
 }
 
 void unregisterAll()
