@@ -3,6 +3,7 @@
 #include "app/BreathHotKeyRejection.h"
 #include "platform/HotKeyService.h"
 
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -60,6 +61,36 @@ void registerAtLaunch(quint16 keyCode, quint32 modifiers);
 // The handler of presses: takes only events with our identity and leaves the action to
 // the main queue.
 platform::HotKeyService::Status hotKeyPressed(const platform::HotKeyEvent *event);
+
+// Where the configured combination stands with the desktop: what the views show.
+enum class Standing {
+    registered,  // the desktop holds it: pressing it starts a breath
+    pending,     // asked, or asked again shortly; no answer yet
+    unassigned,  // the desktop took it on but bound no keys (its settings assign them)
+    taken,       // refused: another application holds it, or the desktop or the user said no
+    unavailable, // this session takes no global shortcuts
+    released,    // not registered: before launch, while recording, after quitting
+};
+struct Status {
+    Standing standing = Standing::released;
+    // The desktop's own words for the keys ("Meta+Y") while it gives them, else empty.
+    QString trigger;
+};
+Status status();
+// How the shortcut is named to the user: the desktop's words when it gives them, else
+// the combination's label.
+QString shownLabel(quint16 keyCode, quint32 modifiers);
+
+// Tells of changes of status(), on the main thread.
+class Notifier final : public QObject {
+    Q_OBJECT
+signals:
+    void statusChanged();
+    // The desktop refused, after all, a combination that use() without retry had taken;
+    // the combination before it, given here, is registered again.
+    void refusedLater(quint16 keyCode, quint32 modifiers);
+};
+Notifier &notifier();
 
 // What the registration holds now, for views and tests.
 struct State {

@@ -26,6 +26,7 @@ BreathModel::BreathModel(QObject *parent)
     , soundOn_(platform::preferences().boolValue(soundOnKey))
 {
     loadStoredShortcut();
+    followHotKeyStatus();
 }
 
 BreathModel::~BreathModel() = default;

@@ -84,7 +84,9 @@ public:
     // The running (or last finished) breath; none after halt.
     const BreathTask *task() const { return task_.get(); }
 
-    // Makes a new global shortcut; false when it is refused (see hotKeyRejection).
+    // Makes a new global shortcut; false when it is refused (see hotKeyRejection). A
+    // desktop that answers later may still refuse it: the previous shortcut then comes
+    // back with the `taken` refusal, and only a shortcut the desktop keeps is stored.
     bool setShortcut(quint16 keyCode, quint32 modifiers);
 
     // Asks the login-item service to add or remove Nuvel, then shows what it reports.
@@ -102,6 +104,11 @@ private:
         field = std::move(value);
     }
     void loadStoredShortcut();
+    // Follows the desktop's answers to the registration (BreathHotKey::status()).
+    void followHotKeyStatus();
+    void hotKeyStatusChanged();
+    void shortcutRefusedLater(quint16 keyCode, quint32 modifiers);
+    void storeShortcut(quint16 keyCode, quint32 modifiers);
 
     ThemeChoice theme_;
     BreathSkin skin_;
@@ -115,6 +122,15 @@ private:
     quint16 hotKeyCode_ = 16;
     quint32 hotKeyModifiers_ = 256;
     std::optional<HotKeyRejection> hotKeyRejection_;
+    // A shortcut setShortcut took whose registration the desktop has not answered yet,
+    // and the one before it.
+    struct UnconfirmedShortcut {
+        quint16 keyCode;
+        quint32 modifiers;
+        quint16 previousKeyCode;
+        quint32 previousModifiers;
+    };
+    std::optional<UnconfirmedShortcut> unconfirmed_;
     std::unique_ptr<BreathTask> task_;
     BreathStage *stage_ = nullptr;
 };

@@ -37,16 +37,71 @@ bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
         setHotKeyRejection(refused);
         return false;
     }
+    const quint16 previousKeyCode = hotKeyCode_;
+    const quint32 previousModifiers = hotKeyModifiers_;
     if (!BreathHotKey::use(keyCode, modifiers, false)) {
         // use() has put the previous shortcut back in service.
         setHotKeyRejection(HotKeyRejection::taken);
         return false;
     }
+    unconfirmed_.reset();
     setHotKeyCode(keyCode);
     setHotKeyModifiers(modifiers);
+    setHotKeyRejection(std::nullopt);
+    if (BreathHotKey::status().standing == BreathHotKey::Standing::pending)
+        unconfirmed_ = UnconfirmedShortcut{keyCode, modifiers, previousKeyCode, previousModifiers};
+    else
+        storeShortcut(keyCode, modifiers);
+    return true;
+}
+
+void BreathModel::storeShortcut(quint16 keyCode, quint32 modifiers)
+{
     auto &store = platform::preferences();
     store.setInt(hotKeyCodeKey, keyCode);
     store.setInt(hotKeyModifiersKey, modifiers);
-    setHotKeyRejection(std::nullopt);
-    return true;
+}
+
+void BreathModel::followHotKeyStatus()
+{
+    BreathHotKey::Notifier &notifier = BreathHotKey::notifier();
+    connect(&notifier, &BreathHotKey::Notifier::statusChanged, this,
+            &BreathModel::hotKeyStatusChanged);
+    connect(&notifier, &BreathHotKey::Notifier::refusedLater, this,
+            &BreathModel::shortcutRefusedLater);
+}
+
+// Views show where the shortcut stands, so a change of it is a change of the model.
+void BreathModel::hotKeyStatusChanged()
+{
+    emit willChange();
+    if (!unconfirmed_)
+        return;
+    const BreathHotKey::Standing standing = BreathHotKey::status().standing;
+    const BreathHotKey::State registration = BreathHotKey::state();
+    const bool ours = registration.keyCode == unconfirmed_->keyCode &&
+                      registration.modifiers == unconfirmed_->modifiers;
+    if (ours && (standing == BreathHotKey::Standing::registered ||
+                 standing == BreathHotKey::Standing::unassigned)) {
+        // The desktop keeps it, keys assigned or not: it is the shortcut now.
+        storeShortcut(unconfirmed_->keyCode, unconfirmed_->modifiers);
+        unconfirmed_.reset();
+    } else if (standing == BreathHotKey::Standing::unavailable) {
+        // The desktop went away before it answered: nothing was kept.
+        const UnconfirmedShortcut dropped = *unconfirmed_;
+        unconfirmed_.reset();
+        setHotKeyCode(dropped.previousKeyCode);
+        setHotKeyModifiers(dropped.previousModifiers);
+    }
+}
+
+void BreathModel::shortcutRefusedLater(quint16 keyCode, quint32 modifiers)
+{
+    if (!unconfirmed_)
+        return;
+    // As for a refusal at once: the previous shortcut, in service again, and `taken`.
+    unconfirmed_.reset();
+    setHotKeyCode(keyCode);
+    setHotKeyModifiers(modifiers);
+    setHotKeyRejection(HotKeyRejection::taken);
 }

@@ -164,7 +164,11 @@ void MenuView::refresh()
     tintProminent(startEnd_, model_.skin());
     status_->update();
 
-    const QString shortcut = BreathHotKey::label(model_.hotKeyCode(), model_.hotKeyModifiers());
+    // Only a shortcut the desktop holds is offered as a way to start.
+    shortcutHint_->setVisible(BreathHotKey::status().standing ==
+                              BreathHotKey::Standing::registered);
+    const QString shortcut =
+        BreathHotKey::shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers());
     shortcutHint_->setText(
         model_.s(shortcut + QStringLiteral(" 开始"), shortcut + QStringLiteral(" start")));
     shortcutHint_->setToolTip(

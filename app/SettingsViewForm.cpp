@@ -4,9 +4,9 @@
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
 #include "app/SettingsViewHotKeyRecorder.h"
+#include "app/SettingsViewShortcutRow.h"
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
-#include "platform/HotKeyService.h"
 #include "platform/Platform.h"
 #include "platform/TextStyles.h"
 
@@ -192,17 +192,10 @@ void SettingsForm::refresh()
     skinLabel_->setText(s("皮肤", "Skin"));
     skins_->refresh();
     shortcutLabel_->setText(s("快捷键", "Shortcut"));
-    const bool offersShortcuts = platform::hotKeys().offersShortcuts();
-    recorder_->setVisible(offersShortcuts);
-    command_->setVisible(!offersShortcuts);
-    if (offersShortcuts)
-        shortcutFooter_->setText(model_.hotKeyMessage().value_or(s(
-            "正在进行时再按，不会重来。", "Pressing again during a breath does not restart it.")));
-    else
-        shortcutFooter_->setText(
-            s("此桌面不向应用提供全局快捷键：请在系统的键盘设置里为上面的命令绑定按键。",
-              "This desktop gives apps no global shortcuts: bind the command above to a key "
-              "in its keyboard settings."));
+    const ShortcutRowContent shortcutRow = shortcutRowContent(model_);
+    recorder_->setVisible(shortcutRow.showsRecorder);
+    command_->setVisible(!shortcutRow.showsRecorder);
+    shortcutFooter_->setText(shortcutRow.footer);
     soundLabel_->setText(s("提示音", "Sound"));
     {
         // Showing the model's state is not a request to change it.

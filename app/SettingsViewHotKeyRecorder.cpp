@@ -105,9 +105,9 @@ void HotKeyRecorder::hideEvent(QHideEvent *event)
 
 void HotKeyRecorder::refresh()
 {
-    label_->setText(
-        recording_ ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
-                   : BreathHotKey::label(quint16(model_.hotKeyCode()), model_.hotKeyModifiers()));
+    label_->setText(recording_
+                        ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
+                        : BreathHotKey::shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers()));
     button_->setText(recording_ ? model_.s(QStringLiteral("取消"), QStringLiteral("Cancel"))
                                 : model_.s(QStringLiteral("更改"), QStringLiteral("Change")));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <map>
@@ -67,6 +68,30 @@ public:
     // registration can ever succeed here, so users need the desktop's own keyboard
     // settings instead; it may turn false later (a portal that refuses or goes away).
     virtual bool offersShortcuts() const = 0;
+
+    // How the desktop holds a registration it accepted. Desktops that answer at once
+    // hold every accepted registration; a portal answers later, may bind no keys until
+    // the user assigns some in the desktop's settings, and may still say no.
+    enum class Binding {
+        active,     // the keys are bound: presses arrive
+        pending,    // asked, not answered yet
+        unassigned, // taken on, but no keys trigger it (yet)
+        refused,    // the desktop or the user said no after all
+    };
+    struct BindingState {
+        Binding binding = Binding::active;
+        // The desktop's own words for the keys that trigger it ("Meta+Y"), when it says.
+        QString trigger;
+    };
+    virtual BindingState binding(Token token) const
+    {
+        (void)token;
+        return {};
+    }
+    // Called on the main thread after a binding or offersShortcuts() changed. One
+    // observer at a time; a new one replaces the last.
+    using BindingObserver = std::function<void()>;
+    virtual void observeBindings(BindingObserver observer) { (void)observer; }
 };
 
 // The installed handlers of a service, and the walk of a press along them.

@@ -11,6 +11,8 @@ build=(cmake g++ make pkg-config ccache
 test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils
       appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston
       xfce4-panel xfconf sway waybar wtype)
+# The real KDE global-shortcut portal, for the test run against it (100 packages, 28 MB).
+test+=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin)
 
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test[@]}")

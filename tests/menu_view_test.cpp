@@ -1,3 +1,4 @@
+#include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/MenuView.h"
 #include "app/UpdateCheck.h"
@@ -37,13 +38,27 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
+        // The shortcut is offered only while the desktop holds it.
+        BreathHotKey::resetState();
+        auto hotKeys = std::make_unique<fakes::HotKeys>();
+        hotKeys_ = hotKeys.get();
+        platform::install(std::unique_ptr<platform::HotKeyService>(std::move(hotKeys)));
+        BreathHotKey::use(16, BreathHotKey::command, true);
         model_ = std::make_unique<BreathModel>();
         model_->setStage(&stage_);
         view_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
         view_->show();
     }
+    void TearDown() override
+    {
+        view_.reset();
+        BreathHotKey::resetState();
+        platform::install(std::unique_ptr<platform::HotKeyService>());
+        TestPlatform::TearDown();
+    }
     void settle() { QCoreApplication::processEvents(); }
 
+    fakes::HotKeys *hotKeys_ = nullptr;
     RecordingStage stage_;
     std::unique_ptr<BreathModel> model_;
     UpdateCenter updates_;
@@ -98,6 +113,40 @@ TEST_F(MenuViewTest, TheShortcutHintFollowsANewShortcut)
     model_->setHotKeyModifiers(0x1100);
     settle();
     EXPECT_TRUE(visibleTexts(*view_).contains("Ctrl+Super+K start"));
+}
+
+// A shortcut that does not start a breath is not offered as the way to start one.
+TEST_F(MenuViewTest, TheShortcutHintOnlyWhileTheDesktopHoldsTheShortcut)
+{
+    using Status = platform::HotKeyService::Status;
+    const struct {
+        const char *what;
+        Status answer;
+        bool offers;
+        bool retry;
+        bool hint;
+    } cases[] = {
+        {"registered", platform::HotKeyService::noError, true, false, true},
+        {"held by another program", platform::HotKeyService::alreadyRegistered, true, true, false},
+        {"refused, no retry", platform::HotKeyService::cannotRegister, true, false, false},
+        {"being retried", platform::HotKeyService::cannotRegister, true, true, false},
+        {"no global shortcuts here", platform::HotKeyService::cannotRegister, false, true, false},
+    };
+    const QString hint = BreathHotKey::label(16, BreathHotKey::command) + " start";
+    for (const auto &c : cases) {
+        hotKeys_->answer = c.answer;
+        hotKeys_->offers = c.offers;
+        if (c.answer == platform::HotKeyService::alreadyRegistered)
+            hotKeys_->held = {{16, BreathHotKey::command}};
+        BreathHotKey::use(16, BreathHotKey::command, c.retry);
+        settle();
+        EXPECT_EQ(visibleTexts(*view_).contains(hint), c.hint) << c.what;
+        EXPECT_EQ(visibleTexts(*view_).filter(" start").size(), c.hint ? 1 : 0) << c.what;
+        hotKeys_->held.clear();
+    }
+    BreathHotKey::releaseRegistration(); // while the recorder records
+    settle();
+    EXPECT_FALSE(visibleTexts(*view_).contains(hint));
 }
 
 TEST_F(MenuViewTest, TheUpdateNoticeOnlyWhileANewerVersionIsKnown)

@@ -1,7 +1,12 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
+#include "app/MenuView.h"
+#include "app/SettingsViewForm.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/UpdateCheck.h"
 #include "platform/NoHotKeys.h"
 #include "platform/Platform.h"
+#include "platform/PreferenceStore.h"
 #include "platform/SessionType.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "platform/wayland/PortalTriggers.h"
@@ -11,7 +16,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -275,4 +282,176 @@ TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
     EXPECT_EQ(orphan.registerHotKey(16, cmd, BreathHotKey::identity).status,
               HotKeyService::cannotRegister);
     EXPECT_FALSE(BreathHotKey::use(16, cmd, false));
+}
+
+// What the user is shown of the shortcut while the portal answers: the settings row and
+// the tray window's hint, on a model of their own.
+class PortalShortcutShownTest : public PortalHotKeysTest {
+protected:
+    using Standing = BreathHotKey::Standing;
+
+    void SetUp() override
+    {
+        PortalHotKeysTest::SetUp();
+        if (IsSkipped())
+            return;
+        service();
+        model_ = std::make_unique<BreathModel>();
+        form_ = std::make_unique<SettingsForm>(*model_);
+        menu_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
+        form_->show();
+        menu_->show();
+    }
+
+    void TearDown() override
+    {
+        menu_.reset();
+        form_.reset();
+        model_.reset();
+        PortalHotKeysTest::TearDown();
+    }
+
+    void launch()
+    {
+        BreathHotKey::registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+        queue_->runDue(); // the launch's second registration
+    }
+
+    // Waits for the standing, then for the model and the views to hear of it.
+    static bool standsAs(Standing standing)
+    {
+        const bool reached =
+            waitFor([standing] { return BreathHotKey::status().standing == standing; });
+        QTest::qWait(50);
+        return reached;
+    }
+
+    // The tray window's shortcut hint, when it shows one.
+    std::optional<QString> hint()
+    {
+        QTest::qWait(20);
+        for (const QLabel *label : menu_->findChildren<QLabel *>()) {
+            if (label->text().endsWith(QStringLiteral(" start")) ||
+                label->text().endsWith(QStringLiteral(" 开始")))
+                return label->isHidden() ? std::nullopt : std::optional(label->text());
+        }
+        return std::nullopt;
+    }
+
+    // The recorder's text, or none when the row offers the command instead.
+    std::optional<QString> row()
+    {
+        QTest::qWait(20);
+        EXPECT_NE(form_->recorder()->isHidden(), form_->shortcutCommand()->isHidden());
+        if (form_->recorder()->isHidden())
+            return std::nullopt;
+        return form_->recorder()->shortcutLabel()->text();
+    }
+
+    QString footer() const { return form_->shortcutFooter()->text(); }
+
+    std::unique_ptr<BreathModel> model_;
+    UpdateCenter updates_;
+    std::unique_ptr<SettingsForm> form_;
+    std::unique_ptr<MenuView> menu_;
+};
+
+TEST_F(PortalShortcutShownTest, TheKeysThePortalListsAreTheShortcutShown)
+{
+    launch();
+    ASSERT_TRUE(standsAs(Standing::registered));
+    EXPECT_EQ(BreathHotKey::status().trigger, "Meta+y");
+    EXPECT_EQ(row(), "Meta+y");
+    EXPECT_EQ(hint(), "Meta+y start");
+    EXPECT_EQ(footer(), "Pressing again during a breath does not restart it.");
+}
+
+// Some desktops take the shortcut on but leave its keys to the user, in their own
+// settings: until the user has done so, nothing claims that a key works.
+TEST_F(PortalShortcutShownTest, UnassignedKeysOfferTheCommandUntilTheUserAssignsThem)
+{
+    portal_.leaveKeysUnassigned();
+    launch();
+    ASSERT_TRUE(standsAs(Standing::unassigned));
+    const QString session = service().session();
+    EXPECT_EQ(portal_.calls(),
+              (QStringList{QStringLiteral("CreateSession"), bindCall(session, "LOGO+y"),
+                           QStringLiteral("ListShortcuts ") + session}));
+    EXPECT_EQ(row(), std::nullopt);
+    EXPECT_EQ(form_->shortcutCommand()->text(), "nuvel --breathe");
+    EXPECT_EQ(footer(), "The desktop has not bound a key to Nuvel yet: give it one in the "
+                        "keyboard settings, or bind the command above there.");
+    EXPECT_EQ(hint(), std::nullopt);
+    model_->setLanguageChoice(LanguageChoice::zh);
+    EXPECT_EQ(row(), std::nullopt);
+    EXPECT_EQ(footer(), "桌面还没有为澄息绑定按键：请在系统的键盘设置里为它指定一个，"
+                        "或为上面的命令绑定按键。");
+
+    // The user assigns keys in the desktop's settings: shown at once, no restart.
+    portal_.assign(session, ourShortcut, QStringLiteral("Meta+Y"));
+    ASSERT_TRUE(standsAs(Standing::registered));
+    EXPECT_EQ(BreathHotKey::status().trigger, "Meta+Y");
+    EXPECT_EQ(row(), "Meta+Y");
+    EXPECT_EQ(hint(), "Meta+Y 开始");
+    EXPECT_EQ(footer(), "正在进行时再按，不会重来。");
+    EXPECT_EQ(service().session(), session) << "the same session goes on";
+}
+
+// The portal answers after setShortcut has returned: a refusal then (the user cancelled,
+// or the portal said no) ends as a refusal at once does.
+TEST_F(PortalShortcutShownTest, ARefusalAfterTheAnswerKeepsTheEarlierShortcut)
+{
+    launch();
+    ASSERT_TRUE(standsAs(Standing::registered));
+    ASSERT_TRUE(model_->setShortcut(14, cmd | shift)); // Shift+Super+E, kept
+    ASSERT_TRUE(standsAs(Standing::registered));
+    ASSERT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
+
+    for (const uint response : {1u, 2u}) {
+        SCOPED_TRACE(response);
+        portal_.refuseBind(response);
+        const qsizetype before = portal_.calls().size();
+        EXPECT_TRUE(model_->setShortcut(40, ctrl | opt)) << "not answered yet";
+        EXPECT_EQ(BreathHotKey::status().standing, Standing::pending);
+        ASSERT_TRUE(waitFor([&] { return model_->hotKeyRejection().has_value(); }));
+        EXPECT_EQ(model_->hotKeyRejection(), HotKeyRejection::taken);
+        EXPECT_EQ(model_->hotKeyCode(), 14);
+        EXPECT_EQ(model_->hotKeyModifiers(), cmd | shift);
+        EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
+        EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")),
+                  cmd | shift);
+
+        // The earlier shortcut is bound again and works.
+        ASSERT_TRUE(standsAs(Standing::registered));
+        EXPECT_EQ(BreathHotKey::state().keyCode, 14u);
+        QStringList binds;
+        for (const QString &call : portal_.calls().mid(before)) {
+            if (call.startsWith(QStringLiteral("BindShortcuts ")))
+                binds << call.section(u' ', 2);
+        }
+        EXPECT_EQ(binds, (QStringList{"nuve-1=CTRL+ALT+k", "nuve-1=SHIFT+LOGO+e"}));
+        EXPECT_EQ(row(), "SHIFT+Meta+e");
+        EXPECT_EQ(footer(), "That shortcut is already used.");
+        EXPECT_EQ(hint(), "SHIFT+Meta+e start");
+    }
+}
+
+TEST_F(PortalShortcutShownTest, ACancelAtLaunchIsTakenWithoutRetries)
+{
+    portal_.refuseBind(1);
+    launch();
+    ASSERT_TRUE(standsAs(Standing::taken));
+    queue_->advance(5); // past every retry there could be
+    QTest::qWait(100);
+    const QStringList calls = portal_.calls();
+    EXPECT_EQ(calls.filter(QStringLiteral("CreateSession")).size(), 1)
+        << calls.join(u'|').toStdString();
+    EXPECT_EQ(calls.filter(QStringLiteral("BindShortcuts")).size(), 1)
+        << calls.join(u'|').toStdString();
+    EXPECT_EQ(BreathHotKey::status().standing, Standing::taken);
+    EXPECT_TRUE(service().offersShortcuts()) << "the portal itself still takes shortcuts";
+    EXPECT_EQ(row(), "⌘Y");
+    EXPECT_FALSE(form_->recorder()->button()->isHidden());
+    EXPECT_EQ(footer(), "That shortcut is already used.");
+    EXPECT_EQ(hint(), std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/DesktopPortal.h"
 #include "platform/Platform.h"
+#include "platform/wayland/PortalShortcutList.h"
 #include "platform/wayland/PortalTriggers.h"
 
 #include <QDBusArgument>
@@ -16,34 +17,7 @@
 #include <QDBusVariant>
 #include <QList>
 #include <QTimer>
-
-namespace platform::portal {
-
-// One entry of BindShortcuts' a(sa{sv}).
-struct NewShortcut {
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument &operator<<(QDBusArgument &argument, const NewShortcut &shortcut)
-{
-    argument.beginStructure();
-    argument << shortcut.id << shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, NewShortcut &shortcut)
-{
-    argument.beginStructure();
-    argument >> shortcut.id >> shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace platform::portal
-
-Q_DECLARE_METATYPE(platform::portal::NewShortcut)
+#include <algorithm>
 
 namespace platform {
 
@@ -92,8 +66,7 @@ PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, QObject *parent)
 {
     // The slots' argument types are looked up by name: make sure they are known.
     qRegisterMetaType<QDBusObjectPath>();
-    qDBusRegisterMetaType<portal::NewShortcut>();
-    qDBusRegisterMetaType<QList<portal::NewShortcut>>();
+    portal::registerShortcutListType();
     if (bus_.isConnected())
         registerAppId(bus_);
     usable_ = portalOffersGlobalShortcuts(bus_);
@@ -105,6 +78,8 @@ PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, QObject *parent)
     bus_.connect(desktopPortal::service, desktopPortal::path, shortcutsInterface,
                  QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.connect(desktopPortal::service, desktopPortal::path, shortcutsInterface,
+                 QStringLiteral("ShortcutsChanged"), this, SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
 PortalHotKeys::~PortalHotKeys()
@@ -153,12 +128,58 @@ bool PortalHotKeys::bound() const
     return !session_.isEmpty() && inFlight_ == Request::none && bound_ == wanted();
 }
 
+HotKeyService::BindingState PortalHotKeys::binding(Token token) const
+{
+    const auto found = registrations_.find(token);
+    if (found == registrations_.end() || found->second.refused)
+        return {Binding::refused, {}};
+    const Shortcut &shortcut = found->second;
+    // Bound in this session with this trigger: whatever the portal said of it since.
+    const auto bound = bound_.find(shortcut.id);
+    if (session_.isEmpty() || bound == bound_.end() || bound->second != shortcut.trigger)
+        return {Binding::pending, {}};
+    const auto assigned = assigned_.find(shortcut.id);
+    if (assigned == assigned_.end() || assigned->second.isEmpty()) {
+        // Not listed in the bind's answer: the list asked for next may still name keys.
+        if (inFlight_ == Request::listShortcuts)
+            return {Binding::pending, {}};
+        return {Binding::unassigned, {}};
+    }
+    return {Binding::active, assigned->second};
+}
+
 std::map<QString, QString> PortalHotKeys::wanted() const
 {
     std::map<QString, QString> shortcuts;
-    for (const auto &[token, shortcut] : registrations_)
-        shortcuts.emplace(shortcut.id, shortcut.trigger);
+    for (const auto &[token, shortcut] : registrations_) {
+        if (!shortcut.refused)
+            shortcuts.emplace(shortcut.id, shortcut.trigger);
+    }
     return shortcuts;
+}
+
+// The observer hears of changes on a later turn of the loop, so it may register and
+// unregister without running into a request half handled.
+void PortalHotKeys::notifyBindings()
+{
+    if (notifyPending_)
+        return;
+    notifyPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        notifyPending_ = false;
+        if (observer_)
+            observer_();
+    });
+}
+
+void PortalHotKeys::applyDescriptions(const std::map<QString, QString> &descriptions)
+{
+    for (const auto &[id, description] : descriptions) {
+        // An entry listed without keys is taken on, but nothing triggers it yet.
+        if (bound_.contains(id))
+            assigned_[id] = description;
+    }
+    notifyBindings();
 }
 
 void PortalHotKeys::scheduleSync()
@@ -255,7 +276,7 @@ void PortalHotKeys::bindShortcuts()
     const QString token = nextToken();
     listenForResponse(requestPath(token));
     binding_ = wanted();
-    QList<portal::NewShortcut> shortcuts;
+    QList<portal::ShortcutEntry> shortcuts;
     for (const auto &[id, trigger] : binding_) {
         shortcuts.append({id,
                           {{QStringLiteral("description"), QStringLiteral("Start a breath")},
@@ -267,6 +288,20 @@ void PortalHotKeys::bindShortcuts()
                                        shortcutsInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
          << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
+    watchCall(new QDBusPendingCallWatcher(bus_.asyncCall(call), this));
+}
+
+// Some portals answer BindShortcuts without listing what they bound: ask for the list.
+void PortalHotKeys::listShortcuts()
+{
+    const QString token = nextToken();
+    listenForResponse(requestPath(token));
+    inFlight_ = Request::listShortcuts;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+                                       shortcutsInterface, QStringLiteral("ListShortcuts"));
+    call << QVariant::fromValue(QDBusObjectPath(session_))
+         << QVariantMap{{QStringLiteral("handle_token"), token}};
     watchCall(new QDBusPendingCallWatcher(bus_.asyncCall(call), this));
 }
 
@@ -283,6 +318,14 @@ void PortalHotKeys::watchCall(QDBusPendingCallWatcher *watcher)
                 if (inFlight_ == Request::none || responsePath_ != expected)
                     return;
                 if (reply.isError()) {
+                    // A portal without ListShortcuts still bound what it bound.
+                    if (inFlight_ == Request::listShortcuts) {
+                        inFlight_ = Request::none;
+                        stopListeningForResponse();
+                        notifyBindings();
+                        sync();
+                        return;
+                    }
                     fail();
                     return;
                 }
@@ -298,6 +341,23 @@ void PortalHotKeys::onResponse(uint response, const QVariantMap &results)
     stopListeningForResponse();
     // 1: the user cancelled; 2: the portal refused or failed.
     if (response != 0) {
+        if (answered == Request::bindShortcuts) {
+            // These shortcuts are refused, not the portal: others may still be bound.
+            for (auto &[token, shortcut] : registrations_) {
+                const auto asked = binding_.find(shortcut.id);
+                if (asked != binding_.end() && asked->second == shortcut.trigger)
+                    shortcut.refused = true;
+            }
+            closeSession();
+            notifyBindings();
+            sync();
+            return;
+        }
+        if (answered == Request::listShortcuts) {
+            notifyBindings();
+            sync();
+            return;
+        }
         fail();
         return;
     }
@@ -311,14 +371,42 @@ void PortalHotKeys::onResponse(uint response, const QVariantMap &results)
             listenForClosed(session_);
         sessionEverBound_ = false;
         bound_.clear();
+        assigned_.clear();
         bindShortcuts();
         return;
     }
     if (answered == Request::bindShortcuts) {
         bound_ = binding_;
         sessionEverBound_ = true;
+        // Bound is not yet assigned: only a listed trigger says which keys work.
+        assigned_.clear();
+        const std::map<QString, QString> listed =
+            portal::triggerDescriptions(results.value(QStringLiteral("shortcuts")));
+        applyDescriptions(listed);
+        const bool allAssigned =
+            std::all_of(bound_.begin(), bound_.end(), [this](const auto &entry) {
+                const auto assigned = assigned_.find(entry.first);
+                return assigned != assigned_.end() && !assigned->second.isEmpty();
+            });
+        if (!allAssigned && wanted() == bound_) {
+            listShortcuts();
+            return;
+        }
+        sync();
+        return;
+    }
+    if (answered == Request::listShortcuts) {
+        applyDescriptions(portal::triggerDescriptions(results.value(QStringLiteral("shortcuts"))));
         sync();
     }
+}
+
+void PortalHotKeys::onShortcutsChanged(const QDBusMessage &message)
+{
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 2 || session_.isEmpty() || pathText(args[0]) != session_)
+        return;
+    applyDescriptions(portal::triggerDescriptions(args[1]));
 }
 
 void PortalHotKeys::onClosed(const QVariantMap &)
@@ -328,7 +416,9 @@ void PortalHotKeys::onClosed(const QVariantMap &)
     stopListeningForResponse();
     session_.clear();
     bound_.clear();
+    assigned_.clear();
     inFlight_ = Request::none;
+    notifyBindings();
     // Closed before its shortcuts were ever bound: the portal does not want them.
     if (!wasBound) {
         fail();
@@ -366,9 +456,13 @@ void PortalHotKeys::closeSession()
         bus_.send(QDBusMessage::createMethodCall(desktopPortal::service, session_, sessionInterface,
                                                  QStringLiteral("Close")));
     }
+    const bool hadSession = !session_.isEmpty();
     session_.clear();
     bound_.clear();
+    assigned_.clear();
     sessionEverBound_ = false;
+    if (hadSession)
+        notifyBindings();
 }
 
 // The portal will not hold our shortcuts: no presses arrive, and later registrations
@@ -379,6 +473,7 @@ void PortalHotKeys::fail()
     inFlight_ = Request::none;
     closeSession();
     usable_ = false;
+    notifyBindings();
 }
 
 bool portalOffersGlobalShortcuts(const QDBusConnection &bus)

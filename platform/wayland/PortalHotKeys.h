@@ -3,6 +3,7 @@
 #include "platform/HotKeyService.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -17,11 +18,16 @@ namespace platform {
 // Global shortcuts through the desktop portal (org.freedesktop.portal.GlobalShortcuts),
 // as Wayland desktops offer them. The portal answers later, so a registration is taken
 // at once and bound in the background:
-// - registering answers noError while the portal is there and has not refused; the
-//   shortcut is bound, in one portal session, on the next turn of the loop, so an
-//   unregister followed by the same register in one turn costs nothing;
-// - a portal that is absent, has gone, or refused a session or a bind answers
-//   cannotRegister from then on, as does a key that has no trigger name;
+// - registering answers noError while the portal is there; the shortcut is bound, in one
+//   portal session, on the next turn of the loop, so an unregister followed by the same
+//   register in one turn costs nothing. Its binding stays pending until the portal
+//   answers, and is active only once the portal lists it with a trigger (BindShortcuts'
+//   answer, ListShortcuts or ShortcutsChanged): some desktops take the shortcut on but
+//   leave the keys for the user to assign in their settings (unassigned);
+// - a bind the portal or the user refuses makes those registrations refused; they are
+//   not asked for again;
+// - a portal that is absent, has gone, or refused a session answers cannotRegister from
+//   then on, as does a key that has no trigger name;
 // - a changed set of shortcuts gets a fresh session (portals bind a session once);
 // - when the portal closes a session that had its shortcuts bound, a new one is made;
 // - with nothing registered the session is closed, so the desktop frees the keys.
@@ -41,14 +47,18 @@ public:
     bool offersShortcuts() const override { return usable_; }
     // The portal session in use, once the portal has made it ("" before and after).
     QString session() const { return session_; }
-    // True once the portal bound the registered shortcuts in the current session.
+    // True once the portal answered the bind of the registered shortcuts in the current
+    // session (whether or not it assigned keys to them).
     bool bound() const;
+    BindingState binding(Token token) const override;
+    void observeBindings(BindingObserver observer) override { observer_ = std::move(observer); }
 
 private slots:
     void onResponse(uint response, const QVariantMap &results);
     void onClosed(const QVariantMap &details);
     void onActivated(const QDBusObjectPath &session, const QString &shortcutId,
                      qulonglong timestamp, const QVariantMap &options);
+    void onShortcutsChanged(const QDBusMessage &message);
     void onPortalGone();
 
 private:
@@ -56,15 +66,20 @@ private:
         QString id;
         QString trigger;
         HotKeyIdentity identity;
+        bool refused = false; // the portal or the user said no to it: not asked again
     };
-    enum class Request { none, createSession, bindShortcuts };
+    enum class Request { none, createSession, bindShortcuts, listShortcuts };
 
-    // Shortcut id → trigger, of the registrations held now.
+    // Shortcut id → trigger, of the registrations to bind (all but refused ones).
     std::map<QString, QString> wanted() const;
+    // What the portal says triggers the listed shortcuts of this session.
+    void applyDescriptions(const std::map<QString, QString> &descriptions);
+    void notifyBindings();
     void scheduleSync();
     void sync();
     void createSession();
     void bindShortcuts();
+    void listShortcuts();
     void closeSession();
     void fail();
     QString nextToken();
@@ -77,6 +92,8 @@ private:
 
     QDBusConnection bus_;
     bool usable_ = false;
+    BindingObserver observer_;
+    bool notifyPending_ = false;
     HotKeyHandlerChain handlers_;
     std::map<Token, Shortcut> registrations_;
     Token nextRegistration_ = 1;
@@ -89,6 +106,9 @@ private:
     // before that is a refusal, not something to re-create in a loop.
     bool sessionEverBound_ = false;
     std::map<QString, QString> bound_;
+    // Shortcut id → the portal's trigger_description, for shortcuts bound in this session
+    // that the portal listed ("" when listed without keys).
+    std::map<QString, QString> assigned_;
     std::map<QString, QString> binding_;
     Request inFlight_ = Request::none;
     QString responsePath_;

@@ -3,9 +3,12 @@
 // org.freedesktop.portal.Desktop on the session bus, prints "ready" and serves until
 // stdin closes.
 //
-// Portal side: CreateSession and BindShortcuts answer with a request path
+// Portal side: CreateSession, BindShortcuts and ListShortcuts answer with a request path
 // (/org/freedesktop/portal/desktop/request/SENDER/TOKEN) and then a Response signal on
 // it; sessions live at .../session/SENDER/TOKEN and answer Close; `version` reads 2.
+// BindShortcuts' answer lists each shortcut with its preferred trigger, LOGO written
+// Meta, as the trigger_description, unless told to leave keys for the user to assign: then it lists
+// nothing and ListShortcuts lists them without keys, as some desktops do.
 //
 // Test side (interface org.nuvel.test.StandInPortal on /org/freedesktop/portal/desktop):
 //   Calls() → as                 what the portal was asked, one line per call:
@@ -15,21 +18,29 @@
 //   Activate(o session, s id)    emits Activated (and Deactivated) for them
 //   CloseSession(o session)      closes the session from the portal's side (Closed)
 //   Refuse(u response)           later requests answer with this response code
+//   RefuseBind(u response)       the next BindShortcuts answers with this response code
+//   LeaveKeysUnassigned()        later binds assign no keys ("ListShortcuts SESSION" is
+//                                then recorded too when asked)
+//   Assign(o session, s id, s description)
+//                                the user assigned keys: ShortcutsChanged for them
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDateTime>
+#include <QMap>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,6 +48,35 @@ const QString root = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 const QString controlInterface = QStringLiteral("org.nuvel.test.StandInPortal");
+
+using Shortcuts = QMap<QString, QString>; // id → trigger description
+
+} // namespace
+
+// One entry of a(sa{sv}).
+struct Entry {
+    QString id;
+    QVariantMap properties;
+};
+Q_DECLARE_METATYPE(Entry)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const Entry &entry)
+{
+    argument.beginStructure();
+    argument << entry.id << entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, Entry &entry)
+{
+    argument.beginStructure();
+    argument >> entry.id >> entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+namespace {
 
 class StandInPortal final : public QDBusVirtualObject {
 public:
@@ -55,8 +95,13 @@ public:
                 "<method name=\"BindShortcuts\"><arg type=\"o\" direction=\"in\"/>"
                 "<arg type=\"a(sa{sv})\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
                 "<arg type=\"a{sv}\" direction=\"in\"/><arg type=\"o\" direction=\"out\"/></method>"
+                "<method name=\"ListShortcuts\"><arg type=\"o\" direction=\"in\"/>"
+                "<arg type=\"a{sv}\" direction=\"in\"/><arg type=\"o\" direction=\"out\"/>"
+                "</method>"
                 "<signal name=\"Activated\"><arg type=\"o\"/><arg type=\"s\"/><arg type=\"t\"/>"
                 "<arg type=\"a{sv}\"/></signal>"
+                "<signal name=\"ShortcutsChanged\"><arg type=\"o\"/><arg type=\"a(sa{sv})\"/>"
+                "</signal>"
                 "<property name=\"version\" type=\"u\" access=\"read\"/>"
                 "</interface>");
         }
@@ -106,6 +151,7 @@ public:
             args.size() == 4) {
             const QString session = args[0].value<QDBusObjectPath>().path();
             QStringList call{QStringLiteral("BindShortcuts"), session};
+            Shortcuts bound;
             const QDBusArgument shortcuts = args[1].value<QDBusArgument>();
             shortcuts.beginArray();
             while (!shortcuts.atEnd()) {
@@ -114,8 +160,10 @@ public:
                 shortcuts.beginStructure();
                 shortcuts >> id >> properties;
                 shortcuts.endStructure();
-                call << id + u'=' +
-                            properties.value(QStringLiteral("preferred_trigger")).toString();
+                const QString trigger =
+                    properties.value(QStringLiteral("preferred_trigger")).toString();
+                call << id + u'=' + trigger;
+                bound[id] = assignKeys_ ? described(trigger) : QString();
             }
             shortcuts.endArray();
             calls_ << call.join(u' ');
@@ -125,7 +173,22 @@ public:
                 return true;
             }
             const QString request = answer(message, qdbus_cast<QVariantMap>(args[3]));
-            respond(request, {});
+            if (bindRefusal_ != 0) {
+                respond(request, {}, std::exchange(bindRefusal_, 0));
+                return true;
+            }
+            bound_[session] = bound;
+            respond(request,
+                    {{QStringLiteral("shortcuts"), QVariant::fromValue(list(bound, assignKeys_))}});
+            return true;
+        }
+        if (interface == shortcutsInterface && member == QStringLiteral("ListShortcuts") &&
+            args.size() == 2) {
+            const QString session = args[0].value<QDBusObjectPath>().path();
+            calls_ << QStringLiteral("ListShortcuts ") + session;
+            const QString request = answer(message, qdbus_cast<QVariantMap>(args[1]));
+            respond(request, {{QStringLiteral("shortcuts"),
+                               QVariant::fromValue(list(bound_.value(session), true))}});
             return true;
         }
         if (interface != controlInterface)
@@ -155,6 +218,21 @@ public:
         } else if (member == QStringLiteral("Refuse") && args.size() == 1) {
             refusal_ = args[0].toUInt();
             reply(message, {});
+        } else if (member == QStringLiteral("RefuseBind") && args.size() == 1) {
+            bindRefusal_ = args[0].toUInt();
+            reply(message, {});
+        } else if (member == QStringLiteral("LeaveKeysUnassigned")) {
+            assignKeys_ = false;
+            reply(message, {});
+        } else if (member == QStringLiteral("Assign") && args.size() == 3) {
+            const auto session = qvariant_cast<QDBusObjectPath>(args[0]);
+            const Shortcuts changed{{args[1].toString(), args[2].toString()}};
+            bound_[session.path()][args[1].toString()] = args[2].toString();
+            QDBusMessage signal = QDBusMessage::createSignal(root, shortcutsInterface,
+                                                             QStringLiteral("ShortcutsChanged"));
+            signal << QVariant::fromValue(session) << QVariant::fromValue(list(changed, true));
+            bus_.send(signal);
+            reply(message, {});
         } else {
             return false;
         }
@@ -180,9 +258,27 @@ private:
         return request;
     }
 
-    void respond(const QString &request, const QVariantMap &results)
+    // How this portal describes a trigger to the user: "LOGO+y" is "Meta+y".
+    static QString described(QString trigger)
     {
-        const uint code = refusal_;
+        return trigger.replace(QStringLiteral("LOGO"), QStringLiteral("Meta"));
+    }
+
+    // The a(sa{sv}) of the portal's answers; with `listed` false, an empty list.
+    static QList<Entry> list(const Shortcuts &shortcuts, bool listed)
+    {
+        QList<Entry> entries;
+        for (auto it = shortcuts.begin(); listed && it != shortcuts.end(); ++it) {
+            entries.append({it.key(),
+                            {{QStringLiteral("description"), QStringLiteral("Start a breath")},
+                             {QStringLiteral("trigger_description"), it.value()}}});
+        }
+        return entries;
+    }
+
+    void respond(const QString &request, const QVariantMap &results, uint refusal = 0)
+    {
+        const uint code = refusal != 0 ? refusal : refusal_;
         QTimer::singleShot(0, [this, request, code, results] {
             QDBusMessage signal = QDBusMessage::createSignal(
                 request, QStringLiteral("org.freedesktop.portal.Request"),
@@ -202,7 +298,10 @@ private:
     QDBusConnection bus_;
     QStringList calls_;
     std::set<QString> sessions_;
+    QMap<QString, Shortcuts> bound_; // by session
     uint refusal_ = 0;
+    uint bindRefusal_ = 0;
+    bool assignKeys_ = true;
 };
 
 } // namespace
@@ -215,6 +314,8 @@ int main(int argc, char **argv)
         std::fputs("no session bus\n", stderr);
         return 2;
     }
+    qDBusRegisterMetaType<Entry>();
+    qDBusRegisterMetaType<QList<Entry>>();
     StandInPortal portal(bus);
     if (!bus.registerVirtualObject(root, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {

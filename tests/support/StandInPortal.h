@@ -38,6 +38,16 @@ public:
         call(QStringLiteral("CloseSession"), {QVariant::fromValue(QDBusObjectPath(session))});
     }
     void refuse(uint response) { call(QStringLiteral("Refuse"), {response}); }
+    // The next bind is refused (1: the user cancelled, 2: the portal said no).
+    void refuseBind(uint response) { call(QStringLiteral("RefuseBind"), {response}); }
+    // Binds are taken on without keys, for the user to assign later.
+    void leaveKeysUnassigned() { call(QStringLiteral("LeaveKeysUnassigned")); }
+    // The user assigned keys to a bound shortcut: ShortcutsChanged.
+    void assign(const QString &session, const QString &id, const QString &description)
+    {
+        call(QStringLiteral("Assign"),
+             {QVariant::fromValue(QDBusObjectPath(session)), id, description});
+    }
 
 private:
     QList<QVariant> call(const QString &method, const QList<QVariant> &args = {})

@@ -1,0 +1,244 @@
+// The real GlobalShortcuts portal of a KDE desktop (xdg-desktop-portal, its KDE backend
+// and kglobalaccel) on a bus of the test's own, over the test's X server. Skipped, and
+// saying so, where those are not installed.
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/MenuView.h"
+#include "app/NuvelApp.h"
+#include "app/SettingsViewForm.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/UpdateCheck.h"
+#include "hotkey_x11support.h"
+#include "platform/Platform.h"
+#include "platform/wayland/PortalHotKeys.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace x11test;
+
+namespace {
+
+constexpr quint32 cmd = BreathHotKey::command;
+const QString servicesDir = QStringLiteral("/usr/share/dbus-1/services/");
+const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString backendName = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
+const QString accelName = QStringLiteral("org.kde.kglobalaccel");
+
+// The program a D-Bus service file starts ("" when the service is not installed).
+QString serviceProgram(const QString &name)
+{
+    const QString file = servicesDir + name + QStringLiteral(".service");
+    if (!QFile::exists(file))
+        return {};
+    const QSettings service(file, QSettings::IniFormat);
+    const QString exec = service.value(QStringLiteral("D-BUS Service/Exec")).toString();
+    return exec.section(u' ', 0, 0);
+}
+
+// A private bus with no service directories, and the three programs of the KDE portal
+// started on it in order, each once the one before has taken its name.
+class KdePortal {
+public:
+    // Empty when everything runs, else what is missing.
+    QString start()
+    {
+        for (const QString &name : {accelName, backendName, portalName}) {
+            const QString program = serviceProgram(name);
+            if (program.isEmpty() || !QFile::exists(program))
+                return name + QStringLiteral(" is not installed");
+        }
+        if (!QFile::exists(QStringLiteral("/usr/share/xdg-desktop-portal/portals/kde.portal")))
+            return QStringLiteral("the KDE portal backend is not installed");
+        if (!dir_.isValid())
+            return QStringLiteral("no temporary folder");
+        QFile config(dir_.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the bus configuration");
+        config.write(
+            QStringLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                .arg(dir_.path())
+                .toUtf8());
+        config.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *folder : {"config", "data", "cache", "runtime"}) {
+            const QString path = dir_.filePath(QString::fromLatin1(folder));
+            QDir().mkpath(path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+        QProcess &bus = spawn(QStringLiteral("dbus-daemon"),
+                              {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                               QStringLiteral("--config-file=") + config.fileName()},
+                              env);
+        if (!bus.waitForReadyRead(5000))
+            return QStringLiteral("dbus-daemon did not start");
+        address_ = QString::fromUtf8(bus.readLine()).trimmed();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+        bus_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(address_, QStringLiteral("kde-portal-test")));
+        if (!bus_->isConnected())
+            return QStringLiteral("cannot connect to the private bus");
+        for (const QString &name : {accelName, backendName, portalName}) {
+            spawn(serviceProgram(name), {}, env);
+            if (!QTest::qWaitFor([&] { return bus_->interface()->isServiceRegistered(name); },
+                                 20000))
+                return name + QStringLiteral(" did not start");
+        }
+        return {};
+    }
+
+    ~KdePortal()
+    {
+        if (bus_)
+            QDBusConnection::disconnectFromBus(QStringLiteral("kde-portal-test"));
+        // The portal first, the bus last.
+        for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(3000))
+                (*it)->kill();
+            (*it)->waitForFinished(1000);
+        }
+    }
+
+    QDBusConnection &bus() { return *bus_; }
+
+    // Assigns keys to a shortcut the portal registered with kglobalaccel, as the user
+    // would in the desktop's settings; the component is found by its action.
+    bool assign(const QString &action, int keys)
+    {
+        QDBusMessage components = QDBusMessage::createMethodCall(
+            accelName, QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+            QStringLiteral("allComponents"));
+        const QDBusReply<QList<QDBusObjectPath>> paths = bus_->call(components);
+        if (!paths.isValid())
+            return false;
+        for (const QDBusObjectPath &path : paths.value()) {
+            const QDBusMessage get = QDBusMessage::createMethodCall(
+                accelName, path.path(), QStringLiteral("org.kde.kglobalaccel.Component"),
+                QStringLiteral("shortcutNames"));
+            const QDBusReply<QStringList> names = bus_->call(get);
+            if (!names.isValid() || !names.value().contains(action))
+                continue;
+            const QDBusMessage unique = QDBusMessage::createMethodCall(
+                accelName, path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            QDBusMessage ask = unique;
+            ask << QStringLiteral("org.kde.kglobalaccel.Component") << QStringLiteral("uniqueName");
+            const QDBusMessage name = bus_->call(ask);
+            if (name.arguments().isEmpty())
+                return false;
+            const QString component =
+                name.arguments().front().value<QDBusVariant>().variant().toString();
+            QDBusMessage set = QDBusMessage::createMethodCall(
+                accelName, QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                QStringLiteral("setForeignShortcut"));
+            set << QStringList{component, action, QString(), QString()}
+                << QVariant::fromValue(QList<int>{keys});
+            return bus_->call(set).type() == QDBusMessage::ReplyMessage;
+        }
+        return false;
+    }
+
+private:
+    QProcess &spawn(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &env)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->setStandardErrorFile(dir_.filePath(QStringLiteral("log")), QIODevice::Append);
+        process->start(program, arguments);
+        processes_.push_back(std::move(process));
+        return *processes_.back();
+    }
+
+    QTemporaryDir dir_;
+    QString address_;
+    std::unique_ptr<QDBusConnection> bus_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+} // namespace
+
+TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
+{
+    ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        << "needs an X server (scripts/with-desktop.sh)";
+    KdePortal portal;
+    const QString missing = portal.start();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "SKIPPED, not run against the real KDE portal: " << missing.toStdString();
+
+    BreathHotKey::resetState();
+    auto service = std::make_unique<platform::PortalHotKeys>(portal.bus());
+    platform::PortalHotKeys *portalKeys = service.get();
+    ASSERT_TRUE(portalKeys->offersShortcuts());
+    platform::install(std::unique_ptr<platform::HotKeyService>(std::move(service)));
+    BreathModel &model = BreathModel::shared();
+    RecordingStage stage;
+    model.setStage(&stage);
+
+    BreathHotKey::registerAtLaunch(16, cmd);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return BreathHotKey::status().standing != BreathHotKey::Standing::pending; }, 10000));
+    // Plasma 5.27 takes the shortcut on but leaves its keys to the user.
+    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::unassigned);
+    UpdateCenter updates;
+    MenuView menu(model, updates, [](const QString &) {});
+    menu.show();
+    SettingsForm form(model);
+    form.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(form.recorder()->isHidden());
+    EXPECT_FALSE(form.shortcutCommand()->isHidden());
+    EXPECT_TRUE(form.shortcutFooter()->text().startsWith("The desktop has not bound a key"));
+    for (const QLabel *label : menu.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().endsWith(" start") && !label->isHidden()) << "no hint";
+
+    // The user assigns the keys in kglobalaccel, as the desktop's settings would.
+    if (!portal.assign(QStringLiteral("nuve-1"), (Qt::META | Qt::Key_Y).toCombined())) {
+        AppDelegate().applicationWillTerminate();
+        model.setStage(nullptr);
+        platform::install(std::unique_ptr<platform::HotKeyService>());
+        GTEST_SKIP() << "SKIPPED the rest: kglobalaccel lists no component holding nuve-1, so "
+                        "its keys cannot be assigned from here";
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return BreathHotKey::status().standing == BreathHotKey::Standing::registered; },
+        10000));
+    EXPECT_FALSE(BreathHotKey::status().trigger.isEmpty());
+    EXPECT_EQ(BreathHotKey::shownLabel(16, cmd), BreathHotKey::status().trigger);
+
+    // kglobalaccel grabs the keys on the X server; the portal reports the press.
+    ASSERT_TRUE(key(QStringLiteral("super+y")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
+
+    AppDelegate().applicationWillTerminate();
+    model.halt();
+    model.setStage(nullptr);
+    platform::install(std::unique_ptr<platform::HotKeyService>());
+}

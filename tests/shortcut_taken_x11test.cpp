@@ -1,0 +1,104 @@
+// Another program holds Super+Y when Nuvel starts. The launch stays silent, but nothing
+// offers the dead shortcut: the tray window shows no hint, and the settings row says the
+// shortcut is taken and offers Change, through which another one is picked.
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/MenuView.h"
+#include "app/NuvelApp.h"
+#include "app/SettingsViewForm.h"
+#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/UpdateCheck.h"
+#include "hotkey_x11support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace x11test;
+
+namespace {
+
+constexpr quint32 cmd = BreathHotKey::command;
+constexpr quint32 ctrl = BreathHotKey::control;
+constexpr quint32 opt = BreathHotKey::option;
+constexpr int timeout = 5000;
+
+// The tray window's shortcut hint, when it shows one.
+std::optional<QString> hint(const MenuView &menu)
+{
+    const QString start = QStringLiteral(" start");
+    for (const QLabel *label : menu.findChildren<QLabel *>()) {
+        if (label->text().endsWith(start))
+            return label->isHidden() ? std::nullopt : std::optional(label->text());
+    }
+    return std::nullopt;
+}
+
+QStringList visibleWindows()
+{
+    QStringList shown;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            shown << window->metaObject()->className() + QStringLiteral(" ") +
+                         window->windowTitle();
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
+{
+    ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        << "needs an X11 session (scripts/with-desktop.sh)";
+    BreathModel &model = BreathModel::shared();
+    RecordingStage stage;
+    model.setStage(&stage);
+    Holder holder(16, superMask);
+    ASSERT_TRUE(holder.holds());
+
+    BreathHotKey::registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
+    QTest::qWait(100); // the launch's later registration
+    EXPECT_FALSE(BreathHotKey::state().registered);
+    EXPECT_FALSE(BreathHotKey::state().retryPending) << "held by another program: final";
+    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::taken);
+    EXPECT_EQ(visibleWindows(), QStringList()) << "the launch tells nothing";
+    EXPECT_FALSE(model.hotKeyRejection()) << "no refusal was proposed by the user";
+
+    UpdateCenter updates;
+    MenuView menu(model, updates, [](const QString &) {});
+    menu.show();
+    SettingsForm form(model);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    HotKeyRecorder *recorder = form.recorder();
+    EXPECT_EQ(hint(menu), std::nullopt);
+    EXPECT_TRUE(recorder->isVisible());
+    EXPECT_TRUE(form.shortcutCommand()->isHidden());
+    EXPECT_EQ(recorder->shortcutLabel()->text(), BreathHotKey::label(16, cmd));
+    EXPECT_EQ(recorder->button()->text(), "Change");
+    EXPECT_EQ(form.shortcutFooter()->text(), "That shortcut is already used.");
+
+    // Change, then a combination nobody holds: it works, and is offered again.
+    QTest::mouseClick(recorder->button(), Qt::LeftButton);
+    ASSERT_TRUE(recorder->recording());
+    QTest::qWait(20);
+    EXPECT_EQ(form.shortcutFooter()->text(), "Pressing again during a breath does not restart it.");
+    ASSERT_TRUE(key(QStringLiteral("ctrl+alt+k")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->recording(); }, timeout));
+    QTest::qWait(20);
+    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::registered);
+    const QString label = BreathHotKey::label(40, ctrl | opt);
+    EXPECT_EQ(recorder->shortcutLabel()->text(), label);
+    EXPECT_EQ(hint(menu), label + " start");
+    EXPECT_EQ(form.shortcutFooter()->text(), "Pressing again during a breath does not restart it.");
+    ASSERT_TRUE(key(QStringLiteral("ctrl+alt+k")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.running(); }, timeout));
+
+    AppDelegate().applicationWillTerminate();
+    model.halt();
+    model.setStage(nullptr);
+}
