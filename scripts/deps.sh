@@ -9,7 +9,9 @@ build=(cmake g++ make pkg-config ccache
        libgtest-dev libbenchmark-dev
        fonts-noto-cjk dbus dbus-x11)
 test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils
-      appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston)
+      appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston
+      libglib2.0-bin dex python3-xdg lintian man-db
+      clang-14 libclang-rt-14-dev)
 
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test[@]}")
