@@ -51,18 +51,31 @@ QString XdgAutostart::defaultPath()
 
 QString XdgAutostart::execValue(const QString &program)
 {
-    // Quoting rule first: inside double quotes, " ` $ and \ take a backslash.
-    QString quoted = QStringLiteral("\"");
-    for (const QChar ch : program) {
-        if (ch == u'"' || ch == u'`' || ch == u'$' || ch == u'\\')
-            quoted += u'\\';
-        quoted += ch;
+    // A launcher turns %% back into % only after it has looked for the first word as a
+    // program (GLib does), so a program whose path holds % is started through the shell,
+    // where the path is an argument.
+    const QStringList arguments = program.contains(u'%')
+                                      ? QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                                    QStringLiteral("exec \"$0\""), program}
+                                      : QStringList{program};
+    // Quoting rule first: each argument in double quotes, inside which " ` $ and \ take a
+    // backslash.
+    QString command;
+    for (const QString &argument : arguments) {
+        if (!command.isEmpty())
+            command += u' ';
+        command += u'"';
+        for (const QChar ch : argument) {
+            if (ch == u'"' || ch == u'`' || ch == u'$' || ch == u'\\')
+                command += u'\\';
+            command += ch;
+        }
+        command += u'"';
     }
-    quoted += u'"';
     // Then the rules of every string value: backslashes doubled, control characters
     // escaped, and % doubled so it is no field code.
     QString value;
-    for (const QChar ch : quoted) {
+    for (const QChar ch : command) {
         if (ch == u'\\')
             value += QStringLiteral("\\\\");
         else if (ch == u'\n')

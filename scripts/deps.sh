@@ -10,7 +10,9 @@ build=(cmake g++ make pkg-config ccache
        fonts-noto-cjk dbus dbus-x11)
 test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils
       appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston
-      xfce4-panel xfconf sway waybar wtype)
+      xfce4-panel xfconf sway waybar wtype
+      libglib2.0-bin dex python3-xdg lintian man-db
+      clang-14 libclang-rt-14-dev)
 # The real KDE global-shortcut portal, for the test run against it (100 packages, 28 MB).
 test+=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin)
 

@@ -1,12 +1,44 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything with warnings as errors and runs every
 # test: unit tests on Qt's offscreen platform, desktop tests on a private X server with a
-# window manager and a tray, Wayland tests on their own headless weston, all on a private
-# D-Bus session bus.
+# window manager and a tray, Wayland tests on their own headless weston, each on a private
+# D-Bus session bus that starts none of the machine's own services. Then the fuzz targets
+# run for a bounded time each, and the whole suite runs once more built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the test.
+# Arguments go to both ctest runs. Prints the time of every stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+
+started=$SECONDS
+stage() {
+    echo "test.sh: $1 took $((SECONDS - stage_start))s (total $((SECONDS - started))s)"
+    stage_start=$SECONDS
+}
+stage_start=$SECONDS
+
+# The outer bus is as bare as the ones the tests make for themselves.
+run_suite() {
+    local build=$1
+    shift
+    dbus-run-session --config-file="$build/tests/bus/session.conf" -- scripts/with-desktop.sh \
+        ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build -j"$(nproc)"
-exec dbus-run-session -- scripts/with-desktop.sh \
-    ctest --test-dir build --output-on-failure --timeout 300 "$@"
+stage "build"
+run_suite build "$@"
+stage "tests"
+
+scripts/fuzz.sh "${NUVEL_FUZZ_SECONDS:-30}"
+stage "fuzzing"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DNUVEL_SANITIZE=ON -DNUVEL_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$(nproc)"
+stage "sanitizer build"
+# The package test checks packaging, not code; it runs in the first pass.
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    run_suite build-sanitize -E install_test "$@"
+stage "tests under the sanitizers"

@@ -62,6 +62,15 @@ QStringList parseExec(const QString &value)
     return arguments;
 }
 
+// The program a parsed Exec starts: itself, or the path the shell is told to run.
+QString startedProgram(const QStringList &arguments)
+{
+    if (arguments.size() == 4 && arguments[0] == "/bin/sh" && arguments[1] == "-c" &&
+        arguments[2] == "exec \"$0\"")
+        return arguments[3];
+    return arguments.size() == 1 ? arguments[0] : QString();
+}
+
 QString execLine(const QString &path)
 {
     QFile file(path);
@@ -180,7 +189,9 @@ TEST_F(AutostartTest, AwkwardPathsStartExactlyTheProgram)
         SCOPED_TRACE(program.toStdString());
         platform::XdgAutostart entry(program, path_);
         ASSERT_TRUE(entry.registerApp());
-        EXPECT_EQ(parseExec(execLine(path_)), QStringList{program});
+        EXPECT_EQ(startedProgram(parseExec(execLine(path_))), program);
+        // Only a % sends the program through the shell.
+        EXPECT_EQ(parseExec(execLine(path_)).size(), program.contains('%') ? 4 : 1);
         EXPECT_EQ(entry.status(), platform::LoginItems::Status::enabled);
     }
 }

@@ -2,8 +2,9 @@
 # Installs Nuvel the two ways users do and checks what lands on disk:
 #  1. `cmake --install` into a scratch DESTDIR: exactly our files, each in its standard
 #     place, the desktop entry and the AppStream metainfo valid, names that agree.
-#  2. (root only) the .deb from `cpack -G DEB`: `dpkg -i` puts the same files under /usr
-#     and the program runs; `dpkg -r` then leaves nothing of it behind.
+#  2. the .deb from `cpack -G DEB`: lintian finds no error and no warning in it, and (as
+#     root) `dpkg -i` puts the same files under /usr and the program runs; `dpkg -r` then
+#     leaves nothing of it behind.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -20,6 +21,8 @@ need() {
 need desktop-file-validate desktop-file-utils
 need appstreamcli appstream
 need rsvg-convert librsvg2-bin
+need lintian lintian
+need man man-db
 
 cache_value() {
     sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
@@ -44,8 +47,11 @@ trap cleanup EXIT
 expected=$(printf '%s\n' \
     bin/nuvel \
     "share/applications/$app_id.desktop" \
+    "share/doc/nuvel/changelog.Debian.gz" \
     "share/doc/nuvel/copyright" \
     "share/icons/hicolor/scalable/apps/$app_id.svg" \
+    "share/lintian/overrides/nuvel" \
+    "share/man/man1/nuvel.1.gz" \
     "share/metainfo/$app_id.metainfo.xml" | sort)
 
 # --- 1. cmake --install into a DESTDIR ---------------------------------------------------
@@ -90,19 +96,21 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 grep -q '@[A-Z_]*@' "$desktop" "$metainfo" && fail "an @VARIABLE@ was left unconfigured"
 
+# The manual page renders without a complaint from man and names the files it documents.
+manual=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/nuvel.1.gz" 2>"$scratch/man.err") ||
+    fail "man could not render nuvel(1): $(cat "$scratch/man.err")"
+[ ! -s "$scratch/man.err" ] || fail "man warns about nuvel(1): $(cat "$scratch/man.err")"
+for text in --breathe nuvel/nuvel.conf "autostart/$app_id.desktop" 'EXIT STATUS'; do
+    grep -qF -- "$text" <<<"$manual" || fail "nuvel(1) does not mention $text"
+done
+zcat "$root/usr/share/doc/nuvel/changelog.Debian.gz" | head -n1 | grep -q "^nuvel ($version-1) " ||
+    fail "the changelog's first entry is not $version-1"
+
 rsvg-convert -w 48 -h 48 -o "$scratch/icon.png" "$icon" || fail "the icon does not render"
 [ -s "$scratch/icon.png" ] || fail "the icon rendered empty"
 echo "install_test: cmake --install tree ok"
 
 # --- 2. the .deb ---------------------------------------------------------------------------
-if [ "$(id -u)" -ne 0 ]; then
-    echo "install_test: skipped the .deb checks (dpkg -i needs root)"
-    exit 0
-fi
-if dpkg-query -W -f='${Status}' nuvel 2>/dev/null | grep -q 'ok installed'; then
-    echo "install_test: skipped the .deb checks (a nuvel package is already installed here)"
-    exit 0
-fi
 need cpack cmake
 need dpkg-shlibdeps dpkg-dev
 
@@ -110,6 +118,15 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cp
     { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
 deb=$scratch/pkg/nuvel_$version-1_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/pkg")"
+
+# Debian's package checker: no error and no warning (informational notes are fine).
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$scratch/lintian.log")"
+grep -E '^[EW]: ' "$scratch/lintian.log" && fail "lintian reports the lines above"
+# Only the one override the package carries may hide anything.
+grep -E '^N: .*override' "$scratch/lintian.log" | grep -v initial-upload-closes-no-bugs &&
+    fail "lintian overrides more than expected"
+echo "install_test: lintian finds no error or warning"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = nuvel ] || fail "Package is $(field Package)"
@@ -128,6 +145,14 @@ packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||'
 new_dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ {print $6}' | sed 's|^\.||; s|/$||' |
     while read -r dir; do [ -z "$dir" ] || [ -e "$dir" ] || echo "$dir"; done)
 
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install_test: skipped dpkg -i / -r (needs root)"
+    exit 0
+fi
+if dpkg-query -W -f='${Status}' nuvel 2>/dev/null | grep -q 'ok installed'; then
+    echo "install_test: skipped dpkg -i / -r (a nuvel package is already installed here)"
+    exit 0
+fi
 installed_by_us=true
 dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg -i failed"; }
 listed=$(dpkg -L nuvel)

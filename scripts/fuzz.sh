@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (in build-fuzz) and runs each over its seed
+# corpus in fuzz/corpus for a bounded time, stopping at the first crash, sanitizer report
+# or broken invariant. Prints runs and coverage per target.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+seconds=${1:-30}
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DNUVEL_FUZZ=ON -DNUVEL_TESTS=OFF -DNUVEL_BENCH=OFF >/dev/null
+targets=(feed_fuzz settings_fuzz autostart_exec_fuzz)
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# A failing input is kept in build-fuzz/crashes to be replayed: build-fuzz/fuzz/TARGET FILE.
+mkdir -p build-fuzz/crashes
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for target in "${targets[@]}"; do
+    seeds=fuzz/corpus/${target%_fuzz}
+    mkdir -p "$scratch/$target"
+    log=$scratch/$target.log
+    # New inputs go to the scratch folder; the seeds in the repo are only read.
+    if ! (cd "$scratch" && "$repo/build-fuzz/fuzz/$target" -max_total_time="$seconds" \
+            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$repo/build-fuzz/crashes/$target-" \
+            "$scratch/$target" "$repo/$seeds") >"$log" 2>&1; then
+        tail -n 60 "$log" >&2
+        echo "fuzz: $target FAILED (the input that broke it is in the output above)" >&2
+        exit 1
+    fi
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    coverage=$(grep -E '^#[0-9]+' "$log" | tail -n1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+    echo "fuzz: $target ok: $runs runs in ${seconds}s, $coverage, corpus $(ls "$scratch/$target" | wc -l) new + $(ls "$seeds" | wc -l) seeds"
+done
