@@ -114,7 +114,11 @@ TEST(SettingsCrash, DISABLED_KilledWhileChangingSettingsTheFileStaysWhole)
         QProcess keys;
         keys.start("xdotool", presses);
         QThread::msleep(60 + QRandomGenerator::global()->bounded(250));
-        ::kill(pid_t(nuvel->process().processId()), SIGKILL);
+        // processId() is 0 once the process has ended, and kill(0) would hit the whole
+        // process group, the test's X server with it.
+        const qint64 pid = nuvel->process().processId();
+        ASSERT_GT(pid, 0) << "nuvel ended by itself";
+        ::kill(pid_t(pid), SIGKILL);
         nuvel->process().waitForFinished();
         keys.waitForFinished();
         nuvel.reset();
