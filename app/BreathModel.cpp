@@ -36,7 +36,9 @@ void BreathModel::setTheme(ThemeChoice theme)
     const bool changed = theme != theme_;
     assign(theme_, theme);
     if (changed) {
-        theme_.store();
+        // A choice that cannot be saved is not taken: the theme in effect stays.
+        if (!theme_.store())
+            assign(theme_, ThemeChoice::stored());
         theme_.apply();
     }
 }
@@ -45,8 +47,8 @@ void BreathModel::setSkin(BreathSkin skin)
 {
     const bool changed = skin != skin_;
     assign(skin_, skin);
-    if (changed)
-        skin_.store();
+    if (changed && !skin_.store())
+        assign(skin_, BreathSkin::stored());
 }
 
 void BreathModel::setLanguageChoice(LanguageChoice choice)
@@ -54,7 +56,8 @@ void BreathModel::setLanguageChoice(LanguageChoice choice)
     const bool changed = choice != languageChoice_;
     assign(languageChoice_, choice);
     if (changed) {
-        Language::setChoice(languageChoice_);
+        if (!Language::setChoice(languageChoice_))
+            assign(languageChoice_, Language::choice());
         Language::retitle();
         applyLoginStatus(std::nullopt);
     }
@@ -63,7 +66,8 @@ void BreathModel::setLanguageChoice(LanguageChoice choice)
 void BreathModel::setSoundOn(bool on)
 {
     assign(soundOn_, on);
-    platform::preferences().setBool(soundOnKey, soundOn_);
+    if (!platform::preferences().setBool(soundOnKey, soundOn_))
+        assign(soundOn_, platform::preferences().boolValue(soundOnKey));
 }
 
 void BreathModel::setStep(Step step)

@@ -50,7 +50,9 @@ public:
     quint32 hotKeyModifiers() const { return hotKeyModifiers_; }
     std::optional<HotKeyRejection> hotKeyRejection() const { return hotKeyRejection_; }
 
-    // Setting fields carry their side effects (storing, applying, retitling).
+    // Setting fields carry their side effects (storing, applying, retitling). A setting
+    // that cannot be saved is not taken: the field goes back to the value in effect, so
+    // no control shows a change that a restart would not find.
     void setTheme(ThemeChoice theme);
     void setSkin(BreathSkin skin);
     void setLanguageChoice(LanguageChoice choice);

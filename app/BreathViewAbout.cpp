@@ -23,6 +23,8 @@ QLabel *centredLabel(QWidget *parent, const char *name, platform::TextStyle styl
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignHCenter);
+    // Every text here is a sentence, never markup.
+    label->setTextFormat(Qt::PlainText);
     platform::style(label, style, foreground);
     return label;
 }

@@ -21,12 +21,11 @@ template <class Choice> Choice storedChoice(const QString &key)
     return Choice::fromStoredForm(*text).value_or(Choice::system);
 }
 
-template <class Choice> void storeChoice(const QString &key, Choice choice)
+template <class Choice> bool storeChoice(const QString &key, Choice choice)
 {
     if (choice == Choice::system)
-        platform::preferences().remove(key);
-    else
-        platform::preferences().setText(key, choice.storedForm());
+        return platform::preferences().remove(key);
+    return platform::preferences().setText(key, choice.storedForm());
 }
 
 } // namespace
@@ -84,9 +83,9 @@ ThemeChoice ThemeChoice::stored()
     return storedChoice<ThemeChoice>(themeKey);
 }
 
-void ThemeChoice::store() const
+bool ThemeChoice::store() const
 {
-    storeChoice(themeKey, *this);
+    return storeChoice(themeKey, *this);
 }
 
 void ThemeChoice::apply() const
@@ -105,9 +104,9 @@ LanguageChoice choice()
     return storedChoice<LanguageChoice>(languageKey);
 }
 
-void setChoice(LanguageChoice choice)
+bool setChoice(LanguageChoice choice)
 {
-    storeChoice(languageKey, choice);
+    return storeChoice(languageKey, choice);
 }
 
 bool isChinese(LanguageChoice choice)

@@ -45,7 +45,8 @@ public:
 
     // The stored theme, read afresh at every call; system when absent or unrecognised.
     static ThemeChoice stored();
-    void store() const;
+    // False when it could not be saved (the stored theme is then unchanged).
+    bool store() const;
     // Gives every open window of the application this appearance.
     void apply() const;
 
@@ -64,7 +65,8 @@ inline const QString productTitleEn = QStringLiteral("Nuvel");
 
 // The stored choice, read afresh at every access; setting it stores it.
 LanguageChoice choice();
-void setChoice(LanguageChoice choice);
+// False when it could not be saved (the stored choice is then unchanged).
+bool setChoice(LanguageChoice choice);
 
 // True when the texts of this choice are Chinese: zh always, en never, and system
 // exactly when the desktop's first preferred language starts with "zh".

@@ -56,12 +56,11 @@ BreathSkin BreathSkin::stored()
     return text ? fromRawValue(*text).value_or(BreathSkin(teal)) : BreathSkin(teal);
 }
 
-void BreathSkin::store() const
+bool BreathSkin::store() const
 {
     if (value_ == teal)
-        platform::preferences().remove(skinKey);
-    else
-        platform::preferences().setText(skinKey, rawValue());
+        return platform::preferences().remove(skinKey);
+    return platform::preferences().setText(skinKey, rawValue());
 }
 
 Rgb BreathSkin::accent() const

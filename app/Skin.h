@@ -45,7 +45,8 @@ public:
 
     // The stored skin, teal when absent or unrecognised.
     static BreathSkin stored();
-    void store() const;
+    // False when it could not be saved (the stored skin is then unchanged).
+    bool store() const;
 
     Rgb accent() const;
     Rgb light() const;

@@ -86,6 +86,12 @@ void fetch(std::function<void(UpdateState)> done);
 UpdateState outcome(std::optional<int> status, const QByteArray &body,
                     const std::optional<QString> &runningVersion);
 
+// A version text as a feed may send it: at most maxVersionLength characters, an ASCII
+// letter or digit first, then ASCII letters, digits, '.', '-' and '+'. Anything else
+// (markup, blanks, control characters, a page of text) is not a version.
+inline constexpr qsizetype maxVersionLength = 32;
+bool looksLikeVersion(const QString &version);
+
 // The numbers of a dotted version: empty pieces are dropped, a piece that is not a
 // signed 64-bit decimal counts as 0.
 std::vector<qint64> parts(const QString &version);

@@ -52,6 +52,8 @@ UpdateControls::UpdateControls(bool chinese, UpdateCenter &updates, QWidget *par
     note_->setForegroundRole(QPalette::PlaceholderText);
     note_->setAlignment(Qt::AlignHCenter);
     note_->setWordWrap(true);
+    // The note carries the feed's version: never read as markup.
+    note_->setTextFormat(Qt::PlainText);
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

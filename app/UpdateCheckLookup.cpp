@@ -63,6 +63,10 @@ UpdateState outcome(std::optional<int> status, const QByteArray &body,
     const QUrl url(note->url, QUrl::StrictMode);
     if (!platform::isWebAddress(url))
         return UpdateState::failed();
+    // The version is shown on the About page and in the tray window: a text that is not
+    // a version is a broken or hostile feed.
+    if (!looksLikeVersion(note->version))
+        return UpdateState::failed();
     const QString running = runningVersion.value_or(QStringLiteral("0"));
     if (isNewer(note->version, running))
         return UpdateState::available(note->version, url);

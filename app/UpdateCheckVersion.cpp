@@ -19,7 +19,22 @@ qint64 number(QStringView piece)
     return ok ? value : 0;
 }
 
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 } // namespace
+
+bool looksLikeVersion(const QString &version)
+{
+    if (version.isEmpty() || version.size() > maxVersionLength ||
+        !isAsciiLetterOrDigit(version.front()))
+        return false;
+    return std::all_of(version.begin(), version.end(), [](QChar c) {
+        return isAsciiLetterOrDigit(c) || c == u'.' || c == u'-' || c == u'+';
+    });
+}
 
 std::vector<qint64> parts(const QString &version)
 {

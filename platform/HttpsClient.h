@@ -13,7 +13,8 @@ namespace platform {
 // One GET over HTTPS.
 struct HttpsRequest {
     QUrl url;
-    // Given up when nothing arrives for this long.
+    // Given up when the whole answer has not come within this long, also while it
+    // still trickles in.
     std::chrono::milliseconds timeout{8000};
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     // A longer body fails the request as soon as it is seen, without reading the rest.

@@ -1,12 +1,20 @@
 #include "platform/IniPreferenceStore.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <chrono>
 #include <limits>
 
 namespace platform {
 
 namespace {
+
+// Longer than any writer takes between creating its lock file and filling it.
+constexpr std::chrono::milliseconds tornLockAge{500};
 
 // INI keeps no types: a value read from the file comes back as text (or a list of
 // texts when it holds an unquoted comma), while one written in this process comes back
@@ -32,10 +40,32 @@ bool isWholeNumber(const QVariant &value)
     }
 }
 
+// QSettings waits for its lock file before each save, and treats a lock as stale at once
+// only when it can read the holder's process from it. A lock that a kill cut short
+// before its contents were written would hold every save up for half a minute; no
+// writer needs more than a moment to fill it, so an empty or unreadable one older than
+// that is left over and goes.
+void clearTornLock(const QString &lockPath)
+{
+    const QFileInfo lock(lockPath);
+    if (!lock.exists())
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (QLockFile(lockPath).getLockInfo(&pid, &host, &application))
+        return;
+    const QDateTime written = lock.lastModified();
+    if (written.isValid() && written.msecsTo(QDateTime::currentDateTime()) < tornLockAge.count())
+        return;
+    QFile::remove(lockPath);
+}
+
 } // namespace
 
 IniPreferenceStore::IniPreferenceStore(const QString &path)
-    : settings_(path, QSettings::IniFormat)
+    : path_(path)
+    , settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
 }
 
@@ -48,12 +78,12 @@ QString IniPreferenceStore::defaultPath()
 
 bool IniPreferenceStore::contains(const QString &key) const
 {
-    return settings_.contains(key);
+    return settings_->contains(key);
 }
 
 bool IniPreferenceStore::boolValue(const QString &key) const
 {
-    const QVariant value = settings_.value(key);
+    const QVariant value = settings_->value(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     if (isWholeNumber(value))
@@ -71,7 +101,7 @@ bool IniPreferenceStore::boolValue(const QString &key) const
 
 std::optional<qint64> IniPreferenceStore::intValue(const QString &key) const
 {
-    const QVariant value = settings_.value(key);
+    const QVariant value = settings_->value(key);
     if (isWholeNumber(value))
         return value.toLongLong();
     const auto text = singleText(value);
@@ -86,36 +116,53 @@ std::optional<qint64> IniPreferenceStore::intValue(const QString &key) const
 
 std::optional<QString> IniPreferenceStore::textValue(const QString &key) const
 {
-    return singleText(settings_.value(key));
+    return singleText(settings_->value(key));
 }
 
-void IniPreferenceStore::setBool(const QString &key, bool value)
+bool IniPreferenceStore::setBool(const QString &key, bool value)
 {
-    write(key, value);
+    return write(key, value);
 }
 
-void IniPreferenceStore::setInt(const QString &key, qint64 value)
+bool IniPreferenceStore::setInt(const QString &key, qint64 value)
 {
-    write(key, value);
+    return write(key, value);
 }
 
-void IniPreferenceStore::setText(const QString &key, const QString &value)
+bool IniPreferenceStore::setText(const QString &key, const QString &value)
 {
-    write(key, value);
+    return write(key, value);
 }
 
-void IniPreferenceStore::remove(const QString &key)
+bool IniPreferenceStore::remove(const QString &key)
 {
-    settings_.remove(key);
-    settings_.sync();
+    return write(key, QVariant());
 }
 
-void IniPreferenceStore::write(const QString &key, const QVariant &value)
+void IniPreferenceStore::put(QSettings &settings, const QString &key, const QVariant &value)
 {
-    // QSettings creates missing folders itself; a folder it cannot create leaves the
-    // value in memory only (status AccessError), which is all we can do.
-    settings_.setValue(key, value);
-    settings_.sync();
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
+}
+
+bool IniPreferenceStore::write(const QString &key, const QVariant &value)
+{
+    clearTornLock(path_ + QStringLiteral(".lock"));
+    const QVariant before = settings_->value(key);
+    put(*settings_, key, value);
+    // QSettings creates missing folders itself and replaces the file whole (a new file
+    // renamed over the old), so a crash leaves either the old file or the new one. It
+    // refuses to write a file it cannot read, so nothing in there is lost.
+    settings_->sync();
+    if (settings_->status() == QSettings::NoError)
+        return true;
+    // Not saved: undo it in memory too, so every read tells what is in effect, and go on
+    // with a fresh object, since the status of this one stays an error for good.
+    put(*settings_, key, before);
+    settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    return false;
 }
 
 } // namespace platform

@@ -6,7 +6,9 @@
 namespace platform {
 
 // The user's persistent map from text keys to typed values. Reads never fail:
-// an absent key or a value of another type reads as the type's empty value.
+// an absent key or a value of another type reads as the type's empty value. A change is
+// kept only when it is saved: the writes answer false when it could not be, and then
+// the key reads as it did before.
 class PreferenceStore {
 public:
     virtual ~PreferenceStore() = default;
@@ -19,10 +21,10 @@ public:
     // Absent, or not a single text: none.
     virtual std::optional<QString> textValue(const QString &key) const = 0;
 
-    virtual void setBool(const QString &key, bool value) = 0;
-    virtual void setInt(const QString &key, qint64 value) = 0;
-    virtual void setText(const QString &key, const QString &value) = 0;
-    virtual void remove(const QString &key) = 0;
+    virtual bool setBool(const QString &key, bool value) = 0;
+    virtual bool setInt(const QString &key, qint64 value) = 0;
+    virtual bool setText(const QString &key, const QString &value) = 0;
+    virtual bool remove(const QString &key) = 0;
 };
 
 } // namespace platform

@@ -68,6 +68,9 @@ void QtHttpsClient::get(const HttpsRequest &request, Done done)
         get.setRawHeader(name, value);
 
     QNetworkReply *reply = manager_->get(get);
+    // The transfer time-out above only notices silence; a server that keeps sending a
+    // byte now and then is stopped by this deadline for the whole exchange.
+    QTimer::singleShot(request.timeout, reply, [reply] { reply->abort(); });
     const qint64 limit = request.maxBodyBytes;
     auto transfer = std::make_shared<Transfer>();
 

@@ -164,8 +164,9 @@ TEST_F(PreferencesTest, AnUnreadableFileGivesTheDefaults)
     reopenSettings();
     BreathModel model;
     EXPECT_EQ(model.skin(), BreathSkin::teal);
+    // It cannot be kept, so it is not taken: the skin in effect stays.
     model.setSkin(BreathSkin::ink);
-    EXPECT_EQ(model.skin(), BreathSkin::ink);
+    EXPECT_EQ(model.skin(), BreathSkin::teal);
     EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
 }
 
@@ -178,12 +179,14 @@ TEST_F(PreferencesTest, AConfigFolderThatCannotBeWrittenStillLetsNuvelRun)
     blocker.close();
     reopenSettings();
     BreathModel model;
+    // Nothing can be kept, so every setting stays as it is in effect.
     model.setSoundOn(true);
     model.setTheme(ThemeChoice::dark);
     model.setLanguageChoice(LanguageChoice::zh);
-    EXPECT_TRUE(model.soundOn());
-    EXPECT_EQ(model.theme(), ThemeChoice::dark);
-    EXPECT_EQ(model.s("甲", "a"), "甲");
+    EXPECT_FALSE(model.soundOn());
+    EXPECT_EQ(model.theme(), ThemeChoice::system);
+    EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
+    EXPECT_EQ(model.s("甲", "a"), "a");
     const auto values = readInNewProcess(configHome());
     EXPECT_EQ(values["soundOn"], "false");
 }

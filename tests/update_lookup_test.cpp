@@ -2,6 +2,9 @@
 #include "platform/BuildInfo.h"
 #include "support/UpdateStatePrinter.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -90,6 +93,60 @@ TEST(UpdateLookupTest, MissingRunningVersionReadsAsZero)
               UpdateState::available(QStringLiteral("0.0.1"), url));
     EXPECT_EQ(UpdateLookup::outcome(200, feed("0.0"), std::nullopt), UpdateState::current());
     EXPECT_EQ(UpdateLookup::outcome(200, feed("beta2"), std::nullopt), UpdateState::current());
+}
+
+// Only a version-shaped text is taken from the feed; the rest fails the check however
+// it compares, so nothing else ever reaches a label or a button.
+TEST(UpdateLookupTest, OnlyVersionShapedTextsAreTaken)
+{
+    const QUrl url(QStringLiteral("https://nuvel.org/get"));
+    const auto outcome = [](const QString &version) {
+        QJsonObject note{{QStringLiteral("version"), version},
+                         {QStringLiteral("url"), QStringLiteral("https://nuvel.org/get")}};
+        return UpdateLookup::outcome(200, QJsonDocument(note).toJson(), QStringLiteral("0.1.0"));
+    };
+    const QString longest = QStringLiteral("9.") + QString(30, u'1');
+    const struct {
+        QString version;
+        bool taken;
+    } cases[] = {
+        {QStringLiteral("1.3"), true},
+        {QStringLiteral("2.0-beta+build.7"), true},
+        {QStringLiteral("v2"), true},
+        {QStringLiteral("0"), true},
+        {longest, true},
+        {longest + u'1', false},
+        {QString(100 * 1024, u'9'), false},
+        {QString(), false},
+        {QStringLiteral(".1.2"), false},
+        {QStringLiteral("-1"), false},
+        {QStringLiteral("+2"), false},
+        {QStringLiteral(" 1.2"), false},
+        {QStringLiteral("1.2 "), false},
+        {QStringLiteral("9.9 <h1>Install now</h1>"), false},
+        {QStringLiteral("9.9<br>"), false},
+        {QStringLiteral("9&amp;9"), false},
+        {QStringLiteral("9.9\n"), false},
+        {QStringLiteral("9.9") + QChar(0), false},
+        {QStringLiteral("9.9\u202e1"), false},
+        {QStringLiteral("9.9\t1"), false},
+        {QStringLiteral("9_9"), false},
+        {QStringLiteral("９.９"), false},
+        {QStringLiteral("9.é"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version.left(40).toStdString());
+        EXPECT_EQ(UpdateLookup::looksLikeVersion(c.version), c.taken);
+        if (c.taken)
+            EXPECT_NE(outcome(c.version), UpdateState::failed());
+        else
+            EXPECT_EQ(outcome(c.version), UpdateState::failed());
+    }
+    // The comparison rules hold for what is taken.
+    EXPECT_EQ(outcome(QStringLiteral("2.0-beta")),
+              UpdateState::available(QStringLiteral("2.0-beta"), url));
+    EXPECT_EQ(outcome(QStringLiteral("beta2")), UpdateState::current());
+    EXPECT_EQ(outcome(QStringLiteral("0.1.0+1")), UpdateState::current());
 }
 
 TEST(UpdateLookupTest, FeedIsTheBuildHostsVersionDocument)

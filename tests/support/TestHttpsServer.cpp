@@ -10,6 +10,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -178,6 +179,12 @@ void TestHttpsServer::answer(QTcpSocket *socket, const QByteArray &path)
     if (response.status != 204)
         message += response.body;
     socket->write(message);
+    if (response.trickleEvery) {
+        auto *trickle = new QTimer(socket);
+        connect(trickle, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        trickle->start(*response.trickleEvery);
+        return;
+    }
     if (!response.stallAfterBody)
         socket->disconnectFromHost();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ public:
         bool omitLength = false;
         // After the body, keep the connection open and silent instead of closing it.
         bool stallAfterBody = false;
+        // After the body, send one more blank this often, for ever.
+        std::optional<std::chrono::milliseconds> trickleEvery;
     };
 
     struct Request {

@@ -1,0 +1,37 @@
+// Starts the model over the settings of $XDG_CONFIG_HOME, makes the changes named on the
+// command line through it ("soundOn=true", "skin=moss", "theme=dark", "language=zh"), and
+// prints what the model holds afterwards, one "name=value" a line.
+#include "app/BreathModel.h"
+#include "app/Language.h"
+#include "app/Skin.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication::setDesktopSettingsAware(false);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BreathModel &model = BreathModel::shared();
+    for (const QString &change : app.arguments().mid(1)) {
+        const QString name = change.section(u'=', 0, 0);
+        const QString value = change.section(u'=', 1);
+        if (name == u"soundOn")
+            model.setSoundOn(value == u"true");
+        else if (name == u"skin")
+            model.setSkin(BreathSkin::fromRawValue(value).value_or(BreathSkin(BreathSkin::teal)));
+        else if (name == u"theme")
+            model.setTheme(ThemeChoice::fromStoredForm(value).value_or(ThemeChoice::system));
+        else if (name == u"language")
+            model.setLanguageChoice(
+                LanguageChoice::fromStoredForm(value).value_or(LanguageChoice::system));
+    }
+    QTextStream out(stdout);
+    out << "theme=" << model.theme().storedForm() << '\n'
+        << "skin=" << model.skin().rawValue() << '\n'
+        << "language=" << model.languageChoice().storedForm() << '\n'
+        << "soundOn=" << (model.soundOn() ? "true" : "false") << '\n';
+    return 0;
+}
