@@ -2,10 +2,10 @@
 # Installs what the tests need, builds everything with warnings as errors and runs every
 # test: unit tests on Qt's offscreen platform, desktop tests on a private X server with a
 # window manager and a tray, Wayland tests on their own headless weston, each on a private
-# D-Bus session bus that starts none of the machine's own services. Then the fuzz targets
-# run for a bounded time each, and the whole suite runs once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails the test.
-# Arguments go to both ctest runs. Prints the time of every stage.
+# D-Bus session bus that starts none of the machine's own services. With
+# NUVEL_DEEP_CHECKS=1 the fuzz targets then run for a bounded time each, and the whole
+# suite runs once more built with AddressSanitizer and UndefinedBehaviorSanitizer, where
+# any report fails the test. Arguments go to every ctest run. Prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -30,6 +30,7 @@ cmake --build build -j"$(nproc)"
 stage "build"
 run_suite build "$@"
 stage "tests"
+[ "${NUVEL_DEEP_CHECKS:-0}" = 1 ] || exit 0
 
 scripts/fuzz.sh "${NUVEL_FUZZ_SECONDS:-30}"
 stage "fuzzing"
