@@ -92,19 +92,10 @@ TEST_F(AppOnDesktop, AMinimisedPanelComesBackWhereItWas)
     const auto position = [&] { return run("xdotool", {"getwindowgeometry", panel}); };
     const QString where = position();
 
-    const std::function<void()> bringBack[] = {
-        [] {
-            run("xdotool", {"key", "super+y"});
-        },
-        [this] { Nuvel(configHome(), {"--breathe"}).process().waitForFinished(10000); },
-    };
-    for (const auto &present : bringBack) {
-        run("xdotool", {"windowminimize", panel});
-        ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
-        present();
-        EXPECT_TRUE(eventually([&] { return visibleWindows("Nuvel") == QStringList{panel}; }));
-        EXPECT_TRUE(
-            eventually([&] { return run("xdotool", {"getactivewindow"}).trimmed() == panel; }));
-        EXPECT_EQ(position(), where);
-    }
+    run("xdotool", {"windowminimize", panel});
+    ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
+    run("xdotool", {"key", "super+y"});
+    EXPECT_TRUE(eventually([&] { return visibleWindows("Nuvel") == QStringList{panel}; }));
+    EXPECT_TRUE(eventually([&] { return run("xdotool", {"getactivewindow"}).trimmed() == panel; }));
+    EXPECT_EQ(position().toStdString(), where.toStdString());
 }

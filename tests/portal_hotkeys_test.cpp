@@ -450,7 +450,7 @@ TEST_F(PortalShortcutShownTest, ACancelAtLaunchIsTakenWithoutRetries)
         << calls.join(u'|').toStdString();
     EXPECT_EQ(BreathHotKey::status().standing, Standing::taken);
     EXPECT_TRUE(service().offersShortcuts()) << "the portal itself still takes shortcuts";
-    EXPECT_EQ(row(), "⌘Y");
+    EXPECT_EQ(row(), "Super+Y");
     EXPECT_FALSE(form_->recorder()->button()->isHidden());
     EXPECT_EQ(footer(), "That shortcut is already used.");
     EXPECT_EQ(hint(), std::nullopt);
