@@ -4,6 +4,12 @@
 #include "platform/Platform.h"
 #include "platform/SoundPlayer.h"
 
+#include <QLoggingCategory>
+
+// Each phase change with its time since the breath began, for measuring how closely the
+// breath keeps its timeline: QT_LOGGING_RULES="nuvel.breath.timing.debug=true".
+Q_LOGGING_CATEGORY(breathTiming, "nuvel.breath.timing", QtInfoMsg)
+
 BreathTask::BreathTask(BreathModel &model)
     : model_(model)
 {
@@ -42,6 +48,7 @@ void BreathTask::wait(double seconds, void (BreathTask::*next)())
 void BreathTask::run()
 {
     model_.stage().present(panelHeight);
+    sinceStart_.start();
     cycle_ = 0;
     if (cancelled_)
         return end();
@@ -53,6 +60,7 @@ void BreathTask::inhale()
     model_.setPhaseBegan(platform::mainQueue().now());
     model_.setPhaseDuration(inhaleSeconds);
     model_.setStep(BreathModel::Step::inhale);
+    logPhase("inhale");
     playTone("Pop");
     wait(inhaleSeconds, &BreathTask::exhale);
 }
@@ -62,6 +70,7 @@ void BreathTask::exhale()
     model_.setPhaseBegan(platform::mainQueue().now());
     model_.setPhaseDuration(exhaleSeconds);
     model_.setStep(BreathModel::Step::exhale);
+    logPhase("exhale");
     playTone("Tink");
     wait(exhaleSeconds, &BreathTask::finishCycle);
 }
@@ -72,6 +81,7 @@ void BreathTask::finishCycle()
     if (cycle_ < cycles)
         return inhale();
     model_.setStep(BreathModel::Step::done);
+    logPhase("done");
     wait(lingerSeconds, &BreathTask::linger);
 }
 
@@ -79,6 +89,7 @@ void BreathTask::linger()
 {
     model_.setStep(BreathModel::Step::idle);
     model_.stage().hide();
+    logPhase("hidden");
     end();
 }
 
@@ -86,4 +97,9 @@ void BreathTask::playTone(const char *name)
 {
     if (model_.soundOn())
         platform::sounds().play(QString::fromLatin1(name), toneVolume);
+}
+
+void BreathTask::logPhase(const char *phase) const
+{
+    qCDebug(breathTiming, "%s %.3f ms", phase, double(sinceStart_.nsecsElapsed()) / 1e6);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/MainQueue.h"
 
+#include <QElapsedTimer>
 #include <optional>
 
 class BreathModel;
@@ -40,10 +41,12 @@ private:
     void linger();
     void end() { finished_ = true; }
     void playTone(const char *name);
+    void logPhase(const char *phase) const;
     // Waits on the main queue, then continues unless the task was cancelled meanwhile.
     void wait(double seconds, void (BreathTask::*next)());
 
     BreathModel &model_;
+    QElapsedTimer sinceStart_;
     int cycle_ = 0;
     bool cancelled_ = false;
     bool finished_ = false;
