@@ -5,6 +5,7 @@
 #include "platform/SoundPlayer.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 
 // Each phase change with its time since the breath began, for measuring how closely the
 // breath keeps its timeline: QT_LOGGING_RULES="nuvel.breath.timing.debug=true".
@@ -22,7 +23,7 @@ BreathTask::~BreathTask()
 
 void BreathTask::begin()
 {
-    wait(0, &BreathTask::run);
+    schedule(0, &BreathTask::run);
 }
 
 void BreathTask::cancel()
@@ -35,7 +36,15 @@ void BreathTask::cancel()
     }
 }
 
-void BreathTask::wait(double seconds, void (BreathTask::*next)())
+void BreathTask::waitUntil(double offset, void (BreathTask::*next)())
+{
+    // Reckoned from the breath's start, not from when this callback ran, so a late turn
+    // of the loop delays one phase change and none after it.
+    const double remaining = started_ + offset - platform::mainQueue().monotonicNow();
+    schedule(std::max(0.0, remaining), next);
+}
+
+void BreathTask::schedule(double seconds, void (BreathTask::*next)())
 {
     pending_ = platform::mainQueue().post(seconds, [this, next] {
         pending_.reset();
@@ -48,7 +57,7 @@ void BreathTask::wait(double seconds, void (BreathTask::*next)())
 void BreathTask::run()
 {
     model_.stage().present(panelHeight);
-    sinceStart_.start();
+    started_ = platform::mainQueue().monotonicNow();
     cycle_ = 0;
     if (cancelled_)
         return end();
@@ -62,7 +71,7 @@ void BreathTask::inhale()
     model_.setStep(BreathModel::Step::inhale);
     logPhase("inhale");
     playTone("Pop");
-    wait(inhaleSeconds, &BreathTask::exhale);
+    waitUntil(cycle_ * cycleSeconds + inhaleSeconds, &BreathTask::exhale);
 }
 
 void BreathTask::exhale()
@@ -72,7 +81,7 @@ void BreathTask::exhale()
     model_.setStep(BreathModel::Step::exhale);
     logPhase("exhale");
     playTone("Tink");
-    wait(exhaleSeconds, &BreathTask::finishCycle);
+    waitUntil((cycle_ + 1) * cycleSeconds, &BreathTask::finishCycle);
 }
 
 void BreathTask::finishCycle()
@@ -82,7 +91,7 @@ void BreathTask::finishCycle()
         return inhale();
     model_.setStep(BreathModel::Step::done);
     logPhase("done");
-    wait(lingerSeconds, &BreathTask::linger);
+    waitUntil(cycles * cycleSeconds + lingerSeconds, &BreathTask::linger);
 }
 
 void BreathTask::linger()
@@ -101,5 +110,6 @@ void BreathTask::playTone(const char *name)
 
 void BreathTask::logPhase(const char *phase) const
 {
-    qCDebug(breathTiming, "%s %.3f ms", phase, double(sinceStart_.nsecsElapsed()) / 1e6);
+    qCDebug(breathTiming, "%s %.3f ms", phase,
+            (platform::mainQueue().monotonicNow() - started_) * 1000.0);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/MainQueue.h"
 
-#include <QElapsedTimer>
 #include <optional>
 
 class BreathModel;
@@ -16,6 +15,7 @@ class BreathTask {
 public:
     static constexpr double inhaleSeconds = 4.0;
     static constexpr double exhaleSeconds = 6.0;
+    static constexpr double cycleSeconds = inhaleSeconds + exhaleSeconds;
     static constexpr int cycles = 6;
     static constexpr double lingerSeconds = 1.2;
     static constexpr double panelHeight = 360;
@@ -42,11 +42,14 @@ private:
     void end() { finished_ = true; }
     void playTone(const char *name);
     void logPhase(const char *phase) const;
-    // Waits on the main queue, then continues unless the task was cancelled meanwhile.
-    void wait(double seconds, void (BreathTask::*next)());
+    // Waits on the main queue until `offset` seconds after the breath began, then
+    // continues unless the task was cancelled meanwhile.
+    void waitUntil(double offset, void (BreathTask::*next)());
+    void schedule(double seconds, void (BreathTask::*next)());
 
     BreathModel &model_;
-    QElapsedTimer sinceStart_;
+    // When the breath began, on the main queue's monotonic clock.
+    double started_ = 0;
     int cycle_ = 0;
     bool cancelled_ = false;
     bool finished_ = false;
