@@ -15,6 +15,7 @@ class BreathTask {
 public:
     static constexpr double inhaleSeconds = 4.0;
     static constexpr double exhaleSeconds = 6.0;
+    static constexpr double cycleSeconds = inhaleSeconds + exhaleSeconds;
     static constexpr int cycles = 6;
     static constexpr double lingerSeconds = 1.2;
     static constexpr double panelHeight = 360;
@@ -40,10 +41,15 @@ private:
     void linger();
     void end() { finished_ = true; }
     void playTone(const char *name);
-    // Waits on the main queue, then continues unless the task was cancelled meanwhile.
-    void wait(double seconds, void (BreathTask::*next)());
+    void logPhase(const char *phase) const;
+    // Waits on the main queue until `offset` seconds after the breath began, then
+    // continues unless the task was cancelled meanwhile.
+    void waitUntil(double offset, void (BreathTask::*next)());
+    void schedule(double seconds, void (BreathTask::*next)());
 
     BreathModel &model_;
+    // When the breath began, on the main queue's monotonic clock.
+    double started_ = 0;
     int cycle_ = 0;
     bool cancelled_ = false;
     bool finished_ = false;

@@ -5,6 +5,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLocale>
 
@@ -15,7 +17,6 @@ namespace {
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
-constexpr int portalTimeoutMs = 500;
 
 // The portal's color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
 bool isDarkScheme(QVariant value)
@@ -31,10 +32,10 @@ bool isDarkScheme(QVariant value)
 LinuxDesktop::LinuxDesktop(QObject *parent)
     : Desktop(parent)
 {
-    readColorScheme();
     QDBusConnection::sessionBus().connect(desktopPortal::service, desktopPortal::path,
                                           settingsInterface, QStringLiteral("SettingChanged"), this,
                                           SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    readColorScheme();
 }
 
 QStringList LinuxDesktop::preferredLanguages() const
@@ -55,6 +56,10 @@ std::optional<QString> LinuxDesktop::versionText() const
     return version;
 }
 
+// Asked without waiting: a slow or broken portal must not hold up the launch. Until it
+// answers the desktop counts as light, and the windows follow the answer when it comes.
+// A portal started on demand may take seconds, hence D-Bus's default time-out. The portal
+// sends its replies and signals in order, so whichever arrives last is current.
 void LinuxDesktop::readColorScheme()
 {
     auto bus = QDBusConnection::sessionBus();
@@ -63,17 +68,24 @@ void LinuxDesktop::readColorScheme()
     auto call = QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
                                                settingsInterface, QStringLiteral("Read"));
     call << appearanceGroup << colorSchemeKey;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        dark_ = isDarkScheme(reply.arguments().constFirst());
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            setDark(isDarkScheme(reply.arguments().constFirst()));
+    });
 }
 
 void LinuxDesktop::onSettingChanged(const QString &group, const QString &key,
                                     const QDBusVariant &value)
 {
-    if (group != appearanceGroup || key != colorSchemeKey)
-        return;
-    const bool dark = isDarkScheme(value.variant());
+    if (group == appearanceGroup && key == colorSchemeKey)
+        setDark(isDarkScheme(value.variant()));
+}
+
+void LinuxDesktop::setDark(bool dark)
+{
     if (dark == dark_)
         return;
     dark_ = dark;

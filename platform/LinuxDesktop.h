@@ -22,6 +22,7 @@ private slots:
 
 private:
     void readColorScheme();
+    void setDark(bool dark);
 
     bool dark_ = false;
 };

@@ -16,6 +16,10 @@ public:
 
     // Wall-clock time in seconds since 1970-01-01 00:00:00 UTC, sub-second resolution.
     virtual double now() const = 0;
+    // Seconds on a clock that only moves forward, at a steady rate, from an arbitrary
+    // origin: the clock post() waits by. Deadlines are reckoned on it, since the wall
+    // clock may be set back or forward at any moment.
+    virtual double monotonicNow() const = 0;
     // Runs job on a later turn of the loop, at least delaySeconds from now (0: next turn).
     virtual Ticket post(double delaySeconds, Job job) = 0;
     // Drops a posted job that has not run yet; a ticket that already ran is ignored.

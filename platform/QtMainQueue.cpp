@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
 
 namespace platform {
@@ -14,6 +15,13 @@ QtMainQueue::QtMainQueue(QObject *parent)
 double QtMainQueue::now() const
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+double QtMainQueue::monotonicNow() const
+{
+    // The clock Qt's timers run by.
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(since).count();
 }
 
 MainQueue::Ticket QtMainQueue::post(double delaySeconds, Job job)
@@ -29,7 +37,9 @@ MainQueue::Ticket QtMainQueue::post(double delaySeconds, Job job)
         job();
     });
     pending_.emplace(ticket, timer);
-    timer->start(int(std::lround(std::max(0.0, delaySeconds) * 1000.0)));
+    // Whole milliseconds, rounded up so the job never runs early; the microsecond of slack
+    // keeps a delay computed as 3.9999999 s from becoming 4001 ms.
+    timer->start(int(std::ceil(std::max(0.0, delaySeconds) * 1000.0 - 0.001)));
     return ticket;
 }
 

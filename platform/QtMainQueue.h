@@ -15,6 +15,7 @@ public:
     explicit QtMainQueue(QObject *parent = nullptr);
 
     double now() const override;
+    double monotonicNow() const override;
     Ticket post(double delaySeconds, Job job) override;
     void cancel(Ticket ticket) override;
 

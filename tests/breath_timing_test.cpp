@@ -97,6 +97,46 @@ TEST_F(BreathTimingTest, AnUndisturbedBreath)
     EXPECT_EQ(queue_->pending(), 0u);
 }
 
+// A busy machine runs some turns of the loop late; each late phase change must not push
+// the ones after it: every change still falls at its place on the breath's timeline.
+TEST_F(BreathTimingTest, LateTurnsDoNotShiftLaterPhases)
+{
+    queue_->deliverLate(0.05, 5); // the first five waits end 50 ms late
+    model_->start();
+    queue_->runDue();
+    // The times of the phase changes since the breath began: one change writes its fields
+    // in one turn of the loop, so distinct write times are distinct changes.
+    std::vector<double> changes;
+    const double began = queue_->monotonicNow();
+    QObject::connect(model_.get(), &BreathModel::willChange, [&] {
+        const double at = queue_->monotonicNow() - began;
+        if (changes.empty() || at > changes.back() + 1e-9)
+            changes.push_back(at);
+    });
+    // The wall clock is set back an hour mid-breath: the timeline does not notice.
+    queue_->advance(25);
+    queue_->setWallClockBy(-3600);
+    queue_->advance(40);
+
+    ASSERT_EQ(changes.size(), 13u);
+    // After the first inhale: exhale at 4, inhale at 10, ... exhale at 54, done, hidden.
+    const auto ideal = [](size_t change) {
+        if (change == 12)
+            return 60.0;
+        if (change == 13)
+            return 61.2;
+        return 10.0 * double(change / 2) + (change % 2 ? 4.0 : 0.0);
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const size_t change = i + 1;
+        const double late = changes[i] - ideal(change);
+        EXPECT_NEAR(late, change <= 5 ? 0.05 : 0.0, 1e-6)
+            << "change " << change << " at " << changes[i];
+    }
+    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(stage_.hidden, 1);
+}
+
 TEST_F(BreathTimingTest, HaltTwoSecondsIntoAnExhale)
 {
     model_->start();

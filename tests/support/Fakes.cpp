@@ -7,7 +7,12 @@ namespace fakes {
 platform::MainQueue::Ticket VirtualQueue::post(double delaySeconds, Job job)
 {
     const Ticket ticket = next_++;
-    jobs_.emplace(ticket, Entry{now_ + std::max(0.0, delaySeconds), std::move(job)});
+    double due = now_ + std::max(0.0, delaySeconds);
+    if (delaySeconds > 0 && lateJobs_ > 0) {
+        --lateJobs_;
+        due += lateBy_;
+    }
+    jobs_.emplace(ticket, Entry{due, std::move(job)});
     return ticket;
 }
 

@@ -46,12 +46,23 @@ public:
     {
     }
 
-    double now() const override { return now_; }
+    double now() const override { return now_ + wallShift_; }
+    // Starts far from the wall clock, so code that mixes the two clocks goes wrong.
+    double monotonicNow() const override { return now_ - 990'000'000.0; }
     Ticket post(double delaySeconds, Job job) override;
     void cancel(Ticket ticket) override { jobs_.erase(ticket); }
 
     // Runs every job due up to now + seconds, in time order, moving the clock to each.
     void advance(double seconds);
+    // The next `jobs` jobs posted with a delay run `seconds` after they are due, as on a
+    // busy machine.
+    void deliverLate(double seconds, int jobs)
+    {
+        lateBy_ = seconds;
+        lateJobs_ = jobs;
+    }
+    // Sets the wall clock forward or back; the monotonic clock and the jobs are unmoved.
+    void setWallClockBy(double seconds) { wallShift_ += seconds; }
     // Runs the jobs due now (delay 0), as one turn of a real loop would.
     void runDue() { advance(0); }
     size_t pending() const { return jobs_.size(); }
@@ -62,6 +73,9 @@ private:
         Job job;
     };
     double now_;
+    double wallShift_ = 0;
+    double lateBy_ = 0;
+    int lateJobs_ = 0;
     Ticket next_ = 1;
     std::map<Ticket, Entry> jobs_;
 };

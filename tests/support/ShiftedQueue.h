@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-// The real main loop on a clock that can be moved forward, so a screenshot "six seconds
+// The real main loop on a wall clock that can be moved forward, so a screenshot "six seconds
 // later" needs no six-second wait.
 class ShiftedQueue final : public platform::MainQueue {
 public:
     double now() const override { return loop_.now() + shift_; }
+    // Unshifted, like the loop's timers: a breath keeps its real timeline.
+    double monotonicNow() const override { return loop_.monotonicNow(); }
     Ticket post(double delaySeconds, Job job) override
     {
         return loop_.post(delaySeconds, std::move(job));
