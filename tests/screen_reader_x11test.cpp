@@ -4,6 +4,7 @@
 // back the objects they come from.
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
+#include "support/AccessibilityBus.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,6 @@
 
 namespace {
 
-const QString a11yBusService = QStringLiteral("org.a11y.Bus");
-const QString a11yBusPath = QStringLiteral("/org/a11y/bus");
 const QString eventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
 
 // One object event as the accessibility bus carried it.
@@ -47,24 +46,9 @@ public:
     // Empty on success, else what failed.
     QString start(const QStringList &events)
     {
-        QDBusConnection session = QDBusConnection::sessionBus();
-        const QDBusMessage address = session.call(QDBusMessage::createMethodCall(
-            a11yBusService, a11yBusPath, a11yBusService, QStringLiteral("GetAddress")));
-        if (address.type() != QDBusMessage::ReplyMessage)
-            return QStringLiteral("no accessibility bus: ") + address.errorMessage();
-        QDBusMessage enable = QDBusMessage::createMethodCall(
-            a11yBusService, a11yBusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Set"));
-        enable << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled")
-               << QVariant::fromValue(QDBusVariant(true));
-        const QDBusMessage enabled = session.call(enable);
-        if (enabled.type() != QDBusMessage::ReplyMessage)
-            return QStringLiteral("screen reader switch: ") + enabled.errorMessage();
-
-        bus_ = QDBusConnection::connectToBus(address.arguments().value(0).toString(),
-                                             QStringLiteral("screen-reader"));
-        if (!bus_.isConnected())
-            return QStringLiteral("cannot connect to the accessibility bus");
+        if (const QString failed = connectAsScreenReader(bus_, QStringLiteral("screen-reader"));
+            !failed.isEmpty())
+            return failed;
         for (const QString &member :
              {QStringLiteral("StateChanged"), QStringLiteral("PropertyChange")})
             bus_.connect(QString(), QString(), eventInterface, member, this,

@@ -7,6 +7,7 @@
 #include "app/SettingsViewSwitch.h"
 #include "platform/Platform.h"
 #include "platform/XdgAutostart.h"
+#include "support/AccessibilityBus.h"
 #include "support/TestPlatform.h"
 
 #include <QAccessible>
@@ -23,8 +24,6 @@
 
 namespace {
 
-const QString a11yBusService = QStringLiteral("org.a11y.Bus");
-const QString a11yBusPath = QStringLiteral("/org/a11y/bus");
 const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
 
 // A client of the accessibility bus, as a screen reader is one.
@@ -38,26 +37,7 @@ public:
 
     // Starts the bus as the desktop would and turns the screen reader on. Empty on
     // success, else what failed.
-    QString start()
-    {
-        QDBusConnection session = QDBusConnection::sessionBus();
-        const QDBusMessage address = session.call(QDBusMessage::createMethodCall(
-            a11yBusService, a11yBusPath, a11yBusService, QStringLiteral("GetAddress")));
-        if (address.type() != QDBusMessage::ReplyMessage)
-            return QStringLiteral("no accessibility bus: ") + address.errorMessage();
-        QDBusMessage enable = QDBusMessage::createMethodCall(
-            a11yBusService, a11yBusPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Set"));
-        enable << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled")
-               << QVariant::fromValue(QDBusVariant(true));
-        const QDBusMessage enabled = session.call(enable);
-        if (enabled.type() != QDBusMessage::ReplyMessage)
-            return QStringLiteral("screen reader switch: ") + enabled.errorMessage();
-        bus_ = QDBusConnection::connectToBus(address.arguments().value(0).toString(),
-                                             QStringLiteral("switch-reader"));
-        return bus_.isConnected() ? QString()
-                                  : QStringLiteral("cannot connect to the accessibility bus");
-    }
+    QString start() { return connectAsScreenReader(bus_, QStringLiteral("switch-reader")); }
 
     // This process's own name on the bus, once Qt's bridge has joined it.
     QString ownName()

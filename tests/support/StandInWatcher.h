@@ -3,6 +3,8 @@
 // The stand-in StatusNotifierWatcher (tests/programs/stand_in_watcher.cpp) and the items
 // registered with it, read the way a panel reads them.
 
+#include "support/WatcherProperties.h"
+
 #include <QByteArray>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,18 +15,6 @@
 #include <vector>
 
 inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-
-// The items a watcher on `bus` lists, as "service/path": the stand-in's or a real panel's.
-inline QStringList registeredItems(const QDBusConnection &bus = QDBusConnection::sessionBus())
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher")
-        << QStringLiteral("RegisteredStatusNotifierItems");
-    const QDBusMessage reply = bus.call(get);
-    return reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
-}
 
 class StandInWatcher {
 public:

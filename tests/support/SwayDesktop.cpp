@@ -1,5 +1,7 @@
 #include "support/SwayDesktop.h"
 
+#include "support/WatcherProperties.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
@@ -37,17 +39,6 @@ constexpr const char *waybarConfig = R"({
     "tray": { "icon-size": 20, "spacing": 4 }
 }
 )";
-
-bool hostRegistered(const QDBusConnection &bus)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher")
-        << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(get);
-    return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
-}
 
 } // namespace
 
@@ -156,7 +147,7 @@ bool SwayDesktop::start(const QString &bindings)
             return !socket_.isEmpty();
         }))
         return fail(QStringLiteral("sway opened no Wayland socket"));
-    if (!waitFor([&] { return hostRegistered(bus_.connection()); }, 20000))
+    if (!waitFor([&] { return watcherHostRegistered(bus_.connection()); }, 20000))
         return fail(QStringLiteral("waybar's tray did not come up"));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "support/XfcePanelDesktop.h"
 
+#include "support/WatcherProperties.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -44,17 +46,6 @@ constexpr const char *panelLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
   </property>
 </channel>
 )";
-
-bool hostRegistered(const QDBusConnection &bus)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher")
-        << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(get);
-    return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
-}
 
 } // namespace
 
@@ -145,7 +136,7 @@ bool XfcePanelDesktop::start()
         return fail(QStringLiteral("xfconfd did not start"));
     if (!panel_.start({QStringLiteral("xfce4-panel")}, environment, log))
         return fail(QStringLiteral("xfce4-panel did not start"));
-    if (!waitFor([&] { return hostRegistered(bus_.connection()); }, 20000))
+    if (!waitFor([&] { return watcherHostRegistered(bus_.connection()); }, 20000))
         return fail(QStringLiteral("the panel's notification area did not come up"));
     if (!waitFor([&] { return workAreaTop() >= panelHeight; }, 20000))
         return fail(QStringLiteral("the panel did not reserve its strip of the screen"));
