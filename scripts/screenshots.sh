@@ -13,7 +13,9 @@ if [ -z "${NUVEL_SHOTS_INSIDE:-}" ]; then
     QT_QPA_PLATFORM=offscreen "$build/tests/panel_shots" "$docs" >/dev/null
     QT_QPA_PLATFORM=offscreen "$build/tests/about_shots" "$docs" >/dev/null
     export NUVEL_SHOTS_INSIDE=1
-    exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0"
+    # A bare bus, as the tests use: nothing of the machine is started behind our back.
+    exec dbus-run-session --config-file="$build/tests/bus/session.conf" -- \
+        "$here/scripts/with-desktop.sh" "$0"
 fi
 
 shoot() { # lang theme name
