@@ -3,6 +3,7 @@
 // The real nuvel program as a separate process on the test desktop, and small helpers
 // for looking at it from outside.
 
+#include "support/Eventually.h"
 #include "support/LaunchEnvironment.h"
 
 #include <QProcess>
@@ -18,16 +19,6 @@ inline QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(10000);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-inline bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
 }
 
 // Windows of Nuvel's that are mapped and titled exactly so.

@@ -1,5 +1,6 @@
 #include "support/SwayDesktop.h"
 
+#include "support/Eventually.h"
 #include "support/WatcherProperties.h"
 
 #include <QDBusMessage>
@@ -13,16 +14,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
 
 constexpr const char *swayConfig = R"(xwayland disable
 bar {
@@ -138,7 +129,7 @@ bool SwayDesktop::start(const QString &bindings)
                      folder_.filePath(QStringLiteral("runtime/sway.log"))))
         return fail(QStringLiteral("sway did not start"));
     const QDir runtime(folder_.filePath(QStringLiteral("runtime")));
-    if (!waitFor([&] {
+    if (!eventually([&] {
             const QStringList sockets =
                 runtime.entryList({QStringLiteral("wayland-*")}, QDir::System);
             for (const QString &socket : sockets)
@@ -147,7 +138,7 @@ bool SwayDesktop::start(const QString &bindings)
             return !socket_.isEmpty();
         }))
         return fail(QStringLiteral("sway opened no Wayland socket"));
-    if (!waitFor([&] { return watcherHostRegistered(bus_.connection()); }, 20000))
+    if (!eventually([&] { return watcherHostRegistered(bus_.connection()); }, 20000))
         return fail(QStringLiteral("waybar's tray did not come up"));
     return true;
 }

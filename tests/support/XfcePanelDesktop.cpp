@@ -1,5 +1,6 @@
 #include "support/XfcePanelDesktop.h"
 
+#include "support/Eventually.h"
 #include "support/WatcherProperties.h"
 
 #include <QDBusConnectionInterface>
@@ -12,16 +13,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
 
 constexpr const char *settingsDaemon = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
 
@@ -129,16 +120,17 @@ bool XfcePanelDesktop::start()
                               environment, log))
         return fail(QStringLiteral("openbox did not start"));
     // xfconfd is normally started by D-Bus activation, which this bus does not do.
-    if (!settings_.start({QString::fromLatin1(settingsDaemon)}, environment, log) || !waitFor([&] {
+    if (!settings_.start({QString::fromLatin1(settingsDaemon)}, environment, log) ||
+        !eventually([&] {
             return bus_.connection().interface()->isServiceRegistered(
                 QStringLiteral("org.xfce.Xfconf"));
         }))
         return fail(QStringLiteral("xfconfd did not start"));
     if (!panel_.start({QStringLiteral("xfce4-panel")}, environment, log))
         return fail(QStringLiteral("xfce4-panel did not start"));
-    if (!waitFor([&] { return watcherHostRegistered(bus_.connection()); }, 20000))
+    if (!eventually([&] { return watcherHostRegistered(bus_.connection()); }, 20000))
         return fail(QStringLiteral("the panel's notification area did not come up"));
-    if (!waitFor([&] { return workAreaTop() >= panelHeight; }, 20000))
+    if (!eventually([&] { return workAreaTop() >= panelHeight; }, 20000))
         return fail(QStringLiteral("the panel did not reserve its strip of the screen"));
     return true;
 }
