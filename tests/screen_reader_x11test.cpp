@@ -77,13 +77,7 @@ public:
         QDBusMessage call =
             QDBusMessage::createMethodCall(from.sender, from.path, interface, method);
         call.setArguments(arguments);
-        QDBusPendingCallWatcher watcher(bus_.asyncCall(call));
-        if (!QTest::qWaitFor([&] { return watcher.isFinished(); }, 5000) || watcher.isError())
-            return QVariant();
-        QVariant value = watcher.reply().arguments().value(0);
-        if (value.canConvert<QDBusVariant>())
-            value = value.value<QDBusVariant>().variant();
-        return value;
+        return callAndWait(bus_, call);
     }
     QString name(const ObjectEvent &from)
     {

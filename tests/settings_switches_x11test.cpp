@@ -58,13 +58,7 @@ public:
     {
         QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
         message.setArguments(arguments);
-        QDBusPendingCallWatcher watcher(bus_.asyncCall(message));
-        if (!QTest::qWaitFor([&] { return watcher.isFinished(); }, 5000) || watcher.isError())
-            return QVariant();
-        QVariant value = watcher.reply().arguments().value(0);
-        if (value.canConvert<QDBusVariant>())
-            value = value.value<QDBusVariant>().variant();
-        return value;
+        return callAndWait(bus_, message);
     }
 
 private:

@@ -5,8 +5,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QString>
+#include <QTest>
 
 // Connects `bus` to the accessibility bus under `connectionName`. Empty on success,
 // else what failed.
@@ -29,4 +31,18 @@ inline QString connectAsScreenReader(QDBusConnection &bus, const QString &connec
     bus = QDBusConnection::connectToBus(address.arguments().value(0).toString(), connectionName);
     return bus.isConnected() ? QString()
                              : QStringLiteral("cannot connect to the accessibility bus");
+}
+
+// Sends `message` on `bus` and waits up to 5 s, serving events meanwhile (the answer may
+// come from this process's own accessibility bridge). The first value of the answer,
+// unwrapped from its variant; invalid on an error or no answer.
+inline QVariant callAndWait(QDBusConnection &bus, const QDBusMessage &message)
+{
+    QDBusPendingCallWatcher watcher(bus.asyncCall(message));
+    if (!QTest::qWaitFor([&] { return watcher.isFinished(); }, 5000) || watcher.isError())
+        return QVariant();
+    QVariant value = watcher.reply().arguments().value(0);
+    if (value.canConvert<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    return value;
 }
