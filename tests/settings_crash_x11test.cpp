@@ -22,9 +22,12 @@ using namespace apptest;
 
 const QString service = QString::fromUtf8(platform::build::appId);
 
-bool nuvelOnTheBus()
+// The name is held by this very process, not by the copy killed a moment before, whose
+// connection the bus may not have dropped yet.
+bool nuvelOnTheBus(qint64 pid)
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value();
+    const auto owner = QDBusConnection::sessionBus().interface()->servicePid(service);
+    return owner.isValid() && qint64(owner.value()) == pid;
 }
 
 void activate()
@@ -34,6 +37,19 @@ void activate()
         QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     call << QVariantMap();
     QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+}
+
+// A mapped window of Nuvel's with one of these titles exactly. Compared here, since
+// xdotool matches names without regard to case (the tray icon's window is "nuvel") and
+// its pattern does not always find the Chinese titles.
+QString visibleWindowTitled(const QStringList &titles)
+{
+    const QStringList windows = run("xdotool", {"search", "--onlyvisible", "--class", "nuvel"})
+                                    .split('\n', Qt::SkipEmptyParts);
+    for (const QString &id : windows)
+        if (titles.contains(run("xdotool", {"getwindowname", id}).trimmed()))
+            return id;
+    return {};
 }
 
 // What a new process makes of the file: its language key, or why it is not sound.
@@ -70,11 +86,7 @@ QString probeLanguage(const QString &configHome)
 
 } // namespace
 
-// Disabled for now: once the arrow keys really change the language, the test's X server
-// goes away after a round or two ("could not connect to display" for the next launch),
-// which still needs finding out. Without the Tab (keys that change nothing) all 50 kills
-// pass and every file is whole.
-TEST(SettingsCrash, DISABLED_KilledWhileChangingSettingsTheFileStaysWhole)
+TEST(SettingsCrash, KilledWhileChangingSettingsTheFileStaysWhole)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
     QTemporaryDir home;
@@ -96,14 +108,18 @@ TEST(SettingsCrash, DISABLED_KilledWhileChangingSettingsTheFileStaysWhole)
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE(round);
         auto nuvel = std::make_unique<Nuvel>(desktopEnvironment(configHome), QStringList{});
-        ASSERT_TRUE(eventually(nuvelOnTheBus));
+        const qint64 pid = nuvel->process().processId();
+        ASSERT_TRUE(eventually([pid] { return nuvelOnTheBus(pid); }));
         activate();
-        ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel").size() == 1; }));
-        run("xdotool", {"search", "--onlyvisible", "--name", "^Nuvel$", "windowactivate", "--sync",
-                        "key", "ctrl+comma"});
+        // The window is titled in the language the last round left behind.
+        QString window;
+        ASSERT_TRUE(eventually([&] {
+            window = visibleWindowTitled({"Nuvel", "澄息"});
+            return !window.isEmpty();
+        }));
+        run("xdotool", {"windowactivate", "--sync", window, "key", "ctrl+comma"});
         ASSERT_TRUE(eventually([] {
-            return visibleWindows("Nuvel Settings").size() == 1 ||
-                   visibleWindows("澄息设置").size() == 1;
+            return !visibleWindowTitled({"Nuvel Settings", "澄息设置"}).isEmpty();
         }));
         // One Tab from the window's first control reaches the language picker; then
         // each arrow key picks the next or the previous language, saved at once.
@@ -114,10 +130,7 @@ TEST(SettingsCrash, DISABLED_KilledWhileChangingSettingsTheFileStaysWhole)
         QProcess keys;
         keys.start("xdotool", presses);
         QThread::msleep(60 + QRandomGenerator::global()->bounded(250));
-        // processId() is 0 once the process has ended, and kill(0) would hit the whole
-        // process group, the test's X server with it.
-        const qint64 pid = nuvel->process().processId();
-        ASSERT_GT(pid, 0) << "nuvel ended by itself";
+        ASSERT_EQ(nuvel->process().state(), QProcess::Running) << "nuvel ended by itself";
         ::kill(pid_t(pid), SIGKILL);
         nuvel->process().waitForFinished();
         keys.waitForFinished();
