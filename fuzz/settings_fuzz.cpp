@@ -64,6 +64,12 @@ struct Reading {
     }
 };
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 platform::PreferenceStore &openStore(const QString &path)
 {
     platform::install(std::unique_ptr<platform::PreferenceStore>(
@@ -132,11 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
               "the skin is the stored one or teal");
     }
 
-    // Writing one setting keeps what the file says of the others, and reads back.
-    openStore(path).setBool(keys[0], !before.boolean[0]);
+    // Writing one setting keeps what the file says of the others, and reads back. The
+    // store refuses to rewrite a file it could not parse whole (that would drop the lines
+    // it did not understand): then it says so, and the file is as it was.
+    const QByteArray fileBefore = contents(path);
+    const bool written = openStore(path).setBool(keys[0], !before.boolean[0]);
     const Reading after(openStore(path));
-    check(after.sameExcept(before, 0), "writing one key keeps the others");
-    check(after.contains[0] && after.boolean[0] == !before.boolean[0],
-          "a written Boolean reads back");
+    if (written) {
+        check(after.sameExcept(before, 0), "writing one key keeps the others");
+        check(after.contains[0] && after.boolean[0] == !before.boolean[0],
+              "a written Boolean reads back");
+    } else {
+        check(contents(path) == fileBefore, "a refused write leaves the file as it was");
+    }
     return 0;
 }

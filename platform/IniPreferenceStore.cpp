@@ -63,6 +63,20 @@ void clearTornLock(const QString &lockPath)
 
 } // namespace
 
+// QSettings keeps the first error it met for good: a file that had a line it could not
+// parse reports a format error after every later save, though the save went through (the
+// line it could not parse is not written back). What a fresh reading of the file says
+// is what counts then.
+bool IniPreferenceStore::isInFile(const QString &key, const QVariant &value) const
+{
+    const QSettings file(path_, QSettings::IniFormat);
+    if (file.status() == QSettings::AccessError)
+        return false;
+    if (!value.isValid())
+        return !file.contains(key);
+    return file.contains(key) && file.value(key).toString() == value.toString();
+}
+
 IniPreferenceStore::IniPreferenceStore(const QString &path)
     : path_(path)
     , settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
@@ -156,7 +170,7 @@ bool IniPreferenceStore::write(const QString &key, const QVariant &value)
     // renamed over the old), so a crash leaves either the old file or the new one. It
     // refuses to write a file it cannot read, so nothing in there is lost.
     settings_->sync();
-    if (settings_->status() == QSettings::NoError)
+    if (settings_->status() == QSettings::NoError || isInFile(key, value))
         return true;
     // Not saved: undo it in memory too, so every read tells what is in effect, and go on
     // with a fresh object, since the status of this one stays an error for good.

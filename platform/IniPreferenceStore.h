@@ -31,6 +31,7 @@ public:
 private:
     // An invalid value removes the key.
     bool write(const QString &key, const QVariant &value);
+    bool isInFile(const QString &key, const QVariant &value) const;
     static void put(QSettings &settings, const QString &key, const QVariant &value);
 
     QString path_;

@@ -129,6 +129,28 @@ TEST_F(SettingsFaultsTest, AStaleLockNeverHoldsUpASave)
 // A settings file this user may not read, a settings folder and a parent folder it may
 // not write: Nuvel starts, every change is refused without a crash, the model keeps the
 // value in effect, and the file is left exactly as it was.
+// A hand edit that left a line the INI reader cannot parse: the save goes through and is
+// reported as saved, and every key the file holds stays, in its own group too.
+TEST_F(SettingsFaultsTest, ASaveOverALineThatDoesNotParseIsKept)
+{
+    QDir().mkpath(QFileInfo(settingsPath()).path());
+    {
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nnuvel.skin=amber\nnot a setting]\n[Other]\nnuvel.theme=dark\n");
+    }
+    platform::IniPreferenceStore store(settingsPath());
+    EXPECT_TRUE(store.setBool("nuvel.soundOn", true));
+    EXPECT_TRUE(store.boolValue("nuvel.soundOn"));
+    EXPECT_TRUE(store.setText("nuvel.language", "zh"));
+
+    const platform::IniPreferenceStore again(settingsPath());
+    EXPECT_TRUE(again.boolValue("nuvel.soundOn"));
+    EXPECT_EQ(again.textValue("nuvel.language"), "zh");
+    EXPECT_EQ(again.textValue("nuvel.skin"), "amber");
+    EXPECT_EQ(again.textValue("Other/nuvel.theme"), "dark");
+}
+
 TEST_F(SettingsFaultsTest, FilesThatCannotBeReadOrWrittenLoseNothing)
 {
     const QString home = dir_.path();
