@@ -2,21 +2,32 @@
 # Builds the libFuzzer targets with clang (in build-fuzz) and runs each over its seed
 # corpus in fuzz/corpus for a bounded time, stopping at the first crash, sanitizer report
 # or broken invariant. Prints runs and coverage per target.
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 30)
+# Usage: scripts/fuzz.sh [--build FOLDER] [SECONDS_PER_TARGET]   (default 30)
+# --build uses a folder already configured with -DNUVEL_FUZZ=ON (the test command's
+# sanitizer build) instead of its own build-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
+build=
+if [ "${1:-}" = --build ]; then
+    build=$2
+    shift 2
+fi
 seconds=${1:-30}
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DNUVEL_FUZZ=ON -DNUVEL_TESTS=OFF -DNUVEL_BENCH=OFF >/dev/null
+if [ -z "$build" ]; then
+    build=build-fuzz
+    cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DNUVEL_FUZZ=ON -DNUVEL_TESTS=OFF -DNUVEL_BENCH=OFF >/dev/null
+fi
+build=$(cd "$build" && pwd)
 targets=(feed_fuzz settings_fuzz autostart_exec_fuzz)
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# A failing input is kept in build-fuzz/crashes to be replayed: build-fuzz/fuzz/TARGET FILE.
-mkdir -p build-fuzz/crashes
+# A failing input is kept in BUILD/crashes to be replayed: BUILD/fuzz/TARGET FILE.
+mkdir -p "$build/crashes"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for target in "${targets[@]}"; do
@@ -24,9 +35,9 @@ for target in "${targets[@]}"; do
     mkdir -p "$scratch/$target"
     log=$scratch/$target.log
     # New inputs go to the scratch folder; the seeds in the repo are only read.
-    if ! (cd "$scratch" && "$repo/build-fuzz/fuzz/$target" -max_total_time="$seconds" \
+    if ! (cd "$scratch" && "$build/fuzz/$target" -max_total_time="$seconds" \
             -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-            -artifact_prefix="$repo/build-fuzz/crashes/$target-" \
+            -artifact_prefix="$build/crashes/$target-" \
             "$scratch/$target" "$repo/$seeds") >"$log" 2>&1; then
         tail -n 60 "$log" >&2
         echo "fuzz: $target FAILED (the input that broke it is in the output above)" >&2

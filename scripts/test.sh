@@ -2,10 +2,10 @@
 # Installs what the tests need, builds everything with warnings as errors and runs every
 # test: unit tests on Qt's offscreen platform, desktop tests on a private X server with a
 # window manager and a tray, Wayland tests on their own headless weston, each on a private
-# D-Bus session bus that starts none of the machine's own services. With
-# NUVEL_DEEP_CHECKS=1 the fuzz targets then run for a bounded time each, and the whole
-# suite runs once more built with AddressSanitizer and UndefinedBehaviorSanitizer, where
-# any report fails the test. Arguments go to every ctest run. Prints each stage's time.
+# D-Bus session bus that starts none of the machine's own services. Then (unless
+# NUVEL_DEEP_CHECKS=0) the fuzz targets run for a bounded time each, and the whole suite
+# runs once more built with AddressSanitizer and UndefinedBehaviorSanitizer, where any
+# report fails the test. Arguments go to every ctest run. Prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -30,16 +30,23 @@ cmake --build build -j"$(nproc)"
 stage "build"
 run_suite build "$@"
 stage "tests"
-[ "${NUVEL_DEEP_CHECKS:-0}" = 1 ] || exit 0
+[ "${NUVEL_DEEP_CHECKS:-1}" = 1 ] || exit 0
 
-scripts/fuzz.sh "${NUVEL_FUZZ_SECONDS:-30}"
-stage "fuzzing"
-
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DNUVEL_SANITIZE=ON -DNUVEL_BENCH=OFF >/dev/null
+# One clang build serves both: everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, plus the coverage feedback the fuzz targets need. -O1 keeps
+# both the build and the instrumented tests quick.
+cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DNUVEL_SANITIZE=ON -DNUVEL_FUZZ=ON \
+      -DNUVEL_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
 stage "sanitizer build"
+
+scripts/fuzz.sh --build build-sanitize "${NUVEL_FUZZ_SECONDS:-30}"
+stage "fuzzing"
+
 # The package test checks packaging, not code; it runs in the first pass.
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+LSAN_OPTIONS=suppressions=$(pwd)/tests/sanitizers/lsan.supp \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_suite build-sanitize -E install_test "$@"
 stage "tests under the sanitizers"

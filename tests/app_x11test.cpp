@@ -90,7 +90,14 @@ TEST_F(AppOnDesktop, AMinimisedPanelComesBackWhereItWas)
         << "flags: functions and decorations; functions: move and close; decorations: border "
            "and title";
     const auto position = [&] { return run("xdotool", {"getwindowgeometry", panel}); };
-    const QString where = position();
+    // Where the window manager has settled it: the same place in two readings apart.
+    QString where;
+    ASSERT_TRUE(eventually([&] {
+        const QString before = position();
+        QThread::msleep(150);
+        where = position();
+        return where == before;
+    }));
 
     run("xdotool", {"windowminimize", panel});
     ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
