@@ -16,7 +16,7 @@ class BreathTask;
 class BreathStage {
 public:
     virtual ~BreathStage() = default;
-    // Shows the panel at the given content height and brings it forward as the key window.
+    // Shows the panel at the given content height and brings it forward as the active window.
     virtual void present(double height) = 0;
     // Hides the panel if it exists, without closing it.
     virtual void hide() = 0;

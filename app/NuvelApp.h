@@ -45,16 +45,16 @@ public:
     ~NuvelApp() override;
 
     // Runs the delegate's launch steps and shows the tray item (or, on a desktop without
-    // a tray, the menu-bar window). Quitting the application runs its quit step.
+    // a tray, the tray item's window on its own). Quitting the application runs its quit step.
     void launch();
     // What the tray item reads now (its tool tip and accessible name): the phase word
     // during a breath, else the name.
     QString label() const;
     // Opens the window scene with this id ("settings"), making it on first use.
     void openWindow(const QString &id);
-    // Shows the menu-bar window, or hides it when it is showing.
+    // Shows the tray item's window, or hides it when it is showing.
     void toggleMenuWindow();
-    // Shows the menu-bar window (a second launch asks for this).
+    // Shows the tray item's window (a second launch asks for this).
     void showMenuWindow();
     // Does what the global shortcut does (`nuvel --breathe`).
     void breathe();
