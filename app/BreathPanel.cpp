@@ -64,6 +64,11 @@ BreathPanelController::BreathPanelController(BreathModel &model, QObject *parent
 {
 }
 
+BreathPanelController::~BreathPanelController()
+{
+    delete panel_;
+}
+
 QWidget *BreathPanelController::ensurePanel()
 {
     if (panel_)

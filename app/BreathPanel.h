@@ -15,6 +15,8 @@ public:
     static constexpr int width = 320;
 
     explicit BreathPanelController(BreathModel &model, QObject *parent = nullptr);
+    // The panel goes with its controller, before the model it shows.
+    ~BreathPanelController() override;
 
     // Makes the panel if needed, gives it the current language's title and the content
     // size width × height, centres it unless it is visible already (a minimised panel

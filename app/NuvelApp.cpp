@@ -68,7 +68,12 @@ NuvelApp::NuvelApp(QObject *parent)
     refreshTray();
 }
 
-NuvelApp::~NuvelApp() = default;
+NuvelApp::~NuvelApp()
+{
+    // The windows show the model: they go first.
+    delete settingsWindow_;
+    delete menuWindow_;
+}
 
 void NuvelApp::launch()
 {

@@ -42,6 +42,7 @@ class NuvelApp final : public QObject {
     Q_OBJECT
 public:
     explicit NuvelApp(QObject *parent = nullptr);
+    // Closes the windows it made, then ends the panel, the model and the registration.
     ~NuvelApp() override;
 
     // Runs the delegate's launch steps and shows the tray item (or, on a desktop without
