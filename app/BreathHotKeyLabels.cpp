@@ -3,94 +3,10 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/Platform.h"
 
-#include <QList>
 #include <QStringList>
 #include <QTextBoundaryFinder>
-#include <map>
-
-namespace BreathHotKey {
 
 namespace {
-
-const std::map<quint16, QString> &keyGlyphs()
-{
-    static const std::map<quint16, QString> glyphs = {
-        // Letters
-        {0, "A"},
-        {1, "S"},
-        {2, "D"},
-        {3, "F"},
-        {4, "H"},
-        {5, "G"},
-        {6, "Z"},
-        {7, "X"},
-        {8, "C"},
-        {9, "V"},
-        {11, "B"},
-        {12, "Q"},
-        {13, "W"},
-        {14, "E"},
-        {15, "R"},
-        {16, "Y"},
-        {17, "T"},
-        {31, "O"},
-        {32, "U"},
-        {34, "I"},
-        {35, "P"},
-        {37, "L"},
-        {38, "J"},
-        {40, "K"},
-        {45, "N"},
-        {46, "M"},
-        // Digits
-        {29, "0"},
-        {18, "1"},
-        {19, "2"},
-        {20, "3"},
-        {21, "4"},
-        {23, "5"},
-        {22, "6"},
-        {26, "7"},
-        {28, "8"},
-        {25, "9"},
-        // Punctuation
-        {24, "="},
-        {27, "-"},
-        {30, "]"},
-        {33, "["},
-        {39, "'"},
-        {41, ";"},
-        {42, "\\"},
-        {43, ","},
-        {44, "/"},
-        {47, "."},
-        {50, "`"},
-        {49, " "},
-        // Other keys, by the names printed on a PC keyboard
-        {36, "Enter"},
-        {48, "Tab"},
-        {51, "Backspace"},
-        {117, "Delete"},
-        {123, QStringLiteral("←")},
-        {124, QStringLiteral("→")},
-        {125, QStringLiteral("↓")},
-        {126, QStringLiteral("↑")},
-        // Function keys
-        {122, "F1"},
-        {120, "F2"},
-        {99, "F3"},
-        {118, "F4"},
-        {96, "F5"},
-        {97, "F6"},
-        {98, "F7"},
-        {100, "F8"},
-        {101, "F9"},
-        {109, "F10"},
-        {103, "F11"},
-        {111, "F12"},
-    };
-    return glyphs;
-}
 
 QString spaceWord()
 {
@@ -116,11 +32,10 @@ bool isOneCharacter(const QString &text)
 
 } // namespace
 
-std::optional<QString> glyph(quint16 keyCode)
+std::optional<QString> BreathHotKey::glyph(quint16 keyCode)
 {
-    const auto &glyphs = keyGlyphs();
-    if (const auto found = glyphs.find(keyCode); found != glyphs.end())
-        return keyCode == 49 || found->second == u" " ? spaceWord() : found->second;
+    if (const std::optional<QString> printed = platform::keycodes::printedName(keyCode))
+        return *printed == u" " ? spaceWord() : *printed;
 
     const std::optional<QString> typed = platform::keyboardLayout().translate(keyCode);
     // What a key types is read into room for four UTF-16 code units; more is no glyph.
@@ -135,7 +50,7 @@ std::optional<QString> glyph(quint16 keyCode)
     return typed;
 }
 
-QString label(quint16 keyCode, quint32 modifiers)
+QString BreathHotKey::label(quint16 keyCode, quint32 modifiers)
 {
     QStringList parts;
     if (modifiers & control)
@@ -151,26 +66,12 @@ QString label(quint16 keyCode, quint32 modifiers)
     return parts.join(u'+');
 }
 
-bool isModifierKey(quint16 keyCode)
+bool BreathHotKey::isModifierKey(quint16 keyCode)
 {
     return keyCode >= 54 && keyCode <= 63;
 }
 
-quint32 carbonModifiers(quint64 flags)
-{
-    quint32 bits = 0;
-    if (flags & 0x40000)
-        bits |= control;
-    if (flags & 0x80000)
-        bits |= option;
-    if (flags & 0x20000)
-        bits |= shift;
-    if (flags & 0x100000)
-        bits |= command;
-    return bits;
-}
-
-std::optional<HotKeyRejection> rejection(quint16 keyCode, quint32 modifiers)
+std::optional<HotKeyRejection> BreathHotKey::rejection(quint16 keyCode, quint32 modifiers)
 {
     if (keyCode == 43 && modifiers == command)
         return HotKeyRejection::settings;
@@ -182,8 +83,6 @@ std::optional<HotKeyRejection> rejection(quint16 keyCode, quint32 modifiers)
         return HotKeyRejection::unusable;
     return std::nullopt;
 }
-
-} // namespace BreathHotKey
 
 HotKeySentence sentence(HotKeyRejection rejection)
 {

@@ -1,205 +1,191 @@
 #include "app/BreathHotKey.h"
-#include "platform/MainQueue.h"
 #include "platform/Platform.h"
 
-namespace BreathHotKey {
-
-namespace {
+#include <QPointer>
 
 using platform::HotKeyService;
 using Binding = HotKeyService::Binding;
 
-struct Combination {
-    quint32 keyCode;
-    quint32 modifiers;
-};
-
-// The registration's state, for the life of the process.
-std::optional<HotKeyService::Token> hotKey;
-std::optional<HotKeyService::Token> handler;
-quint32 keyCode = 16;
-quint32 modifiers = command;
-bool allowRetry = true;
-int attempts = 0;
-// The last attempt was refused, at once or by a later answer.
-bool refused = false;
-// While a desktop that answers later has not answered a combination use() took without
-// retry: the combination before it, which a refusal puts back.
-std::optional<Combination> fallback;
-// The one retry waiting on the main queue. A new attempt replaces it, so two attempts
-// never run in the same 0.4 s and no attempt outlives a release.
-std::optional<platform::MainQueue::Ticket> retry;
-
-void cancelRetry()
+BreathHotKey::BreathHotKey(QObject *parent)
+    : QObject(parent)
 {
-    if (retry)
-        platform::mainQueue().cancel(*retry);
-    retry.reset();
 }
 
-void unregisterHotKey()
+BreathHotKey::~BreathHotKey()
 {
-    if (hotKey)
-        platform::hotKeys().unregisterHotKey(*hotKey);
-    hotKey.reset();
+    cancelRetry();
+    unregisterHotKey();
+    removeHandler();
 }
 
-void removeHandler()
+void BreathHotKey::cancelRetry()
 {
-    if (handler)
-        platform::hotKeys().removeHandler(*handler);
-    handler.reset();
+    if (retry_)
+        platform::mainQueue().cancel(*retry_);
+    retry_.reset();
 }
 
-void announce()
+void BreathHotKey::unregisterHotKey()
 {
-    emit notifier().statusChanged();
+    if (hotKey_)
+        platform::hotKeys().unregisterHotKey(*hotKey_);
+    hotKey_.reset();
+}
+
+void BreathHotKey::removeHandler()
+{
+    if (handler_)
+        platform::hotKeys().removeHandler(*handler_);
+    handler_.reset();
 }
 
 // The desktop said no after all: like a refusal at once, without retries, and a
 // combination use() took without retry gives way to the one before it.
-void refusedByDesktop()
+void BreathHotKey::refusedByDesktop()
 {
     unregisterHotKey();
-    refused = true;
-    const std::optional<Combination> previous = fallback;
-    fallback.reset();
+    refused_ = true;
+    const std::optional<Combination> previous = fallback_;
+    fallback_.reset();
     if (previous) {
-        keyCode = previous->keyCode;
-        modifiers = previous->modifiers;
-        allowRetry = false;
+        keyCode_ = previous->keyCode;
+        modifiers_ = previous->modifiers;
+        allowRetry_ = false;
         registerHotKey();
-        emit notifier().refusedLater(quint16(keyCode), modifiers);
+        emit refusedLater(quint16(keyCode_), modifiers_);
     }
-    announce();
+    emit statusChanged();
 }
 
-void bindingChanged()
+void BreathHotKey::bindingChanged()
 {
-    if (hotKey) {
-        const Binding binding = platform::hotKeys().binding(*hotKey).binding;
+    if (hotKey_) {
+        const Binding binding = platform::hotKeys().binding(*hotKey_).binding;
         if (binding == Binding::refused) {
             refusedByDesktop();
             return;
         }
         if (binding != Binding::pending)
-            fallback.reset();
+            fallback_.reset();
     }
-    announce();
+    emit statusChanged();
 }
 
-} // namespace
-
-Notifier &notifier()
-{
-    // Never destroyed, like the registration it reports on.
-    static Notifier *const instance = new Notifier;
-    return *instance;
-}
-
-void registerHotKey()
+void BreathHotKey::registerHotKey()
 {
     cancelRetry();
-    if (hotKey)
+    if (hotKey_)
         return;
     HotKeyService &service = platform::hotKeys();
-    service.observeBindings(&bindingChanged);
-    if (!handler)
-        handler = service.installHandler(&hotKeyPressed);
+    // The service may outlive this registration and answer after it is gone.
+    const QPointer<BreathHotKey> self(this);
+    service.observeBindings([self] {
+        if (self)
+            self->bindingChanged();
+    });
+    if (!handler_)
+        handler_ = service.installHandler([self](const platform::HotKeyEvent *event) {
+            return self ? self->hotKeyPressed(event) : HotKeyService::eventNotHandled;
+        });
     const HotKeyService::Registration result =
-        service.registerHotKey(quint16(keyCode), modifiers, identity);
-    refused = result.status != HotKeyService::noError;
-    if (!refused)
-        hotKey = result.token;
+        service.registerHotKey(quint16(keyCode_), modifiers_, identity);
+    refused_ = result.status != HotKeyService::noError;
+    if (!refused_)
+        hotKey_ = result.token;
     // Another application holding the combination will not let go by itself.
-    else if (allowRetry && result.status != HotKeyService::alreadyRegistered &&
-             ++attempts <= maxRetries) {
-        retry = platform::mainQueue().post(retryDelay, [] {
-            retry.reset();
+    else if (allowRetry_ && result.status != HotKeyService::alreadyRegistered &&
+             ++attempts_ <= maxRetries) {
+        retry_ = platform::mainQueue().post(retryDelay, [this] {
+            retry_.reset();
             registerHotKey();
         });
     }
-    announce();
+    emit statusChanged();
 }
 
-bool use(quint16 newKeyCode, quint32 newModifiers, bool retryOnFailure)
+bool BreathHotKey::use(quint16 newKeyCode, quint32 newModifiers, bool retryOnFailure)
 {
-    const quint32 previousKeyCode = keyCode;
-    const quint32 previousModifiers = modifiers;
-    keyCode = newKeyCode;
-    modifiers = newModifiers;
-    attempts = 0;
-    allowRetry = retryOnFailure;
-    fallback.reset();
+    const quint32 previousKeyCode = keyCode_;
+    const quint32 previousModifiers = modifiers_;
+    keyCode_ = newKeyCode;
+    modifiers_ = newModifiers;
+    attempts_ = 0;
+    allowRetry_ = retryOnFailure;
+    fallback_.reset();
     unregisterHotKey();
     removeHandler();
     registerHotKey();
-    if (hotKey) {
+    if (hotKey_) {
         // Taken on, but the answer comes later: a refusal then puts the previous back.
-        if (!retryOnFailure && platform::hotKeys().binding(*hotKey).binding == Binding::pending)
-            fallback = Combination{previousKeyCode, previousModifiers};
+        if (!retryOnFailure && platform::hotKeys().binding(*hotKey_).binding == Binding::pending)
+            fallback_ = Combination{previousKeyCode, previousModifiers};
         return true;
     }
     if (retryOnFailure)
         return false;
     // Refused: put the previous combination back in service, once.
-    keyCode = previousKeyCode;
-    modifiers = previousModifiers;
-    allowRetry = false;
+    keyCode_ = previousKeyCode;
+    modifiers_ = previousModifiers;
+    allowRetry_ = false;
     removeHandler();
     registerHotKey();
     return false;
 }
 
-void releaseRegistration()
+void BreathHotKey::releaseRegistration()
 {
     // The recorder releases again after each refused key: only a change is news.
-    const bool changes = hotKey || retry || refused;
+    const bool changes = hotKey_ || retry_ || refused_;
     cancelRetry();
     unregisterHotKey();
-    refused = false;
+    refused_ = false;
     if (changes)
-        announce();
+        emit statusChanged();
 }
 
-void unregisterAll()
+void BreathHotKey::unregisterAll()
 {
     cancelRetry();
     unregisterHotKey();
     removeHandler();
-    refused = false;
-    fallback.reset();
-    announce();
+    refused_ = false;
+    fallback_.reset();
+    emit statusChanged();
 }
 
-void registerAtLaunch(quint16 storedKeyCode, quint32 storedModifiers)
+void BreathHotKey::registerAtLaunch(quint16 storedKeyCode, quint32 storedModifiers)
 {
     // The answer does not matter: a failure is retried, and launch shows no refusal.
     use(storedKeyCode, storedModifiers, true);
     // Once more when launching is complete, with the combination and retry state use()
     // left; a failure here follows the same retry rule.
-    platform::mainQueue().post(0, [] {
-        unregisterHotKey();
-        removeHandler();
-        registerHotKey();
+    platform::mainQueue().post(0, [self = QPointer<BreathHotKey>(this)] {
+        if (!self)
+            return;
+        self->unregisterHotKey();
+        self->removeHandler();
+        self->registerHotKey();
     });
 }
 
-HotKeyService::Status hotKeyPressed(const platform::HotKeyEvent *event)
+HotKeyService::Status BreathHotKey::hotKeyPressed(const platform::HotKeyEvent *event)
 {
     if (!event || !event->identity || *event->identity != identity)
         return HotKeyService::eventNotHandled;
-    platform::mainQueue().post(0, [] { act(); });
+    platform::mainQueue().post(0, [self = QPointer<BreathHotKey>(this)] {
+        if (self)
+            emit self->pressed();
+    });
     return HotKeyService::noError;
 }
 
-Status status()
+BreathHotKey::Status BreathHotKey::status() const
 {
     const HotKeyService &service = platform::hotKeys();
     if (!service.offersShortcuts())
         return {Standing::unavailable, {}};
-    if (hotKey) {
-        const HotKeyService::BindingState binding = service.binding(*hotKey);
+    if (hotKey_) {
+        const HotKeyService::BindingState binding = service.binding(*hotKey_);
         switch (binding.binding) {
         case Binding::active:
             return {Standing::registered, binding.trigger};
@@ -211,12 +197,12 @@ Status status()
             return {Standing::taken, {}};
         }
     }
-    if (retry)
+    if (retry_)
         return {Standing::pending, {}};
-    return {refused ? Standing::taken : Standing::released, {}};
+    return {refused_ ? Standing::taken : Standing::released, {}};
 }
 
-QString shownLabel(quint16 shownKeyCode, quint32 shownModifiers)
+QString BreathHotKey::shownLabel(quint16 shownKeyCode, quint32 shownModifiers) const
 {
     const Status now = status();
     if (now.standing == Standing::registered && !now.trigger.isEmpty())
@@ -224,23 +210,8 @@ QString shownLabel(quint16 shownKeyCode, quint32 shownModifiers)
     return label(shownKeyCode, shownModifiers);
 }
 
-State state()
+BreathHotKey::State BreathHotKey::state() const
 {
-    return {hotKey.has_value(), handler.has_value(), keyCode, modifiers, allowRetry,
-            attempts,           retry.has_value()};
+    return {hotKey_.has_value(), handler_.has_value(), keyCode_, modifiers_, allowRetry_,
+            attempts_,           retry_.has_value()};
 }
-
-void resetState()
-{
-    hotKey.reset();
-    handler.reset();
-    keyCode = 16;
-    modifiers = command;
-    allowRetry = true;
-    attempts = 0;
-    retry.reset();
-    refused = false;
-    fallback.reset();
-}
-
-} // namespace BreathHotKey

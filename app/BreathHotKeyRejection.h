@@ -4,8 +4,8 @@
 
 // Why a proposed global shortcut is refused.
 enum class HotKeyRejection {
-    tessel,   // Command-L, which the sibling application uses
-    settings, // Command-comma, the standard settings shortcut
+    tessel,   // Super+L, which the sibling application uses
+    settings, // Super+comma, which opens Settings
     modifier, // neither command, option nor control
     unusable, // a key without a display glyph
     taken,    // the desktop refused to register it

@@ -1,5 +1,6 @@
 #include "app/BreathModel.h"
 
+#include "app/BreathHotKey.h"
 #include "app/BreathTask.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
@@ -9,21 +10,16 @@ namespace {
 const QString soundOnKey = QStringLiteral("nuvel.soundOn");
 } // namespace
 
-BreathModel &BreathModel::shared()
-{
-    // Deliberately never destroyed: views and the hot-key handler may reach it until
-    // the process ends.
-    static BreathModel *const model = new BreathModel;
-    return *model;
-}
-
-BreathModel::BreathModel(QObject *parent)
+BreathModel::BreathModel(BreathHotKey &hotKey, QObject *parent)
     : QObject(parent)
     , theme_(ThemeChoice::stored())
     , skin_(BreathSkin::stored())
     , languageChoice_(Language::choice())
     , phaseBegan_(platform::mainQueue().now())
     , soundOn_(platform::preferences().boolValue(soundOnKey))
+    , hotKeyCode_(BreathHotKey::defaultKeyCode)
+    , hotKeyModifiers_(BreathHotKey::defaultModifiers)
+    , hotKey_(hotKey)
 {
     loadStoredShortcut();
     followHotKeyStatus();
@@ -39,7 +35,7 @@ void BreathModel::setTheme(ThemeChoice theme)
         // A choice that cannot be saved is not taken: the theme in effect stays.
         if (!theme_.store())
             assign(theme_, ThemeChoice::stored());
-        theme_.apply();
+        emit themeChanged();
     }
 }
 
@@ -58,7 +54,7 @@ void BreathModel::setLanguageChoice(LanguageChoice choice)
     if (changed) {
         if (!Language::setChoice(languageChoice_))
             assign(languageChoice_, Language::choice());
-        Language::retitle();
+        emit languageChanged();
         applyLoginStatus(std::nullopt);
     }
 }

@@ -9,31 +9,30 @@
 #include <memory>
 #include <optional>
 
+class BreathHotKey;
 class BreathTask;
 
 // What a breath needs of the floating panel that shows it.
 class BreathStage {
 public:
     virtual ~BreathStage() = default;
-    // Shows the panel at the given content height and brings it forward as the key window.
+    // Shows the panel at the given content height and brings it forward as the active window.
     virtual void present(double height) = 0;
     // Hides the panel if it exists, without closing it.
     virtual void hide() = 0;
 };
 
-// Every setting of the program and the state of the current breath. One instance,
-// shared(), is observed by every view: each assignment to a field sends willChange()
-// once, just before the value is stored, also when the value does not change.
+// Every setting of the program and the state of the current breath. The application
+// makes one and hands it to every view, which observes it: each assignment to a field
+// sends willChange() once, also when the value does not change.
 class BreathModel : public QObject {
     Q_OBJECT
 public:
     enum class Step { idle, inhale, exhale, done };
 
-    // The one model of the process, created on first use and never destroyed.
-    static BreathModel &shared();
-
-    // Reads the stored settings. Only shared() and tests make models.
-    explicit BreathModel(QObject *parent = nullptr);
+    // Reads the stored settings. The shortcut's registration is the application's; the
+    // model follows where it stands, changes it, and answers its presses.
+    explicit BreathModel(BreathHotKey &hotKey, QObject *parent = nullptr);
     ~BreathModel() override;
 
     ThemeChoice theme() const { return theme_; }
@@ -50,7 +49,7 @@ public:
     quint32 hotKeyModifiers() const { return hotKeyModifiers_; }
     std::optional<HotKeyRejection> hotKeyRejection() const { return hotKeyRejection_; }
 
-    // Setting fields carry their side effects (storing, applying, retitling). A setting
+    // Setting fields carry their side effects (storing, announcing). A setting
     // that cannot be saved is not taken: the field goes back to the value in effect, so
     // no control shows a change that a restart would not find.
     void setTheme(ThemeChoice theme);
@@ -80,9 +79,16 @@ public:
     void start();
     // Ends the breath at once: step becomes idle. Callers hide the panel.
     void halt();
-    // The breath's panel; the shared breath panel unless a test gives another.
+    // What the global shortcut does: during a breath, bring its panel forward without
+    // restarting it; otherwise start a breath.
+    void startOrPresent();
+    // The panel that shows the breath, handed in by whoever made it; until then, and
+    // after setStage(nullptr), breaths run unseen.
     void setStage(BreathStage *stage) { stage_ = stage; }
-    BreathStage &stage();
+    BreathStage &stage() { return stage_ ? *stage_ : unseen_; }
+    // The global shortcut's registration.
+    BreathHotKey &hotKey() { return hotKey_; }
+    const BreathHotKey &hotKey() const { return hotKey_; }
     // The running (or last finished) breath; none after halt.
     const BreathTask *task() const { return task_.get(); }
 
@@ -97,7 +103,13 @@ public:
     void applyLoginStatus(std::optional<QString> failure);
 
 signals:
+    // Sent before the new value is stored: a slot connected directly still reads the old
+    // one. Views follow through BreathModelObserver, which reads on a later turn.
     void willChange();
+    // The theme or the language choice was set to a new value (sent once it is stored, or
+    // given back when it could not be): whoever holds windows restyles or retitles them.
+    void themeChanged();
+    void languageChanged();
 
 private:
     template <class T> void assign(T &field, T value)
@@ -106,7 +118,8 @@ private:
         field = std::move(value);
     }
     void loadStoredShortcut();
-    // Follows the desktop's answers to the registration (BreathHotKey::status()).
+    // Follows the desktop's answers to the registration (BreathHotKey::status()) and the
+    // shortcut's presses.
     void followHotKeyStatus();
     void hotKeyStatusChanged();
     void shortcutRefusedLater(quint16 keyCode, quint32 modifiers);
@@ -121,8 +134,8 @@ private:
     bool soundOn_ = false;
     bool launchAtLoginOn_ = false;
     std::optional<QString> launchAtLoginMessage_;
-    quint16 hotKeyCode_ = 16;
-    quint32 hotKeyModifiers_ = 256;
+    quint16 hotKeyCode_;
+    quint32 hotKeyModifiers_;
     std::optional<HotKeyRejection> hotKeyRejection_;
     // A shortcut setShortcut took whose registration the desktop has not answered yet,
     // and the one before it.
@@ -134,7 +147,13 @@ private:
     };
     std::optional<UnconfirmedShortcut> unconfirmed_;
     std::unique_ptr<BreathTask> task_;
+    BreathHotKey &hotKey_;
     BreathStage *stage_ = nullptr;
+    // The stage while none is handed in: shows nothing.
+    struct Unseen final : BreathStage {
+        void present(double) override {}
+        void hide() override {}
+    } unseen_;
 };
 
 const char *toString(BreathModel::Step step);

@@ -39,7 +39,7 @@ bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
     }
     const quint16 previousKeyCode = hotKeyCode_;
     const quint32 previousModifiers = hotKeyModifiers_;
-    if (!BreathHotKey::use(keyCode, modifiers, false)) {
+    if (!hotKey_.use(keyCode, modifiers, false)) {
         // use() has put the previous shortcut back in service.
         setHotKeyRejection(HotKeyRejection::taken);
         return false;
@@ -48,7 +48,7 @@ bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
     setHotKeyCode(keyCode);
     setHotKeyModifiers(modifiers);
     setHotKeyRejection(std::nullopt);
-    if (BreathHotKey::status().standing == BreathHotKey::Standing::pending)
+    if (hotKey_.status().standing == BreathHotKey::Standing::pending)
         unconfirmed_ = UnconfirmedShortcut{keyCode, modifiers, previousKeyCode, previousModifiers};
     else
         storeShortcut(keyCode, modifiers);
@@ -64,11 +64,9 @@ void BreathModel::storeShortcut(quint16 keyCode, quint32 modifiers)
 
 void BreathModel::followHotKeyStatus()
 {
-    BreathHotKey::Notifier &notifier = BreathHotKey::notifier();
-    connect(&notifier, &BreathHotKey::Notifier::statusChanged, this,
-            &BreathModel::hotKeyStatusChanged);
-    connect(&notifier, &BreathHotKey::Notifier::refusedLater, this,
-            &BreathModel::shortcutRefusedLater);
+    connect(&hotKey_, &BreathHotKey::statusChanged, this, &BreathModel::hotKeyStatusChanged);
+    connect(&hotKey_, &BreathHotKey::refusedLater, this, &BreathModel::shortcutRefusedLater);
+    connect(&hotKey_, &BreathHotKey::pressed, this, &BreathModel::startOrPresent);
 }
 
 // Views show where the shortcut stands, so a change of it is a change of the model.
@@ -77,8 +75,8 @@ void BreathModel::hotKeyStatusChanged()
     emit willChange();
     if (!unconfirmed_)
         return;
-    const BreathHotKey::Standing standing = BreathHotKey::status().standing;
-    const BreathHotKey::State registration = BreathHotKey::state();
+    const BreathHotKey::Standing standing = hotKey_.status().standing;
+    const BreathHotKey::State registration = hotKey_.state();
     const bool ours = registration.keyCode == unconfirmed_->keyCode &&
                       registration.modifiers == unconfirmed_->modifiers;
     if (ours && (standing == BreathHotKey::Standing::registered ||

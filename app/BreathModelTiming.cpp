@@ -1,5 +1,4 @@
 #include "app/BreathModel.h"
-#include "app/BreathPanel.h"
 #include "app/BreathTask.h"
 
 void BreathModel::start()
@@ -18,11 +17,12 @@ void BreathModel::halt()
     setStep(Step::idle);
 }
 
-BreathStage &BreathModel::stage()
+void BreathModel::startOrPresent()
 {
-    if (!stage_)
-        stage_ = &BreathPanelController::shared();
-    return *stage_;
+    if (running())
+        stage().present(BreathTask::panelHeight);
+    else
+        start();
 }
 
 void pressStartEnd(BreathModel &model)

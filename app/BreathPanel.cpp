@@ -1,8 +1,10 @@
 #include "app/BreathPanel.h"
 
+#include "app/BreathTask.h"
 #include "app/BreathView.h"
 #include "app/Language.h"
 #include "platform/Appearance.h"
+#include "platform/KeyCodes.h"
 #include "platform/KeyMonitors.h"
 #include "platform/Platform.h"
 #include "platform/WindowFunctions.h"
@@ -48,19 +50,6 @@ private:
     std::function<void()> onClose_;
 };
 
-platform::Appearance appearanceFor(ThemeChoice theme)
-{
-    switch (theme) {
-    case ThemeChoice::light:
-        return platform::Appearance::light;
-    case ThemeChoice::dark:
-        return platform::Appearance::dark;
-    case ThemeChoice::system:
-        break;
-    }
-    return platform::Appearance::none;
-}
-
 QScreen *screenUnderPointer()
 {
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
@@ -69,17 +58,15 @@ QScreen *screenUnderPointer()
 
 } // namespace
 
-BreathPanelController &BreathPanelController::shared()
-{
-    static BreathPanelController *const controller =
-        new BreathPanelController(BreathModel::shared());
-    return *controller;
-}
-
 BreathPanelController::BreathPanelController(BreathModel &model, QObject *parent)
     : QObject(parent)
     , model_(model)
 {
+}
+
+BreathPanelController::~BreathPanelController()
+{
+    delete panel_;
 }
 
 QWidget *BreathPanelController::ensurePanel()
@@ -88,11 +75,11 @@ QWidget *BreathPanelController::ensurePanel()
         return panel_;
     auto *window = new BreathPanelWindow([this] { model_.halt(); });
     window->setWindowTitle(Language::s(Language::productTitleZh, Language::productTitleEn));
-    platform::setAppearance(window, appearanceFor(model_.theme()));
+    platform::setAppearance(window, model_.theme().appearance());
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new BreathView(model_, window));
-    window->setFixedSize(width, 360);
+    window->setFixedSize(width, int(BreathTask::panelHeight));
     window->winId();
     platform::offerFixedWindowFunctions(window, platform::Minimise::withheld);
     platform::showOnAllWorkspaces(window);
@@ -126,7 +113,8 @@ void BreathPanelController::hide()
 void BreathPanelController::installEscape()
 {
     platform::keyMonitors().add([this](const platform::KeyPress &press) {
-        if (press.keyCode != 53 || !panel_ || QApplication::activeWindow() != panel_)
+        if (press.keyCode != platform::keycodes::escape || !panel_ ||
+            QApplication::activeWindow() != panel_)
             return false;
         model_.halt();
         panel_->hide();

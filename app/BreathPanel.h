@@ -6,17 +6,17 @@
 #include <QPointer>
 #include <QWidget>
 
-// Owns the floating panel that shows a breath: made on the first breath and kept for
-// the life of the process, hidden between breaths. It stays above other windows, on
+// Owns the floating panel that shows a breath: made on the first breath and kept while
+// the controller lives, hidden between breaths. It stays above other windows, on
 // every workspace, and can be dragged by its background.
 class BreathPanelController final : public QObject, public BreathStage {
     Q_OBJECT
 public:
     static constexpr int width = 320;
 
-    static BreathPanelController &shared();
-    // Only shared() and tests make controllers.
     explicit BreathPanelController(BreathModel &model, QObject *parent = nullptr);
+    // The panel goes with its controller, before the model it shows.
+    ~BreathPanelController() override;
 
     // Makes the panel if needed, gives it the current language's title and the content
     // size width × height, centres it unless it is visible already (a minimised panel
@@ -25,7 +25,7 @@ public:
     // Hides the panel (not a close: the breath is not halted by this).
     void hide() override;
     // Esc while the panel is the active window halts the breath and hides the panel.
-    // Installed once, for the life of the process.
+    // Installed once, for the life of the application.
     void installEscape();
 
     // None until the first present().

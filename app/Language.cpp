@@ -1,11 +1,8 @@
 #include "app/Language.h"
 
-#include "platform/Appearance.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
-
-#include <QWidget>
 
 namespace {
 
@@ -88,13 +85,17 @@ bool ThemeChoice::store() const
     return storeChoice(themeKey, *this);
 }
 
-void ThemeChoice::apply() const
+platform::Appearance ThemeChoice::appearance() const
 {
-    const auto appearance = value_ == light  ? platform::Appearance::light
-                            : value_ == dark ? platform::Appearance::dark
-                                             : platform::Appearance::none;
-    for (QWidget *window : platform::applicationWindows())
-        platform::setAppearance(window, appearance);
+    switch (value_) {
+    case light:
+        return platform::Appearance::light;
+    case dark:
+        return platform::Appearance::dark;
+    case system:
+        break;
+    }
+    return platform::Appearance::none;
 }
 
 namespace Language {
@@ -126,22 +127,6 @@ bool isChinese(LanguageChoice choice)
 QString s(const QString &zh, const QString &en)
 {
     return isChinese(choice()) ? zh : en;
-}
-
-void retitle()
-{
-    const QString settingsTitle = s(settingsTitleZh, settingsTitleEn);
-    const QString productTitle = s(productTitleZh, productTitleEn);
-    for (QWidget *window : platform::applicationWindows()) {
-        const QString title = window->windowTitle();
-        if (window->objectName() == settingsIdentifier || title == settingsTitleZh ||
-            title == settingsTitleEn) {
-            window->setObjectName(settingsIdentifier);
-            window->setWindowTitle(settingsTitle);
-        } else if (title == productTitleZh || title == productTitleEn) {
-            window->setWindowTitle(productTitle);
-        }
-    }
 }
 
 } // namespace Language

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Appearance.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -47,8 +49,8 @@ public:
     static ThemeChoice stored();
     // False when it could not be saved (the stored theme is then unchanged).
     bool store() const;
-    // Gives every open window of the application this appearance.
-    void apply() const;
+    // How a window of this theme looks.
+    platform::Appearance appearance() const;
 
 private:
     Value value_;
@@ -57,6 +59,7 @@ private:
 // The language rule and the texts that depend on it, for code without a model at hand.
 namespace Language {
 
+// The settings window's identifier (its object name), whatever its title.
 inline const QString settingsIdentifier = QStringLiteral("nuvel-settings");
 inline const QString settingsTitleZh = QStringLiteral("澄息设置");
 inline const QString settingsTitleEn = QStringLiteral("Nuvel Settings");
@@ -74,8 +77,5 @@ bool isChinese(LanguageChoice choice);
 
 // zh when the stored choice means Chinese, else en.
 QString s(const QString &zh, const QString &en);
-
-// Renames the settings window and the product windows into the current language.
-void retitle();
 
 } // namespace Language

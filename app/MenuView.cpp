@@ -19,7 +19,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::Foreground;
@@ -49,13 +48,6 @@ protected:
 private:
     BreathModel &model_;
 };
-
-void activateApplication(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 } // namespace
 
@@ -165,10 +157,10 @@ void MenuView::refresh()
     status_->update();
 
     // Only a shortcut the desktop holds is offered as a way to start.
-    shortcutHint_->setVisible(BreathHotKey::status().standing ==
+    shortcutHint_->setVisible(model_.hotKey().status().standing ==
                               BreathHotKey::Standing::registered);
     const QString shortcut =
-        BreathHotKey::shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers());
+        model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers());
     shortcutHint_->setText(
         model_.s(shortcut + QStringLiteral(" 开始"), shortcut + QStringLiteral(" start")));
     shortcutHint_->setToolTip(
@@ -211,29 +203,10 @@ void MenuView::changeEvent(QEvent *event)
 void MenuView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    model_.theme().apply();
-}
-
-QWidget *MenuView::settingsWindow()
-{
-    for (QWidget *window : platform::applicationWindows()) {
-        if (window->objectName() == Language::settingsIdentifier ||
-            window->windowTitle() == Language::settingsTitleZh ||
-            window->windowTitle() == Language::settingsTitleEn)
-            return window;
-    }
-    return nullptr;
+    platform::setAppearance(window(), model_.theme().appearance());
 }
 
 void MenuView::openSettings()
 {
-    if (QWidget *window = settingsWindow()) {
-        activateApplication(window);
-        return;
-    }
     openWindow_(QStringLiteral("settings"));
-    QTimer::singleShot(0, this, [] {
-        if (QWidget *window = settingsWindow())
-            activateApplication(window);
-    });
 }

@@ -19,10 +19,8 @@ public:
     MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWindow,
              QWidget *parent = nullptr);
 
-    // Brings the settings window forward, or opens it.
+    // Opens the settings window by its id; the application brings an open one forward.
     void openSettings();
-    // The open settings window, found by its identifier or either of its titles.
-    static QWidget *settingsWindow();
 
     // The breath's state under the name ("Breathe for one minute" when idle).
     QString subtitle() const;

@@ -10,13 +10,22 @@
 #include "app/NuvelAppTrayIcon.h"
 #include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
+#include "platform/Appearance.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+AppDelegate::AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel)
+    : model_(model)
+    , hotKey_(hotKey)
+    , panel_(panel)
+{
+}
 
 void AppDelegate::applicationWillFinishLaunching()
 {
@@ -26,25 +35,29 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    BreathPanelController::shared().installEscape();
+    panel_.installEscape();
     // A silent check: a failure shows nothing.
     platform::mainQueue().post(0, [] { UpdateCenter::shared().check(false); });
 
-    const BreathModel &model = BreathModel::shared();
-    BreathHotKey::registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
+    hotKey_.registerAtLaunch(model_.hotKeyCode(), model_.hotKeyModifiers());
 }
 
 void AppDelegate::applicationWillTerminate()
 {
-    BreathHotKey::unregisterAll();
+    hotKey_.unregisterAll();
 }
 
-NuvelApp::NuvelApp(BreathModel &model, QObject *parent)
+NuvelApp::NuvelApp(QObject *parent)
     : QObject(parent)
-    , model_(model)
+    , model_(hotKey_)
+    , panel_(model_)
+    , delegate_(model_, hotKey_, panel_)
     , tray_(new QSystemTrayIcon(this))
-    , observer_(new BreathModelObserver(model, this, [this] { refreshTray(); }))
+    , observer_(new BreathModelObserver(model_, this, [this] { refreshTray(); }))
 {
+    model_.setStage(&panel_);
+    connect(&model_, &BreathModel::themeChanged, this, &NuvelApp::restyleWindows);
+    connect(&model_, &BreathModel::languageChanged, this, &NuvelApp::retitleWindows);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
@@ -55,7 +68,12 @@ NuvelApp::NuvelApp(BreathModel &model, QObject *parent)
     refreshTray();
 }
 
-NuvelApp::~NuvelApp() = default;
+NuvelApp::~NuvelApp()
+{
+    // The windows show the model: they go first.
+    delete settingsWindow_;
+    delete menuWindow_;
+}
 
 void NuvelApp::launch()
 {
@@ -66,6 +84,28 @@ void NuvelApp::launch()
         nameTrayWindow();
     } else
         showMenuWindow();
+}
+
+void NuvelApp::restyleWindows()
+{
+    const platform::Appearance appearance = model_.theme().appearance();
+    for (QWidget *window :
+         {panel_.panel(), static_cast<QWidget *>(menuWindow_.data()), settingsWindow_.data()}) {
+        if (window)
+            platform::setAppearance(window, appearance);
+    }
+}
+
+void NuvelApp::retitleWindows()
+{
+    const QString productTitle = model_.s(Language::productTitleZh, Language::productTitleEn);
+    if (QWidget *panel = panel_.panel())
+        panel->setWindowTitle(productTitle);
+    if (menuWindow_)
+        menuWindow_->setWindowTitle(productTitle);
+    if (settingsWindow_)
+        settingsWindow_->setWindowTitle(
+            model_.s(Language::settingsTitleZh, Language::settingsTitleEn));
 }
 
 QString NuvelApp::label() const
@@ -105,20 +145,27 @@ void NuvelApp::openWindow(const QString &id)
         return;
     if (!settingsWindow_)
         settingsWindow_ = makeSettingsWindow();
-    settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    const auto bringForward = [window = settingsWindow_] {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+    bringForward();
+    // Again once the tray item's window, which loses the focus to it, has gone.
+    QTimer::singleShot(0, settingsWindow_, bringForward);
 }
 
 QWidget *NuvelApp::makeSettingsWindow()
 {
-    // Titled in the language of the moment; the language's retitling finds it by this
-    // title and tags it with its identifier.
-    // Fixed in size, so no maximise button.
+    // Known by its identifier, titled in the language of the moment; fixed in size, so
+    // no maximise button.
     auto *window =
         new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->setObjectName(Language::settingsIdentifier);
     window->setWindowTitle(model_.s(Language::settingsTitleZh, Language::settingsTitleEn));
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -150,5 +197,5 @@ void NuvelApp::showMenuWindow()
 
 void NuvelApp::breathe()
 {
-    BreathHotKey::act();
+    model_.startOrPresent();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/BreathHotKey.h"
+#include "app/BreathModel.h"
+#include "app/BreathPanel.h"
 #include "app/NuvelAppTrayIcon.h"
 
 #include <QObject>
@@ -8,44 +11,51 @@
 #include <QWidget>
 #include <optional>
 
-class BreathModel;
 class BreathModelObserver;
 class MenuWindow;
 class QSystemTrayIcon;
 class QWidget;
 
-// The application's launch and quit notifications.
+// The steps of launching and quitting, which NuvelApp runs in this order.
 class AppDelegate {
 public:
-    // Nuvel is an accessory: no taskbar entry for its small windows, and it keeps
-    // running with no window open.
+    AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel);
+
+    // Nuvel keeps running with no window open: it lives in the tray.
     void applicationWillFinishLaunching();
-    // Installs the panel's Esc handling, starts the silent update check and registers
-    // the global shortcut.
+    // Installs the panel's Esc handling, posts the silent update check to the main queue
+    // and registers the global shortcut.
     void applicationDidFinishLaunching();
     // Releases the global shortcut.
     void applicationWillTerminate();
+
+private:
+    BreathModel &model_;
+    BreathHotKey &hotKey_;
+    BreathPanelController &panel_;
 };
 
-// The program's outer shell: the tray item, whose image and label follow the model, and the
-// settings window, opened by the id "settings".
+// The program: it makes and owns the shortcut's registration, the model and the breath's
+// panel, and wires them together; and it is the outer shell: the tray item, whose image
+// and label follow the model, and the settings window, opened by the id "settings".
 class NuvelApp final : public QObject {
     Q_OBJECT
 public:
-    explicit NuvelApp(BreathModel &model, QObject *parent = nullptr);
+    explicit NuvelApp(QObject *parent = nullptr);
+    // Closes the windows it made, then ends the panel, the model and the registration.
     ~NuvelApp() override;
 
-    // Runs the delegate's launch notifications and shows the tray item (or, on a
-    // desktop without a tray, the menu-bar window).
+    // Runs the delegate's launch steps and shows the tray item (or, on a desktop without
+    // a tray, the tray item's window on its own). Quitting the application runs its quit step.
     void launch();
     // What the tray item reads now (its tool tip and accessible name): the phase word
     // during a breath, else the name.
     QString label() const;
     // Opens the window scene with this id ("settings"), making it on first use.
     void openWindow(const QString &id);
-    // Shows the menu-bar window, or hides it when it is showing.
+    // Shows the tray item's window, or hides it when it is showing.
     void toggleMenuWindow();
-    // Shows the menu-bar window (a second launch asks for this).
+    // Shows the tray item's window (a second launch asks for this).
     void showMenuWindow();
     // Does what the global shortcut does (`nuvel --breathe`).
     void breathe();
@@ -53,14 +63,25 @@ public:
     QSystemTrayIcon *trayIcon() const { return tray_; }
     // The tray item's window, made on first use.
     MenuWindow &menuWindow();
+    // The settings window; none until openWindow("settings") makes it.
+    QWidget *settingsWindow() const { return settingsWindow_; }
     AppDelegate &delegate() { return delegate_; }
+    BreathModel &model() { return model_; }
+    BreathHotKey &hotKey() { return hotKey_; }
+    BreathPanelController &panel() { return panel_; }
 
 private:
+    // The windows the application made (those it has made so far) follow the theme and
+    // the language choice at once.
+    void restyleWindows();
+    void retitleWindows();
     void refreshTray();
     void nameTrayWindow();
     QWidget *makeSettingsWindow();
 
-    BreathModel &model_;
+    BreathHotKey hotKey_;
+    BreathModel model_;
+    BreathPanelController panel_;
     AppDelegate delegate_;
     QSystemTrayIcon *tray_ = nullptr;
     BreathModelObserver *observer_ = nullptr;

@@ -18,7 +18,7 @@ QString whereNuvelIs(const BreathModel &model, bool inTray)
         how = model.s(QStringLiteral("在桌面的键盘设置里把 nuvel --breathe 设为快捷键"),
                       QStringLiteral("bind nuvel --breathe to a key in your desktop's "
                                      "keyboard settings to breathe"));
-    } else if (BreathHotKey::state().registered) {
+    } else if (model.hotKey().state().registered) {
         how = model.s(QStringLiteral("按 %1 开始呼吸").arg(shortcut),
                       QStringLiteral("press %1 to breathe").arg(shortcut));
     } else {

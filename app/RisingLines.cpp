@@ -1,5 +1,6 @@
 #include "app/RisingLines.h"
 
+#include "app/RisingLinesText.h"
 #include "platform/FrameClock.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
@@ -60,7 +61,7 @@ void RisingLines::layOut()
     if (width() == laidOutWidth_)
         return;
     laidOutWidth_ = width();
-    column_ = RisingLinesColumn(rows(paragraphs_, width()), width());
+    column_ = RisingLinesColumn(RisingLinesText::rows(paragraphs_, width()), width());
     ++layoutCount_;
     columnImageStale_ = true;
 }

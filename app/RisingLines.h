@@ -3,7 +3,6 @@
 #include "app/RisingLinesColumn.h"
 #include "app/RisingLinesMotion.h"
 
-#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
@@ -20,30 +19,11 @@ class RisingLines final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double windowHeight = 156;
-    static constexpr double fontSize = 13;
     static constexpr double dragThreshold = 2;
     // The mask is opaque down to this fraction of the height, then fades to nothing.
     static constexpr double fadeStart = 0.84;
 
     explicit RisingLines(QStringList paragraphs, QWidget *parent = nullptr);
-
-    // The text pipeline. Pure: it depends only on its arguments and on measuring with
-    // font(), the same font that draws the rows.
-
-    // The system font at 13 points, regular.
-    static QFont font();
-    // Cut after each "。", "！" or "？", trimmed; blank pieces are dropped.
-    static QStringList sentences(const QString &text);
-    // Cut after each "，" or "：" outside any bracket; nothing is trimmed.
-    static QStringList clauses(const QString &text);
-    // Whether the text, set as one line, is at most limit points wide.
-    static bool fits(const QString &text, double limit);
-    // The text as lines of whole clauses packed greedily up to limit.
-    static QStringList wrap(const QString &text, double limit);
-    // 0.7 of the window width, never less than 120 points.
-    static double wrapLimit(double width);
-    // Every sentence of every paragraph wrapped at the window's limit, as one list.
-    static QStringList rows(const QStringList &paragraphs, double width);
 
     const QStringList &paragraphs() const { return paragraphs_; }
     void setParagraphs(QStringList paragraphs);

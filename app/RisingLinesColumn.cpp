@@ -1,6 +1,6 @@
 #include "app/RisingLinesColumn.h"
 
-#include "app/RisingLines.h"
+#include "app/RisingLinesText.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -13,7 +13,7 @@ RisingLinesColumn::~RisingLinesColumn() = default;
 RisingLinesColumn::RisingLinesColumn(const QStringList &rows, double width)
     : width_(width)
 {
-    const QFont font = RisingLines::font();
+    const QFont font = RisingLinesText::font();
     QTextOption option(Qt::AlignHCenter);
     // A row that is still wider than the window wraps inside it, never past its sides.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

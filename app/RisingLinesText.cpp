@@ -1,4 +1,4 @@
-#include "app/RisingLines.h"
+#include "app/RisingLinesText.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -29,7 +29,9 @@ bool isOneOf(const QString &character, const QString &set)
 
 } // namespace
 
-QFont RisingLines::font()
+namespace RisingLinesText {
+
+QFont font()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     // Sizes here are logical pixels, the same unit as the 156-point window.
@@ -39,7 +41,7 @@ QFont RisingLines::font()
     return font;
 }
 
-QStringList RisingLines::sentences(const QString &text)
+QStringList sentences(const QString &text)
 {
     static const QString enders = QStringLiteral("。！？");
     QStringList result;
@@ -59,7 +61,7 @@ QStringList RisingLines::sentences(const QString &text)
     return result;
 }
 
-QStringList RisingLines::clauses(const QString &text)
+QStringList clauses(const QString &text)
 {
     static const QString openers = QStringLiteral("「『（《");
     static const QString closers = QStringLiteral("」』）》");
@@ -83,12 +85,12 @@ QStringList RisingLines::clauses(const QString &text)
     return result;
 }
 
-bool RisingLines::fits(const QString &text, double limit)
+bool fits(const QString &text, double limit)
 {
     return QFontMetricsF(font()).horizontalAdvance(text) <= limit;
 }
 
-QStringList RisingLines::wrap(const QString &text, double limit)
+QStringList wrap(const QString &text, double limit)
 {
     if (fits(text, limit))
         return {text};
@@ -113,12 +115,12 @@ QStringList RisingLines::wrap(const QString &text, double limit)
     return lines;
 }
 
-double RisingLines::wrapLimit(double width)
+double wrapLimit(double width)
 {
     return std::max(0.7 * width, 120.0);
 }
 
-QStringList RisingLines::rows(const QStringList &paragraphs, double width)
+QStringList rows(const QStringList &paragraphs, double width)
 {
     const double limit = wrapLimit(width);
     QStringList result;
@@ -128,3 +130,5 @@ QStringList RisingLines::rows(const QStringList &paragraphs, double width)
     }
     return result;
 }
+
+} // namespace RisingLinesText

@@ -93,7 +93,7 @@ void SettingsView::refresh()
         shownLanguage_ = language;
         ++aboutEntry_;
         renewAboutPage();
-        Language::retitle();
+        nameWindow();
     }
 }
 
@@ -103,6 +103,14 @@ void SettingsView::showEvent(QShowEvent *event)
     // The window takes this content's fixed size: no maximise, no resizing.
     platform::offerFixedWindowFunctions(window(), platform::Minimise::offered);
     model_.applyLoginStatus(std::nullopt);
-    Language::retitle();
-    model_.theme().apply();
+    nameWindow();
+    platform::setAppearance(window(), model_.theme().appearance());
+}
+
+void SettingsView::nameWindow()
+{
+    if (window() == this)
+        return;
+    window()->setObjectName(Language::settingsIdentifier);
+    window()->setWindowTitle(model_.s(Language::settingsTitleZh, Language::settingsTitleEn));
 }

@@ -36,6 +36,9 @@ private:
     void refresh();
     void renewAboutPage();
     void nameTabPages();
+    // Gives the window this view fills its identifier and its title in the language of
+    // the moment.
+    void nameWindow();
 
     BreathModel &model_;
     QTabWidget *tabs_;

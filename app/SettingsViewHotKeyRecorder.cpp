@@ -44,7 +44,7 @@ HotKeyRecorder::~HotKeyRecorder()
     // Destroyed mid-recording without being hidden first: the shortcut must not stay off.
     if (recording_) {
         removeMonitor();
-        BreathHotKey::registerHotKey();
+        model_.hotKey().registerHotKey();
     }
 }
 
@@ -56,10 +56,10 @@ void HotKeyRecorder::setRecording(bool recording)
     removeMonitor();
     if (!recording_) {
         // The new shortcut after a success (registered already), the old one otherwise.
-        BreathHotKey::registerHotKey();
+        model_.hotKey().registerHotKey();
     } else {
         model_.setHotKeyRejection(std::nullopt);
-        BreathHotKey::releaseRegistration();
+        model_.hotKey().releaseRegistration();
         monitor_ = platform::keyMonitors().add(
             [this](const platform::KeyPress &press) {
                 capture(press);
@@ -73,19 +73,19 @@ void HotKeyRecorder::setRecording(bool recording)
 void HotKeyRecorder::capture(const platform::KeyPress &press)
 {
     // Esc only ends the recording, with any modifiers and also as a repeat.
-    if (press.keyCode == BreathHotKey::escapeKeyCode) {
+    if (press.keyCode == platform::keycodes::escape) {
         setRecording(false);
         return;
     }
     if (press.isRepeat || BreathHotKey::isModifierKey(press.keyCode))
         return;
-    const quint32 modifiers = BreathHotKey::carbonModifiers(press.modifierFlags);
+    const quint32 modifiers = platform::keyFlags::toModifiers(press.modifierFlags);
     if (model_.setShortcut(press.keyCode, modifiers)) {
         setRecording(false);
         return;
     }
     // A refused combination may have put the previous one back in service.
-    BreathHotKey::releaseRegistration();
+    model_.hotKey().releaseRegistration();
 }
 
 void HotKeyRecorder::removeMonitor()
@@ -105,9 +105,9 @@ void HotKeyRecorder::hideEvent(QHideEvent *event)
 
 void HotKeyRecorder::refresh()
 {
-    label_->setText(recording_
-                        ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
-                        : BreathHotKey::shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers()));
+    label_->setText(
+        recording_ ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
+                   : model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers()));
     button_->setText(recording_ ? model_.s(QStringLiteral("取消"), QStringLiteral("Cancel"))
                                 : model_.s(QStringLiteral("更改"), QStringLiteral("Change")));
 }

@@ -8,7 +8,7 @@ ShortcutRowContent shortcutRowContent(const BreathModel &model)
     const auto s = [&model](const char *zh, const char *en) {
         return model.s(QString::fromUtf8(zh), QString::fromUtf8(en));
     };
-    switch (BreathHotKey::status().standing) {
+    switch (model.hotKey().status().standing) {
     case BreathHotKey::Standing::unavailable:
         return {false, s("此桌面不向应用提供全局快捷键：请在系统的键盘设置里为上面的命令绑定按键。",
                          "This desktop gives apps no global shortcuts: bind the command above "

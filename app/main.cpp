@@ -1,7 +1,7 @@
-#include "app/BreathModel.h"
 #include "app/NuvelApp.h"
 #include "app/NuvelAppWhere.h"
 #include "platform/BuildInfo.h"
+#include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 
@@ -51,7 +51,8 @@ int main(int argc, char *argv[])
     }
 
     platform::quitOnTerminationSignals();
-    NuvelApp nuvel(BreathModel::shared());
+    const platform::Services services;
+    NuvelApp nuvel;
     QObject::connect(&instance, &platform::SingleInstance::activateRequested, &nuvel,
                      &NuvelApp::showMenuWindow);
     QObject::connect(&instance, &platform::SingleInstance::actionRequested, &nuvel,
@@ -65,9 +66,9 @@ int main(int argc, char *argv[])
     if (sayWhere) {
         // After the launch's own turns of the main queue, when the shortcut's first
         // registrations have answered.
-        QTimer::singleShot(500, &nuvel, [] {
+        QTimer::singleShot(500, &nuvel, [&nuvel] {
             const bool inTray = QSystemTrayIcon::isSystemTrayAvailable();
-            std::puts(whereNuvelIs(BreathModel::shared(), inTray).toUtf8().constData());
+            std::puts(whereNuvelIs(nuvel.model(), inTray).toUtf8().constData());
             std::fflush(stdout);
         });
     }

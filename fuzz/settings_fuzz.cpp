@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const Reading before(openStore(path));
     {
-        const BreathModel model;
+        BreathHotKey shortcut;
+        const BreathModel model(shortcut);
         // The shortcut is the stored pair when the rules allow it, else the default.
         const bool storedAllowed =
             before.contains[4] && before.integer[4] && *before.integer[4] >= 0 &&
@@ -120,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                       model.hotKeyModifiers() == (before.contains[5] ? *before.integer[5] : 0),
                   "an allowed stored shortcut is used");
         else
-            check(model.hotKeyCode() == 16 && model.hotKeyModifiers() == 0x0100,
+            check(model.hotKeyCode() == BreathHotKey::defaultKeyCode &&
+                      model.hotKeyModifiers() == BreathHotKey::defaultModifiers,
                   "a refused stored shortcut leaves Command-Y");
         check(!BreathHotKey::rejection(model.hotKeyCode(), model.hotKeyModifiers()),
               "the shortcut in use is one the rules allow");

@@ -31,8 +31,7 @@ struct HotKeyEvent {
 
 // The desktop's global shortcuts: one process-wide handler chain that receives presses,
 // and registrations of key combinations, each with an identity. Key codes are ANSI
-// virtual key codes, modifiers the bits command 0x0100, shift 0x0200, option 0x0800
-// and control 0x1000 (see KeyCodes.h).
+// virtual key codes, modifiers the bits of platform::modifierBits (see KeyCodes.h).
 class HotKeyService {
 public:
     using Status = int;

@@ -9,7 +9,7 @@ namespace platform {
 struct KeyPress {
     quint16 keyCode = 0;       // ANSI virtual key code (see KeyCodes.h)
     bool isRepeat = false;     // an automatic repeat of a held key
-    quint64 modifierFlags = 0; // shift 0x20000, control 0x40000, option 0x80000, command 0x100000
+    quint64 modifierFlags = 0; // keyFlags (see KeyCodes.h)
 };
 
 // Application-local key monitors: each sees every key press that reaches one of Nuvel's

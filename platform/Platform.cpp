@@ -10,6 +10,7 @@
 #include "platform/QtKeyMonitors.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSoundPlayer.h"
+#include "platform/Services.h"
 #include "platform/SessionType.h"
 #include "platform/XdgAutostart.h"
 #include "platform/wayland/PortalHotKeys.h"
@@ -20,7 +21,7 @@ namespace platform {
 
 namespace {
 
-// Services live until the process ends, like the application's other single instances.
+// The one instance of each service; platform::Services ends them.
 template <class Service> std::unique_ptr<Service> &slot()
 {
     static std::unique_ptr<Service> held;
@@ -157,6 +158,21 @@ void install(std::unique_ptr<HttpsClient> service)
 void install(std::unique_ptr<Browser> service)
 {
     slot<Browser>() = std::move(service);
+}
+
+Services::~Services()
+{
+    // Users of a service go before the services they use.
+    slot<HotKeyService>().reset();
+    slot<KeyMonitors>().reset();
+    slot<KeyboardLayout>().reset();
+    slot<Browser>().reset();
+    slot<HttpsClient>().reset();
+    slot<LoginItems>().reset();
+    slot<SoundPlayer>().reset();
+    slot<Desktop>().reset();
+    slot<PreferenceStore>().reset();
+    slot<MainQueue>().reset();
 }
 
 } // namespace platform

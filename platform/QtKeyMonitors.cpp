@@ -59,7 +59,7 @@ bool QtKeyMonitors::eventFilter(QObject *watched, QEvent *event)
         return std::any_of(monitors_.begin(), monitors_.end(),
                            [](const auto &entry) { return entry.second.swallowsEverything; });
     }
-    const KeyPress press{*keyCode, key->isAutoRepeat(), keycodes::modifierFlags(key->modifiers())};
+    const KeyPress press{*keyCode, key->isAutoRepeat(), keyFlags::fromQt(key->modifiers())};
     // Handlers may add or remove monitors while they run: walk a copy of the tokens.
     std::vector<Token> tokens;
     for (const auto &entry : monitors_)

@@ -2,6 +2,7 @@
 #include "app/BreathViewAbout.h"
 #include "app/BreathViewMark.h"
 #include "app/RisingLines.h"
+#include "app/RisingLinesText.h"
 #include "app/UpdateCheckControls.h"
 #include "support/TestPlatform.h"
 
@@ -51,7 +52,7 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
         SCOPED_TRACE(c.preferred.join(',').toStdString() + " / " + std::to_string(c.choice));
         desktop_->languages = c.preferred;
         desktop_->version.reset(); // no short version text: the fallback shows
-        BreathModel model;
+        BreathModel model(shortcut_);
         model.setLanguageChoice(c.choice);
         const AboutPage page(model);
         EXPECT_EQ(texts(page), c.chinese ? chinese : english);
@@ -60,7 +61,7 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
     }
 
     desktop_->version = QStringLiteral("2.4.1");
-    BreathModel model;
+    BreathModel model(shortcut_);
     const AboutPage page(model);
     EXPECT_EQ(texts(page).at(1), "Version 2.4.1");
 }
@@ -90,13 +91,13 @@ TEST_F(AboutPageTest, TheProseIsThreeParagraphsWithTheGivenWording)
     ASSERT_TRUE(open >= 0 && close > open);
     EXPECT_TRUE(zh[0].mid(open, close - open).contains("，"));
     // The quotation's comma does not split its row.
-    for (const QString &row : RisingLines::rows(zh, 384))
+    for (const QString &row : RisingLinesText::rows(zh, 384))
         EXPECT_EQ(row.count("「"), row.count("」")) << row.toStdString();
 }
 
 TEST_F(AboutPageTest, StacksItsItemsWithTheirSpacing)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     AboutPage page(model);
     page.resize(440, 640);
     page.show();
@@ -128,7 +129,7 @@ TEST_F(AboutPageTest, StacksItsItemsWithTheirSpacing)
 TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
 {
     desktop_->languages = {"en-US"};
-    BreathModel model;
+    BreathModel model(shortcut_);
     AboutPage page(model);
     EXPECT_EQ(page.findChild<BreathMark *>()->skin(), BreathSkin::teal);
 
@@ -143,7 +144,7 @@ TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
 
 TEST_F(AboutPageTest, AFreshPageStartsItsProseFromTheTop)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     auto first = std::make_unique<AboutPage>(model);
     first->resize(440, 640);
     first->show();

@@ -102,7 +102,7 @@ protected:
 
 TEST_F(AutostartTest, TheSwitchWritesAndRemovesTheEntry)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     model.setLaunchAtLogin(true);
     EXPECT_TRUE(QFile::exists(path_));
     EXPECT_TRUE(model.launchAtLoginOn());
@@ -126,7 +126,7 @@ TEST_F(AutostartTest, AFolderThatCannotBeWrittenGivesTheFailureSentence)
     // The sentence names the folder home-relative when it lies in the home folder.
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", dir_.path().toUtf8());
-    BreathModel model;
+    BreathModel model(shortcut_);
     model.setLaunchAtLogin(true);
     EXPECT_FALSE(model.launchAtLoginOn());
     EXPECT_EQ(model.launchAtLoginMessage(),
@@ -165,7 +165,7 @@ TEST_F(AutostartTest, EntriesTheUserDisabledReadAsNotRegistered)
         file.write(c.contents);
         file.close();
         EXPECT_EQ(autostart_->status(), c.status);
-        BreathModel model;
+        BreathModel model(shortcut_);
         model.applyLoginStatus(std::nullopt);
         EXPECT_EQ(model.launchAtLoginOn(), c.status == Status::enabled);
     }

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>();
+        model_ = std::make_unique<BreathModel>(shortcut_);
         model_->setStage(&stage_);
         start_ = queue_->now();
         QObject::connect(model_.get(), &BreathModel::willChange, [this] { pendingWrite_ = true; });

@@ -107,7 +107,7 @@ protected:
         TestPlatform::SetUp();
         platform::install(
             std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
-        model_ = std::make_unique<BreathModel>();
+        model_ = std::make_unique<BreathModel>(shortcut_);
         model_->setTheme(ThemeChoice::dark);
     }
     void TearDown() override

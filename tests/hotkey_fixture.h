@@ -6,14 +6,12 @@
 
 #include <memory>
 
-// A fresh platform with a recording hot-key service, and the registration's state back
-// at its start (it is process-wide).
+// A fresh platform with a recording hot-key service.
 class HotKeyTest : public TestPlatform {
 protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        BreathHotKey::resetState();
         auto service = std::make_unique<fakes::HotKeys>();
         hotKeys_ = service.get();
         platform::install(std::unique_ptr<platform::HotKeyService>(std::move(service)));
@@ -21,7 +19,7 @@ protected:
 
     void TearDown() override
     {
-        BreathHotKey::resetState();
+        shortcut_.unregisterAll();
         platform::install(std::unique_ptr<platform::HotKeyService>());
         TestPlatform::TearDown();
     }

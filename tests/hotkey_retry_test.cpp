@@ -28,11 +28,11 @@ TEST_F(HotKeyRetryTest, FailingRegistrationIsTriedEightTimesWithinTwoPointEightS
 {
     hotKeys_->answer = HotKeyService::cannotRegister;
     const double start = queue_->now();
-    EXPECT_FALSE(BreathHotKey::use(16, cmd, true));
+    EXPECT_FALSE(shortcut_.use(16, cmd, true));
     queue_->advance(60);
 
     EXPECT_EQ(attemptTimes(start), (std::vector<double>{0, 0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8}));
-    const BreathHotKey::State state = BreathHotKey::state();
+    const BreathHotKey::State state = shortcut_.state();
     EXPECT_EQ(state.attempts, 8);
     EXPECT_FALSE(state.registered);
     EXPECT_TRUE(state.handlerInstalled) << "handler only";
@@ -43,20 +43,20 @@ TEST_F(HotKeyRetryTest, FailingRegistrationIsTriedEightTimesWithinTwoPointEightS
 TEST_F(HotKeyRetryTest, RetryStopsAtTheFirstSuccess)
 {
     hotKeys_->answer = HotKeyService::cannotRegister;
-    EXPECT_FALSE(BreathHotKey::use(16, cmd, true));
+    EXPECT_FALSE(shortcut_.use(16, cmd, true));
     queue_->advance(0.8); // three attempts
     hotKeys_->answer = HotKeyService::noError;
     queue_->advance(60);
 
     EXPECT_EQ(hotKeys_->attempts.size(), 4u);
     EXPECT_EQ(hotKeys_->current(), (Combination{16, cmd}));
-    EXPECT_TRUE(BreathHotKey::state().registered);
+    EXPECT_TRUE(shortcut_.state().registered);
 }
 
 TEST_F(HotKeyRetryTest, AlreadyRegisteredAtLaunchIsTriedOnceInUseAndOnceAfter)
 {
     hotKeys_->held = {{16, cmd}};
-    BreathHotKey::registerAtLaunch(16, cmd);
+    shortcut_.registerAtLaunch(16, cmd);
     EXPECT_EQ(hotKeys_->attempts.size(), 1u) << "use";
     queue_->runDue();
     EXPECT_EQ(hotKeys_->attempts.size(), 2u) << "the later registration";
@@ -67,7 +67,7 @@ TEST_F(HotKeyRetryTest, AlreadyRegisteredAtLaunchIsTriedOnceInUseAndOnceAfter)
 
 TEST_F(HotKeyRetryTest, LaunchRegistersTwiceAndKeepsOneRegistration)
 {
-    BreathHotKey::registerAtLaunch(37, cmd | shift);
+    shortcut_.registerAtLaunch(37, cmd | shift);
     queue_->advance(60);
 
     EXPECT_EQ(hotKeys_->attempts.size(), 2u);
@@ -83,25 +83,25 @@ TEST_F(HotKeyRetryTest, FailingLaunchKeepsOneRetryChain)
     // all, never two in the same 0.4 s after it.
     hotKeys_->answer = HotKeyService::cannotRegister;
     const double start = queue_->now();
-    BreathHotKey::registerAtLaunch(16, cmd);
+    shortcut_.registerAtLaunch(16, cmd);
     queue_->advance(60);
 
     EXPECT_EQ(attemptTimes(start), (std::vector<double>{0, 0, 0.4, 0.8, 1.2, 1.6, 2.0, 2.4}));
-    EXPECT_FALSE(BreathHotKey::state().retryPending);
+    EXPECT_FALSE(shortcut_.state().retryPending);
 }
 
 TEST_F(HotKeyRetryTest, UseWithoutRetryPutsThePreviousCombinationBack)
 {
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    ASSERT_TRUE(shortcut_.use(16, cmd, false));
     hotKeys_->held = {{40, cmd | shift}};
     hotKeys_->attempts.clear();
 
-    EXPECT_FALSE(BreathHotKey::use(40, cmd | shift, false));
+    EXPECT_FALSE(shortcut_.use(40, cmd | shift, false));
     ASSERT_EQ(hotKeys_->attempts.size(), 2u);
     EXPECT_EQ(hotKeys_->attempts[0].keyCode, 40);
     EXPECT_EQ(hotKeys_->attempts[1].keyCode, 16);
     EXPECT_EQ(hotKeys_->current(), (Combination{16, cmd}));
-    const BreathHotKey::State state = BreathHotKey::state();
+    const BreathHotKey::State state = shortcut_.state();
     EXPECT_EQ(state.keyCode, 16u);
     EXPECT_EQ(state.modifiers, cmd);
     EXPECT_FALSE(state.allowRetry);
@@ -114,26 +114,26 @@ TEST_F(HotKeyRetryTest, UseWithoutRetryPutsThePreviousCombinationBack)
 TEST_F(HotKeyRetryTest, UseWithoutRetryWhenNothingCanRegister)
 {
     hotKeys_->answer = HotKeyService::cannotRegister;
-    EXPECT_FALSE(BreathHotKey::use(40, cmd, false));
+    EXPECT_FALSE(shortcut_.use(40, cmd, false));
     queue_->advance(60);
     EXPECT_EQ(hotKeys_->attempts.size(), 2u) << "the new one, then the previous one";
-    EXPECT_FALSE(BreathHotKey::state().registered);
+    EXPECT_FALSE(shortcut_.state().registered);
 }
 
 TEST_F(HotKeyRetryTest, ReleaseKeepsHandlerAndCombinationAndDropsThePendingRetry)
 {
-    ASSERT_TRUE(BreathHotKey::use(37, cmd | shift, false));
-    BreathHotKey::releaseRegistration();
+    ASSERT_TRUE(shortcut_.use(37, cmd | shift, false));
+    shortcut_.releaseRegistration();
     EXPECT_TRUE(hotKeys_->registered.empty());
     EXPECT_EQ(hotKeys_->handlers.size(), 1u);
-    BreathHotKey::registerHotKey();
+    shortcut_.registerHotKey();
     EXPECT_EQ(hotKeys_->current(), (Combination{37, cmd | shift}));
-    BreathHotKey::registerHotKey();
+    shortcut_.registerHotKey();
     EXPECT_EQ(hotKeys_->attempts.size(), 2u) << "nothing to do while registered";
 
     hotKeys_->answer = HotKeyService::cannotRegister;
-    EXPECT_FALSE(BreathHotKey::use(16, cmd, true));
-    BreathHotKey::releaseRegistration();
+    EXPECT_FALSE(shortcut_.use(16, cmd, true));
+    shortcut_.releaseRegistration();
     const size_t attempts = hotKeys_->attempts.size();
     queue_->advance(60);
     EXPECT_EQ(hotKeys_->attempts.size(), attempts);
@@ -141,12 +141,12 @@ TEST_F(HotKeyRetryTest, ReleaseKeepsHandlerAndCombinationAndDropsThePendingRetry
 
 TEST_F(HotKeyRetryTest, UnregisterAllLeavesNothingBehind)
 {
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
-    BreathHotKey::unregisterAll();
+    ASSERT_TRUE(shortcut_.use(16, cmd, true));
+    shortcut_.unregisterAll();
     EXPECT_TRUE(hotKeys_->registered.empty());
     EXPECT_TRUE(hotKeys_->handlers.empty());
-    EXPECT_FALSE(BreathHotKey::state().registered);
-    EXPECT_FALSE(BreathHotKey::state().handlerInstalled);
+    EXPECT_FALSE(shortcut_.state().registered);
+    EXPECT_FALSE(shortcut_.state().handlerInstalled);
     EXPECT_EQ(hotKeys_->press(16, cmd), HotKeyService::eventNotHandled);
 }
 

@@ -157,7 +157,7 @@ TEST(HotKeyRules, RefusalSentencesNameKeysTheLinuxWay)
     }
 }
 
-TEST(HotKeyRules, CarbonModifiers)
+TEST(HotKeyRules, KeyFlagsToModifierBits)
 {
     const struct {
         quint64 flags;
@@ -173,14 +173,14 @@ TEST(HotKeyRules, CarbonModifiers)
         {0x800000 | 0x200000 | 0xff, 0}, // function, numeric pad and device bits dropped
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BreathHotKey::carbonModifiers(c.flags), c.bits) << std::hex << c.flags;
+        EXPECT_EQ(platform::keyFlags::toModifiers(c.flags), c.bits) << std::hex << c.flags;
 
     // Qt's modifiers as the recorder reads them: Super is command, Alt is option.
-    EXPECT_EQ(BreathHotKey::carbonModifiers(platform::keycodes::modifierFlags(
+    EXPECT_EQ(platform::keyFlags::toModifiers(platform::keyFlags::fromQt(
                   Qt::MetaModifier | Qt::ShiftModifier | Qt::KeypadModifier)),
               cmd | shift);
-    EXPECT_EQ(BreathHotKey::carbonModifiers(
-                  platform::keycodes::modifierFlags(Qt::AltModifier | Qt::ControlModifier)),
+    EXPECT_EQ(platform::keyFlags::toModifiers(
+                  platform::keyFlags::fromQt(Qt::AltModifier | Qt::ControlModifier)),
               opt | ctrl);
 }
 
@@ -232,7 +232,7 @@ TEST_F(HotKeyRulesTest, StoredShortcutLoading)
         put(QStringLiteral("nuvel.hotKeyCode"), c.code);
         put(QStringLiteral("nuvel.hotKeyModifiers"), c.modifiers);
         const QString stored = settingsFileText();
-        const BreathModel model;
+        const BreathModel model(shortcut_);
         EXPECT_EQ(model.hotKeyCode(), c.keyCode) << stored.toStdString();
         EXPECT_EQ(model.hotKeyModifiers(), c.modifiersLoaded) << stored.toStdString();
         EXPECT_EQ(settingsFileText(), stored) << "the store is left as it was";
@@ -242,8 +242,8 @@ TEST_F(HotKeyRulesTest, StoredShortcutLoading)
 TEST_F(HotKeyRulesTest, RefusalsChangeOnlyTheRejection)
 {
     using R = HotKeyRejection;
-    BreathModel model;
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    BreathModel model(shortcut_);
+    ASSERT_TRUE(shortcut_.use(16, cmd, false));
     const auto registered = hotKeys_->registered;
     const size_t attempts = hotKeys_->attempts.size();
     const struct {
@@ -272,8 +272,8 @@ TEST_F(HotKeyRulesTest, RefusalsChangeOnlyTheRejection)
 
 TEST_F(HotKeyRulesTest, AcceptedShortcutIsRegisteredStoredAndLoadedNextTime)
 {
-    BreathModel model;
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    BreathModel model(shortcut_);
+    ASSERT_TRUE(shortcut_.use(16, cmd, false));
     model.setHotKeyRejection(HotKeyRejection::modifier);
 
     EXPECT_TRUE(model.setShortcut(37, cmd | shift));
@@ -288,15 +288,15 @@ TEST_F(HotKeyRulesTest, AcceptedShortcutIsRegisteredStoredAndLoadedNextTime)
     reopenSettings();
     EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
     EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
-    const BreathModel nextLaunch;
+    const BreathModel nextLaunch(shortcut_);
     EXPECT_EQ(nextLaunch.hotKeyCode(), 37);
     EXPECT_EQ(nextLaunch.hotKeyModifiers(), cmd | shift);
 }
 
 TEST_F(HotKeyRulesTest, TakenShortcutPutsThePreviousOneBack)
 {
-    BreathModel model;
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    BreathModel model(shortcut_);
+    ASSERT_TRUE(shortcut_.use(16, cmd, false));
     hotKeys_->held = {{40, cmd | shift}};
 
     EXPECT_FALSE(model.setShortcut(40, cmd | shift));
@@ -324,19 +324,19 @@ TEST_F(HotKeyRulesTest, PressesNeedOurIdentity)
         {HotKeyIdentity{platform::fourCharCode("nuve"), 2}},
         {HotKeyIdentity{platform::fourCharCode("evun"), 1}},
     };
-    EXPECT_EQ(BreathHotKey::hotKeyPressed(nullptr), HotKeyService::eventNotHandled);
+    EXPECT_EQ(shortcut_.hotKeyPressed(nullptr), HotKeyService::eventNotHandled);
     for (const HotKeyEvent &event : others)
-        EXPECT_EQ(BreathHotKey::hotKeyPressed(&event), HotKeyService::eventNotHandled);
+        EXPECT_EQ(shortcut_.hotKeyPressed(&event), HotKeyService::eventNotHandled);
     EXPECT_EQ(queue_->pending(), 0u) << "nothing is done for presses that are not ours";
 
     const HotKeyEvent ours{HotKeyIdentity{platform::fourCharCode("nuve"), 1}};
-    EXPECT_EQ(BreathHotKey::hotKeyPressed(&ours), HotKeyService::noError);
+    EXPECT_EQ(shortcut_.hotKeyPressed(&ours), HotKeyService::noError);
     EXPECT_EQ(queue_->pending(), 1u) << "the action waits for the main queue";
 }
 
 TEST_F(HotKeyRulesTest, RegisteredPressesReachTheHandler)
 {
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+    ASSERT_TRUE(shortcut_.use(16, cmd, false));
     EXPECT_EQ(hotKeys_->press(16, cmd), platform::HotKeyService::noError);
     EXPECT_EQ(queue_->pending(), 1u);
     EXPECT_EQ(hotKeys_->press(16, ctrl), platform::HotKeyService::eventNotHandled);

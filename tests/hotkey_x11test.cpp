@@ -1,7 +1,5 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
-#include "app/BreathPanel.h"
-#include "app/NuvelApp.h"
 #include "hotkey_x11support.h"
 #include "platform/HotKeyService.h"
 #include "platform/KeyboardLayout.h"
@@ -20,41 +18,41 @@ constexpr quint32 shift = BreathHotKey::shift;
 constexpr int timeout = 5000;
 } // namespace
 
-// The real X11 backend, the shared model (its breath on a recording stage) and the real
-// main queue: the shortcut as Nuvel registers it at launch.
+// The real X11 backend, a model with its shortcut's registration (its breath on a
+// recording stage) and the real main queue: the shortcut as Nuvel registers it at launch.
 class HotKeyX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             << "needs an X11 session (scripts/with-desktop.sh)";
-        model().setStage(&stage_);
-        BreathHotKey::registerAtLaunch(model().hotKeyCode(), model().hotKeyModifiers());
+        model_.setStage(&stage_);
+        shortcut_.registerAtLaunch(model_.hotKeyCode(), model_.hotKeyModifiers());
         QTest::qWait(50); // the launch's later registration
-        ASSERT_TRUE(BreathHotKey::state().registered);
+        ASSERT_TRUE(shortcut_.state().registered);
     }
 
     void TearDown() override
     {
-        AppDelegate().applicationWillTerminate();
-        model().halt();
-        BreathPanelController::shared().hide();
-        model().setStage(nullptr);
+        shortcut_.unregisterAll();
+        model_.halt();
         QTest::qWait(50);
     }
 
-    static BreathModel &model() { return BreathModel::shared(); }
+    BreathModel &model() { return model_; }
 
     // Presses the keys and waits for a breath to start.
-    static bool startsBreath(const QString &keys)
+    bool startsBreath(const QString &keys)
     {
-        model().halt();
+        model_.halt();
         if (!key(keys))
             return false;
-        return QTest::qWaitFor([] { return model().running(); }, timeout);
+        return QTest::qWaitFor([this] { return model_.running(); }, timeout);
     }
 
     RecordingStage stage_;
+    BreathHotKey shortcut_;
+    BreathModel model_{shortcut_};
 };
 
 TEST_F(HotKeyX11Test, SuperYStartsABreathThenBringsThePanelForward)
@@ -62,19 +60,12 @@ TEST_F(HotKeyX11Test, SuperYStartsABreathThenBringsThePanelForward)
     ASSERT_TRUE(startsBreath(QStringLiteral("super+y")));
     EXPECT_EQ(stage_.presents, 1);
     const BreathTask *task = model().task();
-    EXPECT_FALSE(BreathPanelController::shared().panel() &&
-                 BreathPanelController::shared().panel()->isVisible());
 
+    // Brought forward on the breath's own stage.
     ASSERT_TRUE(key(QStringLiteral("super+y")));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-            const QWidget *panel = BreathPanelController::shared().panel();
-            return panel && panel->isVisible();
-        },
-        timeout));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return stage_.presents == 2; }, timeout));
     EXPECT_EQ(model().task(), task) << "the breath goes on, not restarted";
     EXPECT_TRUE(model().running());
-    EXPECT_EQ(stage_.presents, 1);
 }
 
 TEST_F(HotKeyX11Test, AHeldShortcutIsOnePress)
@@ -148,9 +139,9 @@ TEST_F(HotKeyX11Test, ShortcutHeldByAnotherClientIsTaken)
 TEST_F(HotKeyX11Test, QuittingGivesTheShortcutBack)
 {
     ASSERT_EQ(tryGrab(16, superMask), u"taken");
-    AppDelegate().applicationWillTerminate();
-    EXPECT_FALSE(BreathHotKey::state().registered);
-    EXPECT_FALSE(BreathHotKey::state().handlerInstalled);
+    shortcut_.unregisterAll();
+    EXPECT_FALSE(shortcut_.state().registered);
+    EXPECT_FALSE(shortcut_.state().handlerInstalled);
     EXPECT_EQ(tryGrab(16, superMask), u"held");
     EXPECT_EQ(tryGrab(16, superMask | 0x02), u"held") << "and its CapsLock variant";
 }

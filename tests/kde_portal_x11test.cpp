@@ -193,20 +193,20 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
     if (!missing.isEmpty())
         GTEST_SKIP() << "SKIPPED, not run against the real KDE portal: " << missing.toStdString();
 
-    BreathHotKey::resetState();
     auto service = std::make_unique<platform::PortalHotKeys>(portal.bus());
     platform::PortalHotKeys *portalKeys = service.get();
     ASSERT_TRUE(portalKeys->offersShortcuts());
     platform::install(std::unique_ptr<platform::HotKeyService>(std::move(service)));
-    BreathModel &model = BreathModel::shared();
     RecordingStage stage;
+    BreathHotKey shortcut;
+    BreathModel model(shortcut);
     model.setStage(&stage);
 
-    BreathHotKey::registerAtLaunch(16, cmd);
+    shortcut.registerAtLaunch(16, cmd);
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return BreathHotKey::status().standing != BreathHotKey::Standing::pending; }, 10000));
+        [&] { return shortcut.status().standing != BreathHotKey::Standing::pending; }, 10000));
     // Plasma 5.27 takes the shortcut on but leaves its keys to the user.
-    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::unassigned);
+    EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::unassigned);
     UpdateCenter updates;
     MenuView menu(model, updates, [](const QString &) {});
     menu.show();
@@ -221,24 +221,21 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
 
     // The user assigns the keys in kglobalaccel, as the desktop's settings would.
     if (!portal.assign(QStringLiteral("nuve-1"), (Qt::META | Qt::Key_Y).toCombined())) {
-        AppDelegate().applicationWillTerminate();
-        model.setStage(nullptr);
+        shortcut.unregisterAll();
         platform::install(std::unique_ptr<platform::HotKeyService>());
         GTEST_SKIP() << "SKIPPED the rest: kglobalaccel lists no component holding nuve-1, so "
                         "its keys cannot be assigned from here";
     }
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return BreathHotKey::status().standing == BreathHotKey::Standing::registered; },
-        10000));
-    EXPECT_FALSE(BreathHotKey::status().trigger.isEmpty());
-    EXPECT_EQ(BreathHotKey::shownLabel(16, cmd), BreathHotKey::status().trigger);
+        [&] { return shortcut.status().standing == BreathHotKey::Standing::registered; }, 10000));
+    EXPECT_FALSE(shortcut.status().trigger.isEmpty());
+    EXPECT_EQ(shortcut.shownLabel(16, cmd), shortcut.status().trigger);
 
     // kglobalaccel grabs the keys on the X server; the portal reports the press.
     ASSERT_TRUE(key(QStringLiteral("super+y")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
 
-    AppDelegate().applicationWillTerminate();
+    shortcut.unregisterAll();
     model.halt();
-    model.setStage(nullptr);
     platform::install(std::unique_ptr<platform::HotKeyService>());
 }

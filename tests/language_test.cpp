@@ -1,6 +1,11 @@
 #include "app/BreathModel.h"
+#include "app/BreathTask.h"
 #include "app/Language.h"
+#include "app/NuvelApp.h"
+#include "app/NuvelAppMenuWindow.h"
 #include "platform/Appearance.h"
+#include "platform/HotKeyService.h"
+#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
 #include <QWidget>
@@ -30,7 +35,7 @@ TEST_F(LanguageTest, TheFirstPreferredLanguageDecides)
         EXPECT_TRUE(Language::isChinese(LanguageChoice::zh));
         EXPECT_FALSE(Language::isChinese(LanguageChoice::en));
         EXPECT_EQ(Language::s("中", "en"), c.chinese ? "中" : "en");
-        BreathModel model;
+        BreathModel model(shortcut_);
         EXPECT_EQ(model.s("中", "en"), c.chinese ? "中" : "en");
     }
 }
@@ -38,7 +43,7 @@ TEST_F(LanguageTest, TheFirstPreferredLanguageDecides)
 TEST_F(LanguageTest, TheModelUsesItsOwnChoiceAndLanguageReadsTheStore)
 {
     desktop_->languages = {"en-US"};
-    BreathModel model;
+    BreathModel model(shortcut_);
     model.setLanguageChoice(LanguageChoice::zh);
     EXPECT_EQ(model.s("中", "en"), "中");
     EXPECT_EQ(Language::choice(), LanguageChoice::zh);
@@ -48,83 +53,97 @@ TEST_F(LanguageTest, TheModelUsesItsOwnChoiceAndLanguageReadsTheStore)
     EXPECT_EQ(model.s("中", "en"), "中");
 }
 
+// The windows the application made follow the language and the theme; a window it did
+// not make is left alone, whatever its title.
 class WindowsTest : public TestPlatform {
 protected:
-    std::unique_ptr<QWidget> window(const QString &title, const QString &identifier = {})
+    void SetUp() override
     {
-        auto widget = std::make_unique<QWidget>();
-        widget->setWindowTitle(title);
-        widget->setObjectName(identifier);
-        return widget;
+        TestPlatform::SetUp();
+        platform::install(
+            std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
+        app_ = std::make_unique<NuvelApp>();
+        app_->openWindow(QStringLiteral("settings"));
+        app_->menuWindow().showNear(QRect());
+        app_->panel().present(BreathTask::panelHeight);
     }
+    void TearDown() override
+    {
+        app_.reset();
+        platform::install(std::unique_ptr<platform::HotKeyService>());
+        TestPlatform::TearDown();
+    }
+
+    QList<QWidget *> held() const
+    {
+        return {app_->settingsWindow(), &app_->menuWindow(), app_->panel().panel()};
+    }
+
+    std::unique_ptr<NuvelApp> app_;
 };
 
-TEST_F(WindowsTest, RetitleRenamesSettingsAndProductWindowsOnly)
+TEST_F(WindowsTest, TheApplicationsWindowsAreRetitledByWhatTheyAre)
 {
-    auto settingsEn = window("Nuvel Settings");
-    auto tagged = window("Something else", "nuvel-settings");
-    auto panel = window("Nuvel");
-    auto other = window("Nuvel Tools");
-    auto shown = window("澄息");
-    shown->show();
+    QWidget stranger;
+    stranger.setWindowTitle("Nuvel");
+    BreathModel &model = app_->model();
 
-    BreathModel model;
     model.setLanguageChoice(LanguageChoice::zh);
-    EXPECT_EQ(settingsEn->windowTitle(), "澄息设置");
-    EXPECT_EQ(settingsEn->objectName(), "nuvel-settings");
-    EXPECT_EQ(tagged->windowTitle(), "澄息设置");
-    EXPECT_EQ(panel->windowTitle(), "澄息");
-    EXPECT_EQ(shown->windowTitle(), "澄息");
-    EXPECT_EQ(other->windowTitle(), "Nuvel Tools");
-    EXPECT_EQ(other->objectName(), "");
+    EXPECT_EQ(app_->settingsWindow()->windowTitle(), "澄息设置");
+    EXPECT_EQ(app_->settingsWindow()->objectName(), "nuvel-settings");
+    EXPECT_EQ(app_->menuWindow().windowTitle(), "澄息");
+    EXPECT_EQ(app_->panel().panel()->windowTitle(), "澄息");
+    EXPECT_EQ(stranger.windowTitle(), "Nuvel") << "not one of the application's windows";
 
     model.setLanguageChoice(LanguageChoice::en);
-    EXPECT_EQ(settingsEn->windowTitle(), "Nuvel Settings");
-    EXPECT_EQ(tagged->windowTitle(), "Nuvel Settings");
-    EXPECT_EQ(panel->windowTitle(), "Nuvel");
-    EXPECT_EQ(other->windowTitle(), "Nuvel Tools");
+    EXPECT_EQ(app_->settingsWindow()->windowTitle(), "Nuvel Settings");
+    EXPECT_EQ(app_->menuWindow().windowTitle(), "Nuvel");
+    EXPECT_EQ(app_->panel().panel()->windowTitle(), "Nuvel");
 }
 
-TEST_F(WindowsTest, ApplyReachesEveryOpenWindow)
+TEST_F(WindowsTest, TheThemeReachesEveryWindowOfTheApplication)
 {
-    auto first = window("Nuvel");
-    auto second = window("Anything");
-    second->show();
-    BreathModel model;
+    QWidget stranger;
+    stranger.show();
+    BreathModel &model = app_->model();
 
     model.setTheme(ThemeChoice::dark);
-    for (QWidget *w : {first.get(), second.get()}) {
+    for (QWidget *w : held()) {
         EXPECT_EQ(platform::appearanceOf(w), platform::Appearance::dark);
         EXPECT_TRUE(platform::isDark(w));
     }
+    EXPECT_FALSE(platform::isDark(&stranger)) << "not one of the application's windows";
     model.setTheme(ThemeChoice::light);
-    for (QWidget *w : {first.get(), second.get()})
+    for (QWidget *w : held())
         EXPECT_FALSE(platform::isDark(w));
 
     // Following the system: the desktop's own preference, now and when it changes.
     model.setTheme(ThemeChoice::system);
-    for (QWidget *w : {first.get(), second.get()}) {
+    for (QWidget *w : held()) {
         EXPECT_EQ(platform::appearanceOf(w), platform::Appearance::none);
         EXPECT_FALSE(platform::isDark(w));
     }
     desktop_->setDark(true);
-    EXPECT_TRUE(platform::isDark(first.get()));
-    EXPECT_TRUE(platform::isDark(second.get()));
-
-    // A window made afterwards keeps its own look until the next apply.
-    auto later = window("Later");
-    model.setTheme(ThemeChoice::light);
-    EXPECT_FALSE(platform::isDark(later.get()));
-    desktop_->setDark(false);
-    model.setTheme(ThemeChoice::dark);
-    EXPECT_TRUE(platform::isDark(later.get()));
+    for (QWidget *w : held())
+        EXPECT_TRUE(platform::isDark(w));
 }
 
 TEST_F(WindowsTest, ReassigningTheSameThemeAppliesNothing)
 {
-    BreathModel model;
+    BreathModel &model = app_->model();
     model.setTheme(ThemeChoice::dark);
-    auto fresh = window("Fresh");
+    QWidget *panel = app_->panel().panel();
+    platform::setAppearance(panel, platform::Appearance::light);
     model.setTheme(ThemeChoice::dark);
-    EXPECT_FALSE(platform::isDark(fresh.get()));
+    EXPECT_FALSE(platform::isDark(panel));
+}
+
+TEST_F(WindowsTest, TheSettingsWindowIsMadeOnceThenBroughtForward)
+{
+    QWidget *settings = app_->settingsWindow();
+    ASSERT_TRUE(settings);
+    settings->hide();
+    app_->openWindow(QStringLiteral("settings"));
+    EXPECT_EQ(app_->settingsWindow(), settings);
+    EXPECT_TRUE(settings->isVisible());
 }

@@ -39,12 +39,11 @@ protected:
     {
         TestPlatform::SetUp();
         // The shortcut is offered only while the desktop holds it.
-        BreathHotKey::resetState();
         auto hotKeys = std::make_unique<fakes::HotKeys>();
         hotKeys_ = hotKeys.get();
         platform::install(std::unique_ptr<platform::HotKeyService>(std::move(hotKeys)));
-        BreathHotKey::use(16, BreathHotKey::command, true);
-        model_ = std::make_unique<BreathModel>();
+        shortcut_.use(16, BreathHotKey::command, true);
+        model_ = std::make_unique<BreathModel>(shortcut_);
         model_->setStage(&stage_);
         view_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
         view_->show();
@@ -52,7 +51,7 @@ protected:
     void TearDown() override
     {
         view_.reset();
-        BreathHotKey::resetState();
+        shortcut_.unregisterAll();
         platform::install(std::unique_ptr<platform::HotKeyService>());
         TestPlatform::TearDown();
     }
@@ -138,13 +137,13 @@ TEST_F(MenuViewTest, TheShortcutHintOnlyWhileTheDesktopHoldsTheShortcut)
         hotKeys_->offers = c.offers;
         if (c.answer == platform::HotKeyService::alreadyRegistered)
             hotKeys_->held = {{16, BreathHotKey::command}};
-        BreathHotKey::use(16, BreathHotKey::command, c.retry);
+        shortcut_.use(16, BreathHotKey::command, c.retry);
         settle();
         EXPECT_EQ(visibleTexts(*view_).contains(hint), c.hint) << c.what;
         EXPECT_EQ(visibleTexts(*view_).filter(" start").size(), c.hint ? 1 : 0) << c.what;
         hotKeys_->held.clear();
     }
-    BreathHotKey::releaseRegistration(); // while the recorder records
+    shortcut_.releaseRegistration(); // while the recorder records
     settle();
     EXPECT_FALSE(visibleTexts(*view_).contains(hint));
 }
@@ -172,13 +171,14 @@ TEST_F(MenuViewTest, TheUpdateNoticeOnlyWhileANewerVersionIsKnown)
     EXPECT_TRUE(visibleTexts(*view_).contains("有新版本 1.3"));
 }
 
-TEST_F(MenuViewTest, ShowingAppliesTheTheme)
+TEST_F(MenuViewTest, ShowingAppliesTheThemeToItsWindow)
 {
-    QWidget other;
-    other.show();
+    QWidget window;
+    auto *view = new MenuView(
+        *model_, updates_, [](const QString &) {}, &window);
+    Q_UNUSED(view);
     model_->setTheme(ThemeChoice::dark);
-    view_->hide();
-    platform::setAppearance(&other, platform::Appearance::light);
-    view_->show();
-    EXPECT_TRUE(platform::isDark(&other));
+    platform::setAppearance(&window, platform::Appearance::light);
+    window.show();
+    EXPECT_TRUE(platform::isDark(&window));
 }

@@ -5,7 +5,7 @@ class ModelTest : public TestPlatform {};
 
 TEST_F(ModelTest, EmptyStoreGivesTheDefaults)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     EXPECT_EQ(model.theme(), ThemeChoice::system);
     EXPECT_EQ(model.skin(), BreathSkin::teal);
     EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
@@ -24,7 +24,7 @@ TEST_F(ModelTest, EmptyStoreGivesTheDefaults)
 
 TEST_F(ModelTest, EveryAssignmentNotifiesOnceBeforeTheValueChanges)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     int notifications = 0;
     BreathModel::Step seen = BreathModel::Step::done;
     QObject::connect(&model, &BreathModel::willChange, [&] {
@@ -54,7 +54,7 @@ TEST_F(ModelTest, EveryAssignmentNotifiesOnceBeforeTheValueChanges)
 
 TEST_F(ModelTest, RunningOnlyDuringInhaleAndExhale)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     const std::pair<BreathModel::Step, bool> cases[] = {
         {BreathModel::Step::idle, false},
         {BreathModel::Step::inhale, true},
@@ -69,7 +69,7 @@ TEST_F(ModelTest, RunningOnlyDuringInhaleAndExhale)
 
 TEST_F(ModelTest, HotKeyMessageFollowsTheRejectionAndTheLanguage)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     EXPECT_FALSE(model.hotKeyMessage());
     model.setHotKeyRejection(HotKeyRejection::settings);
     EXPECT_EQ(model.hotKeyMessage(), "Super+, opens Settings.");
@@ -79,7 +79,7 @@ TEST_F(ModelTest, HotKeyMessageFollowsTheRejectionAndTheLanguage)
 
 TEST_F(ModelTest, ALanguageChangeRebuildsTheLoginMessage)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     loginItems_->failRegister = true;
     model.setLaunchAtLogin(true);
     ASSERT_TRUE(model.launchAtLoginMessage());

@@ -63,7 +63,7 @@ protected:
         TestPlatform::SetUp();
         platform::install(
             std::unique_ptr<platform::KeyMonitors>(std::make_unique<platform::QtKeyMonitors>()));
-        model_ = std::make_unique<BreathModel>();
+        model_ = std::make_unique<BreathModel>(shortcut_);
         controller_ = std::make_unique<BreathPanelController>(*model_);
         model_->setStage(controller_.get());
         controller_->installEscape();

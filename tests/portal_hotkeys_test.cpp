@@ -100,18 +100,13 @@ protected:
         TestPlatform::SetUp();
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no D-Bus session bus";
-        BreathHotKey::resetState();
         ASSERT_TRUE(portal_.start());
     }
 
     void TearDown() override
     {
-        BreathHotKey::resetState();
+        shortcut_.unregisterAll();
         platform::install(std::unique_ptr<HotKeyService>());
-        if (stage_) {
-            BreathModel::shared().halt();
-            BreathModel::shared().setStage(nullptr);
-        }
         portal_.stop();
         TestPlatform::TearDown();
     }
@@ -151,7 +146,7 @@ protected:
 TEST_F(PortalHotKeysTest, LaunchBindsTheStoredShortcutInOneSession)
 {
     service();
-    BreathHotKey::registerAtLaunch(16, cmd);
+    shortcut_.registerAtLaunch(16, cmd);
     queue_->runDue(); // the launch's second unregister-and-register, in the same turn
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
 
@@ -160,21 +155,22 @@ TEST_F(PortalHotKeysTest, LaunchBindsTheStoredShortcutInOneSession)
     EXPECT_EQ(portal_.calls(),
               (QStringList{QStringLiteral("CreateSession"), bindCall(session, "LOGO+y")}));
     EXPECT_EQ(portal_.sessions(), QStringList{session});
-    EXPECT_TRUE(BreathHotKey::state().registered);
+    EXPECT_TRUE(shortcut_.state().registered);
 }
 
 TEST_F(PortalHotKeysTest, ActivatedForOurSessionStartsABreath)
 {
     stage_ = std::make_unique<RecordingStage>();
-    BreathModel::shared().setStage(stage_.get());
+    BreathModel model(shortcut_);
+    model.setStage(stage_.get());
     service();
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(shortcut_.use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
 
     portal_.activate(service().session(), ourShortcut);
     ASSERT_TRUE(waitFor([&] { return queue_->pending() > 0; })) << "the press reached the handler";
     queue_->runDue();
-    EXPECT_TRUE(BreathModel::shared().running());
+    EXPECT_TRUE(model.running());
     EXPECT_EQ(stage_->presented, std::vector<double>{360});
 }
 
@@ -200,7 +196,7 @@ TEST_F(PortalHotKeysTest, SessionClosedByThePortalIsRecreated)
 {
     // Presses reach BreathHotKey's handler, which leaves its action on the main queue.
     service();
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(shortcut_.use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     const QString first = service().session();
 
@@ -222,18 +218,18 @@ TEST_F(PortalHotKeysTest, ReleasingClosesTheSessionAndANewShortcutGetsAFreshOne)
 {
     // Presses reach BreathHotKey's handler, which leaves its action on the main queue.
     service();
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(shortcut_.use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     const QString first = service().session();
 
-    BreathHotKey::releaseRegistration();
+    shortcut_.releaseRegistration();
     ASSERT_TRUE(waitFor([&] { return portal_.sessions().isEmpty(); }));
     EXPECT_EQ(portal_.calls().last(), QStringLiteral("Close ") + first);
     portal_.activate(first, ourShortcut);
     QTest::qWait(100);
     EXPECT_EQ(queue_->pending(), 0u) << "no press arrives for a released shortcut";
 
-    ASSERT_TRUE(BreathHotKey::use(40, ctrl | opt, false));
+    ASSERT_TRUE(shortcut_.use(40, ctrl | opt, false));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     EXPECT_NE(service().session(), first);
     EXPECT_EQ(portal_.calls().last(), bindCall(service().session(), "CTRL+ALT+k"));
@@ -250,18 +246,18 @@ TEST_F(PortalHotKeysTest, RefusedSessionMeansCannotRegister)
     EXPECT_EQ(portal_.calls(), QStringList{QStringLiteral("CreateSession")});
     EXPECT_EQ(service().registerHotKey(40, ctrl, {platform::fourCharCode("test"), 2}).status,
               HotKeyService::cannotRegister);
-    EXPECT_FALSE(BreathHotKey::use(16, cmd, false));
+    EXPECT_FALSE(shortcut_.use(16, cmd, false));
 }
 
 TEST_F(PortalHotKeysTest, VanishedPortalMeansCannotRegister)
 {
     service();
-    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    ASSERT_TRUE(shortcut_.use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     portal_.stop();
     ASSERT_TRUE(waitFor([&] { return !service().offersShortcuts(); }));
     EXPECT_TRUE(service().session().isEmpty());
-    EXPECT_FALSE(BreathHotKey::use(40, ctrl, false));
+    EXPECT_FALSE(shortcut_.use(40, ctrl, false));
 }
 
 TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
@@ -281,7 +277,7 @@ TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
     EXPECT_FALSE(orphan.offersShortcuts());
     EXPECT_EQ(orphan.registerHotKey(16, cmd, BreathHotKey::identity).status,
               HotKeyService::cannotRegister);
-    EXPECT_FALSE(BreathHotKey::use(16, cmd, false));
+    EXPECT_FALSE(shortcut_.use(16, cmd, false));
 }
 
 // What the user is shown of the shortcut while the portal answers: the settings row and
@@ -296,7 +292,7 @@ protected:
         if (IsSkipped())
             return;
         service();
-        model_ = std::make_unique<BreathModel>();
+        model_ = std::make_unique<BreathModel>(shortcut_);
         form_ = std::make_unique<SettingsForm>(*model_);
         menu_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
         form_->show();
@@ -313,15 +309,15 @@ protected:
 
     void launch()
     {
-        BreathHotKey::registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+        shortcut_.registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
         queue_->runDue(); // the launch's second registration
     }
 
     // Waits for the standing, then for the model and the views to hear of it.
-    static bool standsAs(Standing standing)
+    bool standsAs(Standing standing)
     {
         const bool reached =
-            waitFor([standing] { return BreathHotKey::status().standing == standing; });
+            waitFor([this, standing] { return shortcut_.status().standing == standing; });
         QTest::qWait(50);
         return reached;
     }
@@ -360,7 +356,7 @@ TEST_F(PortalShortcutShownTest, TheKeysThePortalListsAreTheShortcutShown)
 {
     launch();
     ASSERT_TRUE(standsAs(Standing::registered));
-    EXPECT_EQ(BreathHotKey::status().trigger, "Meta+y");
+    EXPECT_EQ(shortcut_.status().trigger, "Meta+y");
     EXPECT_EQ(row(), "Meta+y");
     EXPECT_EQ(hint(), "Meta+y start");
     EXPECT_EQ(footer(), "Pressing again during a breath does not restart it.");
@@ -390,7 +386,7 @@ TEST_F(PortalShortcutShownTest, UnassignedKeysOfferTheCommandUntilTheUserAssigns
     // The user assigns keys in the desktop's settings: shown at once, no restart.
     portal_.assign(session, ourShortcut, QStringLiteral("Meta+Y"));
     ASSERT_TRUE(standsAs(Standing::registered));
-    EXPECT_EQ(BreathHotKey::status().trigger, "Meta+Y");
+    EXPECT_EQ(shortcut_.status().trigger, "Meta+Y");
     EXPECT_EQ(row(), "Meta+Y");
     EXPECT_EQ(hint(), "Meta+Y 开始");
     EXPECT_EQ(footer(), "正在进行时再按，不会重来。");
@@ -412,7 +408,7 @@ TEST_F(PortalShortcutShownTest, ARefusalAfterTheAnswerKeepsTheEarlierShortcut)
         portal_.refuseBind(response);
         const qsizetype before = portal_.calls().size();
         EXPECT_TRUE(model_->setShortcut(40, ctrl | opt)) << "not answered yet";
-        EXPECT_EQ(BreathHotKey::status().standing, Standing::pending);
+        EXPECT_EQ(shortcut_.status().standing, Standing::pending);
         ASSERT_TRUE(waitFor([&] { return model_->hotKeyRejection().has_value(); }));
         EXPECT_EQ(model_->hotKeyRejection(), HotKeyRejection::taken);
         EXPECT_EQ(model_->hotKeyCode(), 14);
@@ -423,7 +419,7 @@ TEST_F(PortalShortcutShownTest, ARefusalAfterTheAnswerKeepsTheEarlierShortcut)
 
         // The earlier shortcut is bound again and works.
         ASSERT_TRUE(standsAs(Standing::registered));
-        EXPECT_EQ(BreathHotKey::state().keyCode, 14u);
+        EXPECT_EQ(shortcut_.state().keyCode, 14u);
         QStringList binds;
         for (const QString &call : portal_.calls().mid(before)) {
             if (call.startsWith(QStringLiteral("BindShortcuts ")))
@@ -448,7 +444,7 @@ TEST_F(PortalShortcutShownTest, ACancelAtLaunchIsTakenWithoutRetries)
         << calls.join(u'|').toStdString();
     EXPECT_EQ(calls.filter(QStringLiteral("BindShortcuts")).size(), 1)
         << calls.join(u'|').toStdString();
-    EXPECT_EQ(BreathHotKey::status().standing, Standing::taken);
+    EXPECT_EQ(shortcut_.status().standing, Standing::taken);
     EXPECT_TRUE(service().offersShortcuts()) << "the portal itself still takes shortcuts";
     EXPECT_EQ(row(), "Super+Y");
     EXPECT_FALSE(form_->recorder()->button()->isHidden());

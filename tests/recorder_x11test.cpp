@@ -56,7 +56,7 @@ private:
 } // namespace
 
 // The recorder in a window of its own, beside a text field, with the real X11 hot-key
-// backend and the shared model (its breaths on a recording stage).
+// backend and a model with its shortcut's registration (its breaths on a recording stage).
 class RecorderX11Test : public testing::Test {
 protected:
     void SetUp() override
@@ -66,7 +66,7 @@ protected:
         monitors_ = monitors.get();
         platform::install(std::unique_ptr<platform::KeyMonitors>(std::move(monitors)));
         model().setStage(&stage_);
-        ASSERT_TRUE(BreathHotKey::use(16, cmd, false));
+        ASSERT_TRUE(shortcut_.use(16, cmd, false));
         model().setShortcut(16, cmd);
 
         window_ = std::make_unique<QWidget>();
@@ -83,13 +83,12 @@ protected:
     void TearDown() override
     {
         window_.reset();
-        BreathHotKey::unregisterAll();
+        shortcut_.unregisterAll();
         model().halt();
-        model().setStage(nullptr);
         platform::install(std::unique_ptr<platform::KeyMonitors>());
     }
 
-    static BreathModel &model() { return BreathModel::shared(); }
+    BreathModel &model() { return model_; }
 
     QString shown() const { return recorder_->shortcutLabel()->text(); }
     QString buttonTitle() const { return recorder_->button()->text(); }
@@ -128,11 +127,13 @@ protected:
     {
         model().halt();
         return key(QStringLiteral("super+y")) &&
-               QTest::qWaitFor([] { return model().running(); }, timeout);
+               QTest::qWaitFor([this] { return model().running(); }, timeout);
     }
 
     CountingMonitors *monitors_ = nullptr;
     RecordingStage stage_;
+    BreathHotKey shortcut_;
+    BreathModel model_{shortcut_};
     std::unique_ptr<QWidget> window_;
     QLineEdit *field_ = nullptr;
     HotKeyRecorder *recorder_ = nullptr;
@@ -153,7 +154,7 @@ TEST_F(RecorderX11Test, EscapeEndsTheRecordingAndTheOldShortcutWorks)
     model().setHotKeyRejection(HotKeyRejection::modifier);
     change();
     EXPECT_FALSE(model().hotKeyRejection()) << "a recording clears the refusal";
-    EXPECT_FALSE(BreathHotKey::state().registered);
+    EXPECT_FALSE(shortcut_.state().registered);
 
     ASSERT_TRUE(typeKeys(QStringLiteral("Escape")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
@@ -182,13 +183,13 @@ TEST_F(RecorderX11Test, APlainLetterIsRefusedAndTheRecordingGoesOn)
     change();
     field_->setFocus();
     ASSERT_TRUE(typeKeys(QStringLiteral("k")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return model().hotKeyRejection().has_value(); }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model().hotKeyRejection().has_value(); }, timeout));
     EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::modifier);
     EXPECT_EQ(model().hotKeyMessage(), QStringLiteral("Include Super, Alt or Ctrl."));
     EXPECT_TRUE(recorder_->recording());
     EXPECT_EQ(shown(), u"Press a key");
     EXPECT_TRUE(field_->text().isEmpty()) << "every press is swallowed";
-    EXPECT_FALSE(BreathHotKey::state().registered);
+    EXPECT_FALSE(shortcut_.state().registered);
     EXPECT_EQ(tryGrab(16, superMask), u"held") << "no global grab while recording";
 
     // A new shortcut ends it.
@@ -231,10 +232,10 @@ TEST_F(RecorderX11Test, ARefusedRegistrationLeavesTheShortcutReleasedUntilCancel
     ASSERT_TRUE(holder.holds());
     change();
     ASSERT_TRUE(typeKeys(QStringLiteral("super+shift+k")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return model().hotKeyRejection().has_value(); }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model().hotKeyRejection().has_value(); }, timeout));
     EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::taken);
     EXPECT_TRUE(recorder_->recording());
-    EXPECT_FALSE(BreathHotKey::state().registered) << "released again at once";
+    EXPECT_FALSE(shortcut_.state().registered) << "released again at once";
     EXPECT_EQ(tryGrab(16, superMask), u"held");
 
     QTest::mouseClick(recorder_->button(), Qt::LeftButton);
@@ -253,7 +254,7 @@ TEST_F(RecorderX11Test, ChangeThenCancelInstallsAndRemovesOneMonitor)
     EXPECT_EQ(monitors_->added, 1);
     EXPECT_EQ(monitors_->removed, 1);
     EXPECT_FALSE(recorder_->hasMonitor());
-    EXPECT_TRUE(BreathHotKey::state().registered);
+    EXPECT_TRUE(shortcut_.state().registered);
     EXPECT_TRUE(superYWorks());
 }
 

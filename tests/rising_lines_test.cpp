@@ -1,4 +1,5 @@
 #include "app/RisingLines.h"
+#include "app/RisingLinesText.h"
 #include "support/TestPlatform.h"
 
 #include <QFontMetricsF>
@@ -10,7 +11,7 @@ namespace {
 
 double advance(const QString &text)
 {
-    return QFontMetricsF(RisingLines::font()).horizontalAdvance(text);
+    return QFontMetricsF(RisingLinesText::font()).horizontalAdvance(text);
 }
 
 // How far apart two shifts are on a loop of the given period (0: the same picture).
@@ -49,7 +50,7 @@ TEST(RisingText, SentencesEndOnlyAtFullWidthMarks)
         {QStringLiteral("甲。\u0301乙"), {QStringLiteral("甲。\u0301乙")}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RisingLines::sentences(c.text), c.sentences) << c.text.toStdString();
+        EXPECT_EQ(RisingLinesText::sentences(c.text), c.sentences) << c.text.toStdString();
 }
 
 TEST(RisingText, ClausesSplitAfterCommaAndColonOutsideBrackets)
@@ -71,7 +72,7 @@ TEST(RisingText, ClausesSplitAfterCommaAndColonOutsideBrackets)
         {QString(), {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RisingLines::clauses(c.text), c.clauses) << c.text.toStdString();
+        EXPECT_EQ(RisingLinesText::clauses(c.text), c.clauses) << c.text.toStdString();
 }
 
 TEST(RisingText, FitsMeasuresOneLineWithTheDrawingFont)
@@ -79,10 +80,10 @@ TEST(RisingText, FitsMeasuresOneLineWithTheDrawingFont)
     const QString text = QStringLiteral("跟着呼吸一分钟。");
     const double width = advance(text);
     ASSERT_GT(width, 0);
-    EXPECT_TRUE(RisingLines::fits(text, width));
-    EXPECT_FALSE(RisingLines::fits(text, width - 0.5));
-    EXPECT_TRUE(RisingLines::fits(QString(), 0));
-    EXPECT_EQ(RisingLines::font().pixelSize(), 13);
+    EXPECT_TRUE(RisingLinesText::fits(text, width));
+    EXPECT_FALSE(RisingLinesText::fits(text, width - 0.5));
+    EXPECT_TRUE(RisingLinesText::fits(QString(), 0));
+    EXPECT_EQ(RisingLinesText::font().pixelSize(), 13);
 }
 
 TEST(RisingText, WrapPacksWholeClausesGreedily)
@@ -112,33 +113,34 @@ TEST(RisingText, WrapPacksWholeClausesGreedily)
         {quoted, limit, {quoted}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RisingLines::wrap(c.text, c.limit), c.lines) << c.text.toStdString();
+        EXPECT_EQ(RisingLinesText::wrap(c.text, c.limit), c.lines) << c.text.toStdString();
 }
 
 TEST(RisingText, WrapLimitIsSevenTenthsOfTheWidthAndAtLeast120)
 {
-    EXPECT_DOUBLE_EQ(RisingLines::wrapLimit(384), 268.8);
-    EXPECT_DOUBLE_EQ(RisingLines::wrapLimit(150), 120);
-    EXPECT_DOUBLE_EQ(RisingLines::wrapLimit(0), 120);
-    EXPECT_DOUBLE_EQ(RisingLines::wrapLimit(1000), 700);
+    EXPECT_DOUBLE_EQ(RisingLinesText::wrapLimit(384), 268.8);
+    EXPECT_DOUBLE_EQ(RisingLinesText::wrapLimit(150), 120);
+    EXPECT_DOUBLE_EQ(RisingLinesText::wrapLimit(0), 120);
+    EXPECT_DOUBLE_EQ(RisingLinesText::wrapLimit(1000), 700);
 }
 
 TEST(RisingText, RowsStartEverySentenceAndForgetParagraphs)
 {
-    EXPECT_TRUE(RisingLines::rows({}, 384).isEmpty());
-    EXPECT_TRUE(RisingLines::rows({QStringLiteral(" \n "), QStringLiteral("\n")}, 384).isEmpty());
-    EXPECT_EQ(RisingLines::rows({english}, 384), QStringList{english});
-    EXPECT_EQ(RisingLines::rows({QStringLiteral("甲。乙"), QStringLiteral("丙？！")}, 384),
+    EXPECT_TRUE(RisingLinesText::rows({}, 384).isEmpty());
+    EXPECT_TRUE(
+        RisingLinesText::rows({QStringLiteral(" \n "), QStringLiteral("\n")}, 384).isEmpty());
+    EXPECT_EQ(RisingLinesText::rows({english}, 384), QStringList{english});
+    EXPECT_EQ(RisingLinesText::rows({QStringLiteral("甲。乙"), QStringLiteral("丙？！")}, 384),
               (QStringList{QStringLiteral("甲。"), QStringLiteral("乙"), QStringLiteral("丙？"),
                            QStringLiteral("！")}));
 
     // A sentence too wide for the limit of a narrow window breaks at its clauses.
     const QString sentence = QStringLiteral("这澄息呼得比吸得长，是把气慢慢放掉，不是较劲。");
-    const QStringList narrow = RisingLines::rows({sentence}, 150);
+    const QStringList narrow = RisingLinesText::rows({sentence}, 150);
     EXPECT_EQ(narrow.join(QString()), sentence);
     EXPECT_GT(narrow.size(), 1);
     for (const QString &row : narrow) {
-        EXPECT_TRUE(RisingLines::fits(row, 120) || RisingLines::clauses(row).size() == 1)
+        EXPECT_TRUE(RisingLinesText::fits(row, 120) || RisingLinesText::clauses(row).size() == 1)
             << row.toStdString();
     }
 }

@@ -111,7 +111,7 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>();
+        model_ = std::make_unique<BreathModel>(shortcut_);
         controller_ = std::make_unique<BreathPanelController>(*model_);
         model_->setStage(controller_.get());
     }

@@ -226,7 +226,7 @@ TEST_F(SettingsFaultsTest, TheSettingsWindowShowsTheValueInEffect)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    BreathModel model;
+    BreathModel model(shortcut_);
     SettingsView view(model);
     view.show();
     SettingsForm *form = view.form();

@@ -82,7 +82,7 @@ protected:
         platform::install(
             std::unique_ptr<platform::LoginItems>(std::make_unique<platform::XdgAutostart>(
                 QStringLiteral("/usr/bin/nuvel"), autostartPath_)));
-        model_ = std::make_unique<BreathModel>();
+        model_ = std::make_unique<BreathModel>(shortcut_);
         view_ = std::make_unique<SettingsView>(*model_);
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));

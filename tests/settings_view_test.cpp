@@ -37,7 +37,7 @@ protected:
         auto hotKeys = std::make_unique<fakes::HotKeys>();
         hotKeys_ = hotKeys.get();
         platform::install(std::unique_ptr<platform::HotKeyService>(std::move(hotKeys)));
-        model_ = std::make_unique<BreathModel>();
+        model_ = std::make_unique<BreathModel>(shortcut_);
         window_ = std::make_unique<QWidget>();
         window_->setWindowTitle(model_->s("澄息设置", "Nuvel Settings"));
         view_ = new SettingsView(*model_, window_.get());
@@ -201,20 +201,11 @@ TEST_F(SettingsViewTest, ShowingRefreshesLoginStatusTitlesAndTheme)
     EXPECT_TRUE(platform::isDark(window_.get()));
 }
 
-TEST_F(SettingsViewTest, TheSettingsWindowIsBroughtForwardNotOpenedTwice)
+TEST_F(SettingsViewTest, TheMenuOpensTheSettingsWindowByItsId)
 {
-    window_->setWindowTitle("Nuvel Settings");
-    window_->setObjectName(QString());
-    int opened = 0;
-    MenuView menu(*model_, UpdateCenter::shared(), [&](const QString &) { ++opened; });
-    EXPECT_EQ(MenuView::settingsWindow(), window_.get());
+    QStringList opened;
+    MenuView menu(*model_, UpdateCenter::shared(), [&](const QString &id) { opened << id; });
     menu.openSettings();
-    EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(window_->isVisible());
-
-    // Closed and gone: the menu opens the scene by its id.
-    window_.reset();
-    EXPECT_EQ(MenuView::settingsWindow(), nullptr);
     menu.openSettings();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, (QStringList{"settings", "settings"})) << "the application decides";
 }

@@ -53,17 +53,18 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
 {
     ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         << "needs an X11 session (scripts/with-desktop.sh)";
-    BreathModel &model = BreathModel::shared();
     RecordingStage stage;
+    BreathHotKey shortcut;
+    BreathModel model(shortcut);
     model.setStage(&stage);
     Holder holder(16, superMask);
     ASSERT_TRUE(holder.holds());
 
-    BreathHotKey::registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
+    shortcut.registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
     QTest::qWait(100); // the launch's later registration
-    EXPECT_FALSE(BreathHotKey::state().registered);
-    EXPECT_FALSE(BreathHotKey::state().retryPending) << "held by another program: final";
-    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::taken);
+    EXPECT_FALSE(shortcut.state().registered);
+    EXPECT_FALSE(shortcut.state().retryPending) << "held by another program: final";
+    EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::taken);
     EXPECT_EQ(visibleWindows(), QStringList()) << "the launch tells nothing";
     EXPECT_FALSE(model.hotKeyRejection()) << "no refusal was proposed by the user";
 
@@ -90,7 +91,7 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     ASSERT_TRUE(key(QStringLiteral("ctrl+alt+k")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->recording(); }, timeout));
     QTest::qWait(20);
-    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::registered);
+    EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::registered);
     const QString label = BreathHotKey::label(40, ctrl | opt);
     EXPECT_EQ(recorder->shortcutLabel()->text(), label);
     EXPECT_EQ(hint(menu), label + " start");
@@ -98,7 +99,6 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     ASSERT_TRUE(key(QStringLiteral("ctrl+alt+k")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.running(); }, timeout));
 
-    AppDelegate().applicationWillTerminate();
+    shortcut.unregisterAll();
     model.halt();
-    model.setStage(nullptr);
 }

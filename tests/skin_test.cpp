@@ -42,7 +42,7 @@ TEST_F(SkinTest, StoredAndStore)
     reopenSettings();
     EXPECT_EQ(BreathSkin::stored(), BreathSkin::teal);
     // Choosing teal while teal is current writes nothing.
-    BreathModel model;
+    BreathModel model(shortcut_);
     model.setSkin(BreathSkin::teal);
     EXPECT_TRUE(settingsFileText().contains("nuvel.skin=teal"));
 }

@@ -28,8 +28,8 @@ int litPixels(const QImage &image)
 
 TEST_F(TrayTest, TheLabelFollowsEveryModelChange)
 {
-    BreathModel model;
-    NuvelApp app(model);
+    NuvelApp app;
+    BreathModel &model = app.model();
     using Step = BreathModel::Step;
     struct Case {
         Step step;
@@ -53,8 +53,8 @@ TEST_F(TrayTest, TheLabelFollowsEveryModelChange)
 
 TEST_F(TrayTest, TheImageChangesWithThePhaseAlone)
 {
-    BreathModel model;
-    NuvelApp app(model);
+    NuvelApp app;
+    BreathModel &model = app.model();
     const auto shown = [&] {
         QCoreApplication::processEvents();
         return app.trayIcon()->icon().cacheKey();

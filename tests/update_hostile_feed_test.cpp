@@ -133,7 +133,7 @@ protected:
                 textIfShown(notice)};
     }
 
-    BreathModel model_;
+    BreathModel model_{shortcut_};
     TestHttpsServer server_;
     TestHttpsServer plain_{TestHttpsServer::Identity::plainHttp};
     TestHttpsServer stranger_{TestHttpsServer::Identity::untrusted};

@@ -82,14 +82,14 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
-    BreathModel &model = BreathModel::shared();
-    NuvelApp app(model);
+    NuvelApp app;
+    BreathModel &model = app.model();
     app.launch();
     ASSERT_TRUE(waitFor([&] { return app.trayIcon()->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.trayIcon()->geometry().isEmpty(); }, 10000));
     // The tray embeds the item in steps; give it a moment to settle under the pointer.
     QTest::qWait(500);
-    EXPECT_TRUE(waitFor([] { return BreathHotKey::state().registered; }));
+    EXPECT_TRUE(waitFor([&] { return app.hotKey().state().registered; }));
 
     // Click the tray item: its window opens next to it.
     const QRect item = app.trayIcon()->geometry();
@@ -105,7 +105,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     ASSERT_TRUE(start);
     click(start);
     ASSERT_TRUE(waitFor([&] { return model.step() == BreathModel::Step::inhale; }));
-    QWidget *panel = BreathPanelController::shared().panel();
+    QWidget *panel = app.panel().panel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitFor([&] { return panel->isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return app.trayIcon()->toolTip() == "Inhale"; }));
@@ -122,9 +122,8 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     QPushButton *settingsButton = buttonWithText(&menu, "Settings");
     ASSERT_TRUE(settingsButton);
     click(settingsButton);
-    ASSERT_TRUE(waitFor(
-        [] { return MenuView::settingsWindow() && MenuView::settingsWindow()->isVisible(); }));
-    QWidget *settings = MenuView::settingsWindow();
+    ASSERT_TRUE(waitFor([&] { return app.settingsWindow() && app.settingsWindow()->isVisible(); }));
+    QWidget *settings = app.settingsWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     EXPECT_EQ(settings->windowTitle(), "Nuvel Settings");
     auto *view = settings->findChild<SettingsView *>();
@@ -163,6 +162,6 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     EXPECT_TRUE(quitting);
-    EXPECT_FALSE(BreathHotKey::state().registered);
-    EXPECT_FALSE(BreathHotKey::state().handlerInstalled);
+    EXPECT_FALSE(app.hotKey().state().registered);
+    EXPECT_FALSE(app.hotKey().state().handlerInstalled);
 }

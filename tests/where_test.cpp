@@ -6,12 +6,12 @@
 // a breath from there, true to the shortcut's real state.
 TEST_F(HotKeyTest, WhereNuvelIsFollowsTheTrayAndTheShortcut)
 {
-    BreathModel model;
+    BreathModel model(shortcut_);
     model.setLanguageChoice(LanguageChoice::en);
     model.setHotKeyCode(11);
     model.setHotKeyModifiers(BreathHotKey::control | BreathHotKey::option);
 
-    BreathHotKey::use(11, BreathHotKey::control | BreathHotKey::option, false);
+    shortcut_.use(11, BreathHotKey::control | BreathHotKey::option, false);
     EXPECT_EQ(whereNuvelIs(model, true),
               "Nuvel is running in the tray; press Ctrl+Alt+B to breathe.");
     EXPECT_EQ(whereNuvelIs(model, false),
@@ -21,10 +21,10 @@ TEST_F(HotKeyTest, WhereNuvelIsFollowsTheTrayAndTheShortcut)
 
     // Held by another program: the line must not promise the key.
     model.setLanguageChoice(LanguageChoice::en);
-    BreathHotKey::releaseRegistration();
+    shortcut_.releaseRegistration();
     hotKeys_->held.push_back({11, BreathHotKey::control | BreathHotKey::option});
-    BreathHotKey::registerHotKey();
-    ASSERT_FALSE(BreathHotKey::state().registered);
+    shortcut_.registerHotKey();
+    ASSERT_FALSE(shortcut_.state().registered);
     EXPECT_EQ(whereNuvelIs(model, true), "Nuvel is running in the tray; Ctrl+Alt+B is taken, "
                                          "choose another shortcut in its settings.");
 

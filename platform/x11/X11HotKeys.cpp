@@ -30,13 +30,13 @@ template <class T> using Reply = std::unique_ptr<T, Freer>;
 uint16_t x11Modifiers(quint32 modifiers)
 {
     uint16_t mask = 0;
-    if (modifiers & 0x0100) // command: the Super (logo) key
+    if (modifiers & modifierBits::command) // Super
         mask |= XCB_MOD_MASK_4;
-    if (modifiers & 0x0200)
+    if (modifiers & modifierBits::shift)
         mask |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & 0x0800) // option: Alt
+    if (modifiers & modifierBits::option) // Alt
         mask |= XCB_MOD_MASK_1;
-    if (modifiers & 0x1000)
+    if (modifiers & modifierBits::control)
         mask |= XCB_MOD_MASK_CONTROL;
     return mask;
 }
@@ -87,16 +87,11 @@ public:
         , root_(root)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
-        // The quit path releases the grabs too, while the connection is still open.
-        connect(qApp, &QCoreApplication::aboutToQuit, this, &X11HotKeys::releaseAll);
     }
 
+    // Ends with platform::Services, while the application and its connection are open.
     ~X11HotKeys() override
     {
-        // After the application object is gone its connection is closed, and the server
-        // has dropped the grabs with it.
-        if (!QCoreApplication::instance())
-            return;
         releaseAll();
         QCoreApplication::instance()->removeNativeEventFilter(this);
     }

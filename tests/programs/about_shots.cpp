@@ -3,10 +3,12 @@
 //                                 and three frames of the rising prose a second apart
 //   about_shots --show [zh|en] [light|dark]   opens the page in a window to look at
 // Settings go to a temporary folder, so the user's own are never read or written.
+#include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathViewAbout.h"
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
+#include "platform/Services.h"
 #include "support/ShiftedQueue.h"
 
 #include <QApplication>
@@ -51,10 +53,12 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
+    const platform::Services services;
     auto queue = std::make_unique<ShiftedQueue>();
     ShiftedQueue &clock = *queue;
     platform::install(std::unique_ptr<platform::MainQueue>(std::move(queue)));
-    BreathModel model;
+    BreathHotKey shortcut;
+    BreathModel model(shortcut);
 
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

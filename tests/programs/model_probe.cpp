@@ -3,6 +3,7 @@
 #include "app/BreathModel.h"
 #include "app/Language.h"
 #include "app/NuvelApp.h"
+#include "platform/Services.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,7 +14,9 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopSettingsAware(false);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    BreathModel &model = BreathModel::shared();
+    const platform::Services services;
+    NuvelApp nuvel;
+    const BreathModel &model = nuvel.model();
     QTextStream out(stdout);
     out << "theme=" << model.theme().storedForm() << '\n'
         << "skin=" << model.skin().rawValue() << '\n'
@@ -21,6 +24,6 @@ int main(int argc, char **argv)
         << "soundOn=" << (model.soundOn() ? "true" : "false") << '\n'
         << "hotKeyCode=" << model.hotKeyCode() << '\n'
         << "hotKeyModifiers=" << model.hotKeyModifiers() << '\n'
-        << "label=" << NuvelApp(model).label() << '\n';
+        << "label=" << nuvel.label() << '\n';
     return 0;
 }

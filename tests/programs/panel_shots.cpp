@@ -2,10 +2,12 @@
 // done), in English and Chinese, light and dark, and the start of an inhale in the light
 // theme in each skin:  panel_shots OUTDIR
 // Settings go to a temporary folder, so the user's own are never read or written.
+#include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
+#include "platform/Services.h"
 #include "support/ShiftedQueue.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
+    const platform::Services services;
     if (app.arguments().size() != 2) {
         QTextStream(stderr) << "usage: panel_shots OUTDIR\n";
         return 2;
@@ -45,7 +48,8 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const bool chinese : {false, true}) {
         for (const bool dark : {false, true}) {
-            BreathModel model;
+            BreathHotKey shortcut;
+            BreathModel model(shortcut);
             model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
             BreathView view(model);
             view.setFixedSize(320, 360);
@@ -68,7 +72,8 @@ int main(int argc, char **argv)
         }
     }
     // The palest moment of the word's backdrop: the cloud at its smallest.
-    BreathModel model;
+    BreathHotKey shortcut;
+    BreathModel model(shortcut);
     model.setLanguageChoice(LanguageChoice::en);
     BreathView view(model);
     view.setFixedSize(320, 360);

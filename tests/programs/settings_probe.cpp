@@ -1,9 +1,11 @@
 // Starts the model over the settings of $XDG_CONFIG_HOME, makes the changes named on the
 // command line through it ("soundOn=true", "skin=moss", "theme=dark", "language=zh"), and
 // prints what the model holds afterwards, one "name=value" a line.
+#include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/Language.h"
 #include "app/Skin.h"
+#include "platform/Services.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,7 +16,9 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopSettingsAware(false);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    BreathModel &model = BreathModel::shared();
+    const platform::Services services;
+    BreathHotKey shortcut;
+    BreathModel model(shortcut);
     for (const QString &change : app.arguments().mid(1)) {
         const QString name = change.section(u'=', 0, 0);
         const QString value = change.section(u'=', 1);

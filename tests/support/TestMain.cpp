@@ -1,3 +1,5 @@
+#include "platform/Services.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    const platform::Services services;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

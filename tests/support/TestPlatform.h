@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BreathHotKey.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
 
@@ -7,7 +8,8 @@
 #include <gtest/gtest.h>
 
 // A fixture with a fresh platform: a real settings file in a temporary folder, a fake
-// desktop (English, light), a virtual main queue and recording fakes.
+// desktop (English, light), a virtual main queue and recording fakes; and the shortcut's
+// registration an application would own, for the models the test makes.
 class TestPlatform : public testing::Test {
 protected:
     void SetUp() override;
@@ -27,4 +29,7 @@ protected:
     fakes::SoundRecorder *sounds_ = nullptr;
     fakes::LoginItems *loginItems_ = nullptr;
     fakes::KeyboardLayout *layout_ = nullptr;
+    // Outlives the models a test's fixture holds. A fixture that drops its hot-key service
+    // unregisters this first.
+    BreathHotKey shortcut_;
 };
