@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -270,18 +271,39 @@ TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
     EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&platform::hotKeys()), nullptr);
     platform::install(std::unique_ptr<HotKeyService>());
 
+    // Without a portal the backend is still made, without waiting for the bus; it turns
+    // unavailable once the bus says nobody is there.
     portal_.stop();
-    EXPECT_EQ(platform::makePortalHotKeys(), nullptr);
-    EXPECT_NE(dynamic_cast<platform::NoHotKeys *>(&platform::hotKeys()), nullptr);
+    EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&platform::hotKeys()), nullptr);
     EXPECT_EQ(platform::hotKeys().registerHotKey(16, cmd, BreathHotKey::identity).status,
-              HotKeyService::cannotRegister);
-
-    // Made by hand without a portal, the backend answers the same and runs on.
-    platform::PortalHotKeys orphan(QDBusConnection::sessionBus());
-    EXPECT_FALSE(orphan.offersShortcuts());
-    EXPECT_EQ(orphan.registerHotKey(16, cmd, BreathHotKey::identity).status,
+              HotKeyService::noError)
+        << "taken while the portal has not answered";
+    ASSERT_TRUE(waitFor([] { return !platform::hotKeys().offersShortcuts(); }));
+    EXPECT_EQ(platform::hotKeys().registerHotKey(40, ctrl, BreathHotKey::identity).status,
               HotKeyService::cannotRegister);
     EXPECT_FALSE(BreathHotKey::use(16, cmd, false));
+    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::unavailable);
+}
+
+// A portal that is slow to answer (one being started on demand, or busy) holds up
+// nothing: the shortcut waits as pending and is bound once the portal answers.
+TEST_F(PortalHotKeysTest, ASlowPortalHoldsUpNothing)
+{
+    portal_.pause();
+    service();
+    ASSERT_TRUE(BreathHotKey::use(16, cmd, true));
+    EXPECT_TRUE(service().offersShortcuts()) << "not known yet";
+    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::pending);
+    // Turns of the loop pass while the portal says nothing.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(waitFor([&] { return turned; }));
+    EXPECT_EQ(BreathHotKey::status().standing, BreathHotKey::Standing::pending);
+
+    portal_.resume();
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    EXPECT_EQ(portal_.calls(), (QStringList{QStringLiteral("CreateSession"),
+                                            bindCall(service().session(), "LOGO+y")}));
 }
 
 // What the user is shown of the shortcut while the portal answers: the settings row and
