@@ -23,12 +23,25 @@ protected:
 
 } // namespace
 
+// The tray item comes up in either language, and what it opens speaks that language:
+// the tray window is titled with the product's name in it, never in the other one.
 TEST_F(AppOnDesktop, TheTrayShowsNuvelInEitherLanguage)
 {
-    for (const char *lang : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
-        SCOPED_TRACE(lang);
-        Nuvel nuvel(configHome(), {}, lang);
-        EXPECT_TRUE(eventually(trayHoldsNuvel));
+    const struct {
+        const char *lang;
+        QString title;
+        QString otherTitle;
+    } cases[] = {{"en_US.UTF-8", "Nuvel", "澄息"}, {"zh_CN.UTF-8", "澄息", "Nuvel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        Nuvel nuvel(configHome(), {}, c.lang);
+        ASSERT_TRUE(eventually(trayHoldsNuvel));
+        ASSERT_TRUE(visibleWindows(c.title).isEmpty());
+        // A second launch opens the running Nuvel's tray window.
+        Nuvel again(configHome(), {}, c.lang);
+        ASSERT_TRUE(again.process().waitForFinished(10000));
+        EXPECT_TRUE(eventually([&] { return visibleWindows(c.title).size() == 1; }));
+        EXPECT_TRUE(visibleWindows(c.otherTitle).isEmpty());
         EXPECT_EQ(nuvel.process().state(), QProcess::Running);
     }
 }

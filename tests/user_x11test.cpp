@@ -156,13 +156,12 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     app.showMenuWindow();
     QPushButton *quit = buttonWithText(&menu, "退出");
     ASSERT_TRUE(quit);
-    bool quitting = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
     click(quit);
-    // Quit ends the event loop; run one so the request is seen.
-    QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
-    EXPECT_TRUE(quitting);
+    // Quit ends the event loop with status 0; a loop that outlives the timer ends with
+    // another status, so a Quit that does nothing fails here.
+    constexpr int quitIgnored = 99;
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(quitIgnored); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "Quit did not end the program";
     EXPECT_FALSE(BreathHotKey::state().registered);
     EXPECT_FALSE(BreathHotKey::state().handlerInstalled);
 }
