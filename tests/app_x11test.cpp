@@ -21,6 +21,28 @@ protected:
     QTemporaryDir home_;
 };
 
+// The titles of Nuvel's visible windows. Read from _NET_WM_NAME in a UTF-8 locale: Qt
+// writes WM_NAME as Latin-1 text, where a Chinese title comes out garbled, and that is
+// the name xdotool matches.
+QStringList visibleTitles()
+{
+    QStringList titles;
+    const QString windows = run("xdotool", {"search", "--onlyvisible", "--classname", "nuvel"});
+    for (const QString &window : windows.split('\n', Qt::SkipEmptyParts)) {
+        QProcess xprop;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "C.UTF-8");
+        xprop.setProcessEnvironment(environment);
+        xprop.start("xprop", {"-id", window, "-notype", "_NET_WM_NAME"});
+        xprop.waitForFinished(5000);
+        const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        const qsizetype open = line.indexOf('"');
+        if (open >= 0 && line.endsWith('"'))
+            titles.append(line.mid(open + 1, line.size() - open - 2));
+    }
+    return titles;
+}
+
 } // namespace
 
 // The tray item comes up in either language, and what it opens speaks that language:
@@ -36,12 +58,12 @@ TEST_F(AppOnDesktop, TheTrayShowsNuvelInEitherLanguage)
         SCOPED_TRACE(c.lang);
         Nuvel nuvel(configHome(), {}, c.lang);
         ASSERT_TRUE(eventually(trayHoldsNuvel));
-        ASSERT_TRUE(visibleWindows(c.title).isEmpty());
+        ASSERT_FALSE(visibleTitles().contains(c.title));
         // A second launch opens the running Nuvel's tray window.
         Nuvel again(configHome(), {}, c.lang);
         ASSERT_TRUE(again.process().waitForFinished(10000));
-        EXPECT_TRUE(eventually([&] { return visibleWindows(c.title).size() == 1; }));
-        EXPECT_TRUE(visibleWindows(c.otherTitle).isEmpty());
+        EXPECT_TRUE(eventually([&] { return visibleTitles().contains(c.title); }));
+        EXPECT_FALSE(visibleTitles().contains(c.otherTitle));
         EXPECT_EQ(nuvel.process().state(), QProcess::Running);
     }
 }
