@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -51,6 +53,14 @@ public:
 bool waitFor(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 5000);
+}
+
+// A condition that holds once the main loop has run what was queued before it.
+std::function<bool()> nextTurn()
+{
+    auto turned = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [turned] { *turned = true; });
+    return [turned] { return *turned; };
 }
 
 } // namespace
@@ -163,12 +173,20 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
 {
     QWidget *panel = startBreath();
     panel->move(30, 50);
-    // Let the window manager finish placing its frame before reading where it is.
-    QTest::qWait(500);
+    // The window manager places the frame there.
+    ASSERT_TRUE(waitFor([&] {
+        return (panel->frameGeometry().topLeft() - QPoint(30, 50)).manhattanLength() < 40;
+    }));
     const QPoint where = panel->frameGeometry().topLeft();
-    EXPECT_LT((where - QPoint(30, 50)).manhattanLength(), 40);
     controller_->present(360);
-    QTest::qWait(500);
+    // A move of another window, asked after the present, is the sentinel: the X server
+    // answers requests in order, so once its move is seen any move of the panel is too.
+    QWidget sentinel;
+    sentinel.setGeometry(600, 400, 40, 40);
+    sentinel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sentinel));
+    sentinel.move(640, 440);
+    ASSERT_TRUE(waitFor([&] { return sentinel.pos().x() != 600; }));
     EXPECT_EQ(panel->frameGeometry().topLeft(), where);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
 }
@@ -207,6 +225,7 @@ TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
     ASSERT_TRUE(recorder->recording());
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitFor([&] { return !recorder->recording(); }));
-    QTest::qWait(200);
+    // The key has been handled; a turn of the loop lets anything it queued run too.
+    EXPECT_TRUE(waitFor(nextTurn()));
     EXPECT_TRUE(settings.isVisible());
 }
