@@ -3,7 +3,14 @@
 #include "app/NuvelApp.h"
 #include "app/UpdateCheck.h"
 #include "hotkey_fixture.h"
+#include "support/LaunchEnvironment.h"
 #include "support/UpdateStatePrinter.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
 
 class LaunchStepsTest : public HotKeyTest {
 protected:
@@ -47,4 +54,33 @@ TEST_F(LaunchStepsTest, AFailedSilentCheckStaysIdle)
     EXPECT_EQ(UpdateCenter::shared().state(), UpdateState::idle());
     EXPECT_EQ(shown, std::vector<UpdateState>{UpdateState::idle()}) << "never failed";
     EXPECT_EQ(https_->requests.size(), 1u) << "no retry";
+}
+
+// The real program's launch check, in the sealed network every test runs in: it is asked
+// of the update host through the proxy the tests set, here a loopback listener that hears
+// it and answers nothing, so it never leaves the machine.
+TEST(LaunchCheck, GoesThroughTheTestsProxyAndNowhereElse)
+{
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    QByteArray heard;
+    QObject::connect(&proxy, &QTcpServer::newConnection, [&] {
+        QTcpSocket *client = proxy.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead,
+                         [&heard, client] { heard += client->readAll(); });
+    });
+    QTemporaryDir home;
+    auto environment = launchEnvironment(home.filePath("config"), "en_US.UTF-8");
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(proxy.serverPort());
+    environment.insert("https_proxy", address);
+    environment.insert("http_proxy", address);
+    QProcess nuvel;
+    nuvel.setProcessEnvironment(environment);
+    nuvel.start(NUVEL_BINARY, {});
+    ASSERT_TRUE(nuvel.waitForStarted());
+    const QByteArray host = UpdateLookup::feed().host().toUtf8();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.contains("\r\n\r\n"); }, 10000));
+    EXPECT_TRUE(heard.startsWith("CONNECT " + host + ":443 ")) << heard.toStdString();
+    nuvel.terminate();
+    EXPECT_TRUE(nuvel.waitForFinished(5000));
 }

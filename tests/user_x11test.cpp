@@ -12,6 +12,7 @@
 #include "platform/HotKeyService.h"
 #include "platform/Platform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -133,7 +134,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     // Switching to Chinese retitles it and changes the tray label at once.
     QComboBox *language = view->form()->languagePicker();
     click(language);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return language->view()->isVisible(); })) << "its list opened";
     xdotool({"key", "Down", "Return"});
     ASSERT_TRUE(waitFor([&] { return model.languageChoice() == LanguageChoice::zh; }));
     EXPECT_TRUE(waitFor([&] { return settings->windowTitle() == "澄息设置"; }));
@@ -145,7 +146,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     // Dark turns every open window dark.
     QComboBox *theme = view->form()->themePicker();
     click(theme);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return theme->view()->isVisible(); })) << "its list opened";
     xdotool({"key", "Down", "Down", "Return"});
     ASSERT_TRUE(waitFor([&] { return model.theme() == ThemeChoice::dark; }));
     for (QWidget *window : {settings, panel, static_cast<QWidget *>(&menu)})
