@@ -46,6 +46,14 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, 5000);
 }
 
+// Whether the main loop has run what was queued before this call.
+bool nextTurnRan()
+{
+    auto turned = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [turned] { *turned = true; });
+    return waitFor([turned] { return *turned; });
+}
+
 } // namespace
 
 TEST(SessionTypeTest, WaylandSessionsAreKnownEvenThroughXWayland)
@@ -138,6 +146,14 @@ protected:
         return presses_;
     }
 
+    // A round trip to the portal, then a turn of the loop: every signal the portal sent
+    // before has been handled by then.
+    bool portalSignalsHandled()
+    {
+        portal_.calls();
+        return nextTurnRan();
+    }
+
     QString bindCall(const QString &session, const QString &trigger) const
     {
         return QStringLiteral("BindShortcuts %1 nuve-1=%2").arg(session, trigger);
@@ -192,7 +208,7 @@ TEST_F(PortalHotKeysTest, ActivatedForAnotherSessionOrShortcutDoesNothing)
     portal_.activate(session, QStringLiteral("other-1"));
     portal_.activate(session, ourShortcut); // signals arrive in order: this one comes last
     ASSERT_TRUE(waitFor([&] { return !presses.empty(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(portalSignalsHandled());
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses.front(), BreathHotKey::identity);
 }
@@ -215,7 +231,7 @@ TEST_F(PortalHotKeysTest, SessionClosedByThePortalIsRecreated)
     portal_.activate(first, ourShortcut);
     portal_.activate(second, ourShortcut);
     ASSERT_TRUE(waitFor([&] { return queue_->pending() > 0; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(portalSignalsHandled());
     EXPECT_EQ(queue_->pending(), 1u) << "only the new session's press counts";
 }
 
@@ -231,7 +247,7 @@ TEST_F(PortalHotKeysTest, ReleasingClosesTheSessionAndANewShortcutGetsAFreshOne)
     ASSERT_TRUE(waitFor([&] { return portal_.sessions().isEmpty(); }));
     EXPECT_EQ(portal_.calls().last(), QStringLiteral("Close ") + first);
     portal_.activate(first, ourShortcut);
-    QTest::qWait(100);
+    ASSERT_TRUE(portalSignalsHandled());
     EXPECT_EQ(queue_->pending(), 0u) << "no press arrives for a released shortcut";
 
     ASSERT_TRUE(BreathHotKey::use(40, ctrl | opt, false));
@@ -464,7 +480,8 @@ TEST_F(PortalShortcutShownTest, ACancelAtLaunchIsTakenWithoutRetries)
     launch();
     ASSERT_TRUE(standsAs(Standing::taken));
     queue_->advance(5); // past every retry there could be
-    QTest::qWait(100);
+    // A retry is sent on the next turn; the list is asked after it on the same bus.
+    ASSERT_TRUE(nextTurnRan());
     const QStringList calls = portal_.calls();
     EXPECT_EQ(calls.filter(QStringLiteral("CreateSession")).size(), 1)
         << calls.join(u'|').toStdString();
