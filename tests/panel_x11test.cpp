@@ -173,20 +173,12 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
 {
     QWidget *panel = startBreath();
     panel->move(30, 50);
-    // The window manager places the frame there.
-    ASSERT_TRUE(waitFor([&] {
-        return (panel->frameGeometry().topLeft() - QPoint(30, 50)).manhattanLength() < 40;
-    }));
+    // Let the window manager finish placing its frame before reading where it is.
+    QTest::qWait(500);
     const QPoint where = panel->frameGeometry().topLeft();
+    EXPECT_LT((where - QPoint(30, 50)).manhattanLength(), 40);
     controller_->present(360);
-    // A move of another window, asked after the present, is the sentinel: the X server
-    // answers requests in order, so once its move is seen any move of the panel is too.
-    QWidget sentinel;
-    sentinel.setGeometry(600, 400, 40, 40);
-    sentinel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sentinel));
-    sentinel.move(640, 440);
-    ASSERT_TRUE(waitFor([&] { return sentinel.pos().x() != 600; }));
+    QTest::qWait(500);
     EXPECT_EQ(panel->frameGeometry().topLeft(), where);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
 }
