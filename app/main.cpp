@@ -39,7 +39,8 @@ int main(int argc, char *argv[])
     const bool sayWhere = parser.isSet(sayWhereOption);
 
     platform::SingleInstance instance(QString::fromUtf8(platform::build::appId));
-    if (!instance.claim()) {
+    // Without a session bus this copy runs alone (the instance says so on stderr).
+    if (instance.claim() == platform::SingleInstance::Claim::anotherRuns) {
         const bool reached =
             breathe ? instance.forwardAction(breatheAction) : instance.forwardActivate();
         if (!reached)

@@ -1,6 +1,7 @@
 #include "platform/LinuxDesktop.h"
 
 #include "platform/BuildInfo.h"
+#include "platform/DesktopLog.h"
 #include "platform/DesktopPortal.h"
 
 #include <QDBusConnection>
@@ -32,9 +33,15 @@ bool isDarkScheme(QVariant value)
 LinuxDesktop::LinuxDesktop(QObject *parent)
     : Desktop(parent)
 {
-    QDBusConnection::sessionBus().connect(desktopPortal::service, desktopPortal::path,
-                                          settingsInterface, QStringLiteral("SettingChanged"), this,
-                                          SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // The slot's argument types are looked up by name: QDBusVariant must be known by then,
+    // or the connection is refused and no change of the scheme is ever heard.
+    qRegisterMetaType<QDBusVariant>();
+    const bool listening = QDBusConnection::sessionBus().connect(
+        desktopPortal::service, desktopPortal::path, settingsInterface,
+        QStringLiteral("SettingChanged"), this,
+        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!listening)
+        qCDebug(desktopLog) << "not listening for the portal's setting changes";
     readColorScheme();
 }
 
@@ -72,6 +79,7 @@ void LinuxDesktop::readColorScheme()
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusMessage reply = w->reply();
+        qCDebug(desktopLog) << "portal colour scheme:" << reply;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             setDark(isDarkScheme(reply.arguments().constFirst()));
     });

@@ -1,8 +1,11 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/DesktopLog.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QVariantMap>
 
@@ -38,16 +41,17 @@ private:
 
 } // namespace
 
-SingleInstance::SingleInstance(QString appId, QObject *parent)
+SingleInstance::SingleInstance(QString appId, QDBusConnection bus, QObject *parent)
     : QObject(parent)
     , appId_(std::move(appId))
+    , bus_(std::move(bus))
 {
 }
 
 SingleInstance::~SingleInstance()
 {
     if (owner_)
-        QDBusConnection::sessionBus().unregisterService(appId_);
+        bus_.unregisterService(appId_);
 }
 
 QString SingleInstance::objectPath() const
@@ -55,22 +59,42 @@ QString SingleInstance::objectPath() const
     return u'/' + QString(appId_).replace(u'.', u'/');
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return true;
+    if (!bus_.isConnected()) {
+        qCWarning(desktopLog).noquote()
+            << "no session bus:" << bus_.lastError().message()
+            << "- running without the single-instance check, so a second launch starts a"
+               " second Nuvel";
+        return Claim::unshared;
+    }
     new ApplicationAdaptor(this);
-    if (!bus.registerObject(objectPath(), this))
-        return true;
+    if (!bus_.registerObject(objectPath(), this)) {
+        qCWarning(desktopLog).noquote() << "cannot offer" << objectPath()
+                                        << "on the session bus: running without the"
+                                           " single-instance check";
+        return Claim::unshared;
+    }
     // No queueing and no replacement: the first owner keeps the name.
     const auto reply =
-        bus.interface()->registerService(appId_, QDBusConnectionInterface::DontQueueService,
-                                         QDBusConnectionInterface::DontAllowReplacement);
+        bus_.interface()->registerService(appId_, QDBusConnectionInterface::DontQueueService,
+                                          QDBusConnectionInterface::DontAllowReplacement);
     owner_ = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
-    if (!owner_)
-        bus.unregisterObject(objectPath());
-    return owner_;
+    if (owner_) {
+        qCDebug(desktopLog) << "owns" << appId_ << "on the session bus";
+        return Claim::owner;
+    }
+    bus_.unregisterObject(objectPath());
+    if (reply.isValid()) {
+        qCDebug(desktopLog) << appId_ << "is held by"
+                            << bus_.interface()->serviceOwner(appId_).value();
+        return Claim::anotherRuns;
+    }
+    // Refused outright (a bus policy, say): not the sign of another copy.
+    qCWarning(desktopLog).noquote()
+        << "the session bus refused the name" << appId_ << ":" << reply.error().message()
+        << "- running without the single-instance check";
+    return Claim::unshared;
 }
 
 bool SingleInstance::forwardActivate()
@@ -78,8 +102,7 @@ bool SingleInstance::forwardActivate()
     auto call = QDBusMessage::createMethodCall(appId_, objectPath(), applicationInterface,
                                                QStringLiteral("Activate"));
     call << QVariantMap();
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, forwardTimeoutMs).type() ==
-           QDBusMessage::ReplyMessage;
+    return forward(call);
 }
 
 bool SingleInstance::forwardAction(const QString &action)
@@ -87,8 +110,16 @@ bool SingleInstance::forwardAction(const QString &action)
     auto call = QDBusMessage::createMethodCall(appId_, objectPath(), applicationInterface,
                                                QStringLiteral("ActivateAction"));
     call << action << QVariant::fromValue(QVariantList()) << QVariantMap();
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, forwardTimeoutMs).type() ==
-           QDBusMessage::ReplyMessage;
+    return forward(call);
+}
+
+bool SingleInstance::forward(const QDBusMessage &call)
+{
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, forwardTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qCWarning(desktopLog).noquote()
+            << "the running Nuvel did not answer:" << reply.errorMessage();
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace platform

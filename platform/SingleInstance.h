@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -10,12 +12,20 @@ namespace platform {
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString appId, QObject *parent = nullptr);
+    explicit SingleInstance(QString appId, QDBusConnection bus = QDBusConnection::sessionBus(),
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the instance (also when there is no session bus,
-    // so there is nothing to share with).
-    bool claim();
+    enum class Claim {
+        owner,       // this process holds the name: it is the instance
+        anotherRuns, // another process holds it: forward to it and end
+        // No session bus, or the bus would not let us take the name: nothing can tell
+        // whether another copy runs, so this one runs alone and unreachable (a second
+        // launch starts a second Nuvel). Said once on the desktop log.
+        unshared,
+    };
+    Claim claim();
+    bool owner() const { return owner_; }
     // Asks the running instance to activate, or to run the named action.
     // False when it could not be reached.
     bool forwardActivate();
@@ -28,7 +38,10 @@ signals:
     void actionRequested(const QString &action);
 
 private:
+    bool forward(const QDBusMessage &call);
+
     QString appId_;
+    QDBusConnection bus_;
     bool owner_ = false;
 };
 

@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh run
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DNUVEL_TESTS=OFF -DNUVEL_BENCH=OFF >/dev/null
+# Only the program: no tests, no benchmarks (so neither GoogleTest nor Google Benchmark is
+# needed), and a warning from a newer compiler does not stop it.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DNUVEL_TESTS=OFF -DNUVEL_BENCH=OFF \
+    --compile-no-warning-as-error >/dev/null
 cmake --build build-release -j"$(nproc)" --target nuvel
 exec build-release/nuvel --say-where "$@"

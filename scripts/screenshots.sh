@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
-docs=$here/docs
+docs=${NUVEL_SHOTS_DIR:-$here/docs}
 
 if [ -z "${NUVEL_SHOTS_INSIDE:-}" ]; then
     mkdir -p "$docs"
@@ -18,54 +18,90 @@ if [ -z "${NUVEL_SHOTS_INSIDE:-}" ]; then
         "$here/scripts/with-desktop.sh" "$0"
 fi
 
+fail() {
+    echo "screenshots.sh: $*" >&2
+    exit 1
+}
+
+# Polls a command every 100 ms for up to $1 seconds; prints its output once non-empty.
+wait_for() {
+    local seconds=$1 tries found
+    shift
+    for ((tries = seconds * 10; tries > 0; tries--)); do
+        found=$("$@" 2>/dev/null || true)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Nuvel's visible window of this width, if any.
+window_of_width() { # width
+    xdotool search --onlyvisible --classname nuvel 2>/dev/null | while read -r w; do
+        xwininfo -id "$w" | grep -q "Width: $1\$" && echo "$w"; done | head -n1
+}
+
+window_not_of_width() { # width
+    xdotool search --onlyvisible --classname nuvel 2>/dev/null | while read -r w; do
+        xwininfo -id "$w" | grep -q "Width: $1\$" || echo "$w"; done | head -n1
+}
+
+# What a shot started, ended however the shot ends.
+pid=""
+config=""
+end_shot() {
+    [ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+    [ -n "$config" ] && rm -rf "$config"
+    pid=""
+    config=""
+}
+trap end_shot EXIT
+
 shoot() { # lang theme name
-    local lang=$1 theme=$2 name=$3 config
+    local lang=$1 theme=$2 name=$3
     config=$(mktemp -d)
     mkdir -p "$config/nuvel"
     [ "$theme" = dark ] && printf '[General]\nnuvel.theme=dark\n' >"$config/nuvel/nuvel.conf"
     XDG_CONFIG_HOME=$config LANG=$lang "$build/nuvel" 2>/dev/null &
-    local pid=$!
-    sleep 2
+    pid=$!
     local icon
-    icon=$(xdotool search --classname nuvel | while read -r w; do
-        xwininfo -id "$w" | grep -q 'Width: 22' && echo "$w"; done | head -n1)
+    icon=$(wait_for 10 window_of_width 22) || fail "the tray item did not appear ($lang, $theme)"
     eval "$(xdotool getwindowgeometry --shell "$icon")"
-    local settings="" try
+    # The tray item may take a click before it is ready for one: click until the tray
+    # window opens (Nuvel's visible window that is not the tray item).
+    local menu="" settings="" try
     for try in 1 2 3; do
-        xdotool mousemove --sync $((X + 10)) $((Y + 10))
-        sleep 0.5
-        xdotool click 1
-        sleep 1
-        [ "$try" = 1 ] && import -window root -crop 420x300+860+0 +repage "$docs/menu-$name-$theme.png"
-        xdotool key ctrl+comma
-        sleep 1.5
-        # The settings window: Nuvel's visible window that is 440 wide.
-        settings=$(xdotool search --onlyvisible --classname nuvel 2>/dev/null | while read -r w; do
-            xwininfo -id "$w" | grep -q 'Width: 440' && echo "$w"; done | head -n1 || true)
-        [ -n "$settings" ] && break
+        xdotool mousemove --sync $((X + 10)) $((Y + 10)) click 1
+        menu=$(wait_for 3 window_not_of_width 22) && break
     done
-    [ -n "$settings" ] || { echo "the settings window did not open" >&2; exit 1; }
-    xdotool windowmove "$settings" 40 40
-    sleep 0.5
+    [ -n "$menu" ] || fail "the tray window did not open ($lang, $theme)"
+    sleep 0.3 # its first frame
+    import -window root -crop 420x300+860+0 +repage "$docs/menu-$name-$theme.png"
+    for try in 1 2 3; do
+        xdotool key ctrl+comma
+        settings=$(wait_for 3 window_of_width 440) && break
+    done
+    [ -n "$settings" ] || fail "the settings window did not open ($lang, $theme)"
+    xdotool windowmove --sync "$settings" 40 40
+    sleep 0.3 # its first frame at the new place
     import -window "$settings" -frame "$docs/settings-$name-$theme.png" 2>/dev/null ||
         import -window root -crop 460x700+30+20 +repage "$docs/settings-$name-$theme.png"
     # The recorder: Change, then a plain letter, which it refuses while it keeps
-    # waiting. The Change button sits at the right end of the shortcut row.
+    # waiting. The Change button sits at the right end of the shortcut row. Its states
+    # show nowhere outside the window, so each gets a moment to be drawn.
     xdotool mousemove --sync --window "$settings" 367 206 click 1
-    sleep 0.7
+    sleep 0.5
     xdotool key k
-    sleep 1
+    sleep 0.5
     import -window "$settings" -frame "$docs/recorder-$name-$theme.png" 2>/dev/null ||
         import -window root -crop 460x700+30+20 +repage "$docs/recorder-$name-$theme.png"
     xdotool key Escape
-    sleep 0.5
     # The About tab: Ctrl+Tab moves to the next tab.
+    sleep 0.3
     xdotool key ctrl+Tab
-    sleep 2
+    sleep 1 # the rising lines settle
     import -window root -crop 460x700+30+20 +repage "$docs/about-tab-$name-$theme.png"
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    rm -rf "$config"
+    end_shot
 }
 
 for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do

@@ -28,7 +28,8 @@ run_suite() {
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build -j"$(nproc)"
 stage "build"
-run_suite build "$@"
+# The first pass also installs and removes the package for real (the install label).
+NUVEL_INSTALL_TEST=1 run_suite build "$@"
 stage "tests"
 [ "${NUVEL_DEEP_CHECKS:-1}" = 1 ] || exit 0
 

@@ -1,40 +1,72 @@
 #!/usr/bin/env bash
 # Runs a command on a private X desktop: Xvfb on a free display, openbox as the window
 # manager and trayer as the system tray (NUVEL_TRAY_HEIGHT pixels high, 32 unless set).
-# Everything is stopped when the command ends.
+# Everything is stopped when the command ends. When a piece of the desktop does not come
+# up, it says which and stops before running the command.
 set -euo pipefail
+
+fail() {
+    echo "with-desktop.sh: $*" >&2
+    exit 1
+}
 
 cleanup() {
     for pid in ${tray_pid:-} ${wm_pid:-} ${xvfb_pid:-}; do
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    rm -f "${display_file:-}"
+    rm -f "${display_file:-}" "${xvfb_log:-}" "${wm_log:-}"
 }
 trap cleanup EXIT
 
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.05
+for tool in Xvfb:xvfb openbox:openbox trayer:trayer xprop:x11-utils xwininfo:x11-utils; do
+    command -v "${tool%%:*}" >/dev/null ||
+        fail "${tool%%:*} is not installed (package ${tool#*:}; scripts/deps.sh test installs it)"
 done
+
+# Polls a condition every 50 ms for up to $1 seconds while process $2 lives.
+# Answers 0 when the condition held, 1 when time ran out, 2 when the process ended.
+wait_until() {
+    local seconds=$1 pid=$2 tries
+    shift 2
+    for ((tries = seconds * 20; tries > 0; tries--)); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || return 2
+        sleep 0.05
+    done
+    return 1
+}
+
+display_file=$(mktemp)
+# -noreset: by default the server resets when its last client leaves, and refuses
+# connections meanwhile, so a window manager starting just after a probe could not connect.
+xvfb_log=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" 2>"$xvfb_log" &
+xvfb_pid=$!
+display_known() { [ -s "$display_file" ]; }
+wait_until 10 "$xvfb_pid" display_known ||
+    fail "Xvfb did not start a display within 10 s: $(tail -n 3 "$xvfb_log")"
 export DISPLAY=":$(head -n1 "$display_file")"
 unset WAYLAND_DISPLAY
 export XDG_SESSION_TYPE=x11
+xprop -root >/dev/null 2>&1 || fail "Xvfb said $DISPLAY but nothing answers there"
 
-openbox --sm-disable >/dev/null 2>&1 &
+wm_log=$(mktemp)
+openbox --sm-disable >"$wm_log" 2>&1 &
 wm_pid=$!
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 10 "$wm_pid" wm_up || case $? in
+    2) wait "$wm_pid" && status=0 || status=$?
+       fail "openbox ended (status $status) before it managed $DISPLAY: $(tail -n 8 "$wm_log")" ;;
+    *) fail "openbox did not manage $DISPLAY within 10 s" ;;
+esac
+
 trayer --edge top --align right --widthtype request --height "${NUVEL_TRAY_HEIGHT:-32}" --iconspacing 4 \
        --transparent true --alpha 0 --tint 0x303030 --SetDockType true >/dev/null 2>&1 &
 tray_pid=$!
-# Wait until the window manager and the tray have taken their selections.
-for _ in $(seq 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-       xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")'; then
-        break
-    fi
-    sleep 0.05
-done
+tray_up() { xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")'; }
+wait_until 10 "$tray_pid" tray_up || case $? in
+    2) fail "trayer ended before its panel appeared on $DISPLAY" ;;
+    *) fail "trayer's panel did not appear on $DISPLAY within 10 s" ;;
+esac
 "$@"

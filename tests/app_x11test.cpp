@@ -21,14 +21,49 @@ protected:
     QTemporaryDir home_;
 };
 
+// The titles of Nuvel's visible windows. Read from _NET_WM_NAME in a UTF-8 locale: Qt
+// writes WM_NAME as Latin-1 text, where a Chinese title comes out garbled, and that is
+// the name xdotool matches.
+QStringList visibleTitles()
+{
+    QStringList titles;
+    const QString windows = run("xdotool", {"search", "--onlyvisible", "--classname", "nuvel"});
+    for (const QString &window : windows.split('\n', Qt::SkipEmptyParts)) {
+        QProcess xprop;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "C.UTF-8");
+        xprop.setProcessEnvironment(environment);
+        xprop.start("xprop", {"-id", window, "-notype", "_NET_WM_NAME"});
+        xprop.waitForFinished(5000);
+        const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        const qsizetype open = line.indexOf('"');
+        if (open >= 0 && line.endsWith('"'))
+            titles.append(line.mid(open + 1, line.size() - open - 2));
+    }
+    return titles;
+}
+
 } // namespace
 
+// The tray item comes up in either language, and what it opens speaks that language:
+// the tray window is titled with the product's name in it, never in the other one.
 TEST_F(AppOnDesktop, TheTrayShowsNuvelInEitherLanguage)
 {
-    for (const char *lang : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
-        SCOPED_TRACE(lang);
-        Nuvel nuvel(configHome(), {}, lang);
-        EXPECT_TRUE(eventually(trayHoldsNuvel));
+    const struct {
+        const char *lang;
+        QString title;
+        QString otherTitle;
+    } cases[] = {{"en_US.UTF-8", "Nuvel", "澄息"}, {"zh_CN.UTF-8", "澄息", "Nuvel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lang);
+        Nuvel nuvel(configHome(), {}, c.lang);
+        ASSERT_TRUE(eventually(trayHoldsNuvel));
+        ASSERT_FALSE(visibleTitles().contains(c.title));
+        // A second launch opens the running Nuvel's tray window.
+        Nuvel again(configHome(), {}, c.lang);
+        ASSERT_TRUE(again.process().waitForFinished(10000));
+        EXPECT_TRUE(eventually([&] { return visibleTitles().contains(c.title); }));
+        EXPECT_FALSE(visibleTitles().contains(c.otherTitle));
         EXPECT_EQ(nuvel.process().state(), QProcess::Running);
     }
 }

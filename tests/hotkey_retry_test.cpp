@@ -2,6 +2,7 @@
 #include "hotkey_fixture.h"
 
 #include <QGuiApplication>
+#include <QTest>
 #include <vector>
 
 namespace {
@@ -150,13 +151,15 @@ TEST_F(HotKeyRetryTest, UnregisterAllLeavesNothingBehind)
     EXPECT_EQ(hotKeys_->press(16, cmd), HotKeyService::eventNotHandled);
 }
 
-// Offscreen, as on any desktop that is not X11: handlers install, nothing registers.
+// Offscreen, as on any desktop that is not X11: handlers install, and once the bus has
+// said that no portal offers shortcuts, nothing registers.
 TEST(HotKeyWithoutX11, TheChosenServiceCannotRegister)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"offscreen");
     platform::install(std::unique_ptr<platform::HotKeyService>());
     HotKeyService &service = platform::hotKeys();
     EXPECT_TRUE(service.installHandler([](const platform::HotKeyEvent *) { return 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.offersShortcuts(); }, 5000));
     EXPECT_EQ(service.registerHotKey(16, cmd, BreathHotKey::identity).status,
               HotKeyService::cannotRegister);
 }

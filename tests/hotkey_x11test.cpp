@@ -78,14 +78,14 @@ TEST_F(HotKeyX11Test, AHeldShortcutIsOnePress)
     });
     ASSERT_TRUE(counter);
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("super+y")}));
-    QTest::qWait(1000); // past the repeat delay
+    QTest::qWait(1000); // held past the repeat delay
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("super+y")}));
-    QTest::qWait(100);
-    EXPECT_EQ(presses, 1);
-    EXPECT_TRUE(model().running());
-
+    // A second press after the hold: once it is seen, every repeat the hold could have
+    // sent would have been seen before it.
     ASSERT_TRUE(key(QStringLiteral("super+y")));
-    EXPECT_TRUE(QTest::qWaitFor([&presses] { return presses == 2; }, timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses >= 2; }, timeout));
+    EXPECT_EQ(presses, 2) << "the hold counted once, the second press once";
+    EXPECT_TRUE(model().running());
     service.removeHandler(*counter);
 }
 
@@ -113,10 +113,22 @@ TEST_F(HotKeyX11Test, OtherCombinationsAndOtherClientsStayAlone)
 {
     EXPECT_EQ(tryGrab(16, superMask), u"taken") << "Nuvel holds Super+Y";
     model().halt();
+    // Presses of the shortcut stop at this handler, so the last one, Super+Y itself, is a
+    // sentinel: once it is seen, the keys before it would have been seen too.
+    int presses = 0;
+    platform::HotKeyService &service = platform::hotKeys();
+    const auto counter = service.installHandler([&presses](const platform::HotKeyEvent *) {
+        ++presses;
+        return platform::HotKeyService::noError;
+    });
+    ASSERT_TRUE(counter);
     ASSERT_TRUE(key(QStringLiteral("super+shift+y")));
     ASSERT_TRUE(key(QStringLiteral("y")));
-    QTest::qWait(300);
+    ASSERT_TRUE(key(QStringLiteral("super+y")));
+    ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses >= 1; }, timeout));
+    EXPECT_EQ(presses, 1) << "only Super+Y reached the shortcut";
     EXPECT_FALSE(model().running());
+    service.removeHandler(*counter);
 }
 
 TEST_F(HotKeyX11Test, ShortcutHeldByAnotherClientIsTaken)

@@ -5,8 +5,15 @@
 #  2. the .deb from `cpack -G DEB`: lintian finds no error and no warning in it, and (as
 #     root) `dpkg -i` puts the same files under /usr and the program runs; `dpkg -r` then
 #     leaves nothing of it behind.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: NUVEL_INSTALL_TEST=1 install_test.sh BUILD_DIR SOURCE_DIR
+# Without NUVEL_INSTALL_TEST=1 it changes nothing and exits 77, which ctest reports as
+# skipped.
 set -euo pipefail
+
+if [ "${NUVEL_INSTALL_TEST:-0}" != 1 ]; then
+    echo "install_test: skipped; NUVEL_INSTALL_TEST=1 runs it (it installs the package)"
+    exit 77
+fi
 
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)

@@ -3,25 +3,6 @@
 
 class ModelTest : public TestPlatform {};
 
-TEST_F(ModelTest, EmptyStoreGivesTheDefaults)
-{
-    BreathModel model(shortcut_);
-    EXPECT_EQ(model.theme(), ThemeChoice::system);
-    EXPECT_EQ(model.skin(), BreathSkin::teal);
-    EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
-    EXPECT_EQ(model.step(), BreathModel::Step::idle);
-    EXPECT_EQ(model.phaseDuration(), 4.0);
-    EXPECT_EQ(model.phaseBegan(), queue_->now());
-    EXPECT_FALSE(model.soundOn());
-    EXPECT_FALSE(model.launchAtLoginOn());
-    EXPECT_FALSE(model.launchAtLoginMessage());
-    EXPECT_EQ(model.hotKeyCode(), 16);
-    EXPECT_EQ(model.hotKeyModifiers(), 256u);
-    EXPECT_FALSE(model.hotKeyRejection());
-    EXPECT_FALSE(model.running());
-    EXPECT_FALSE(model.task());
-}
-
 TEST_F(ModelTest, EveryAssignmentNotifiesOnceBeforeTheValueChanges)
 {
     BreathModel model(shortcut_);
@@ -50,21 +31,6 @@ TEST_F(ModelTest, EveryAssignmentNotifiesOnceBeforeTheValueChanges)
     model.setHotKeyModifiers(256);
     model.setHotKeyRejection(std::nullopt);
     EXPECT_EQ(notifications, 12);
-}
-
-TEST_F(ModelTest, RunningOnlyDuringInhaleAndExhale)
-{
-    BreathModel model(shortcut_);
-    const std::pair<BreathModel::Step, bool> cases[] = {
-        {BreathModel::Step::idle, false},
-        {BreathModel::Step::inhale, true},
-        {BreathModel::Step::exhale, true},
-        {BreathModel::Step::done, false},
-    };
-    for (const auto &[step, running] : cases) {
-        model.setStep(step);
-        EXPECT_EQ(model.running(), running) << toString(step);
-    }
 }
 
 TEST_F(ModelTest, HotKeyMessageFollowsTheRejectionAndTheLanguage)

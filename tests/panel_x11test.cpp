@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -51,6 +53,14 @@ public:
 bool waitFor(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 5000);
+}
+
+// A condition that holds once the main loop has run what was queued before it.
+std::function<bool()> nextTurn()
+{
+    auto turned = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [turned] { *turned = true; });
+    return [turned] { return *turned; };
 }
 
 } // namespace
@@ -207,6 +217,7 @@ TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
     ASSERT_TRUE(recorder->recording());
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitFor([&] { return !recorder->recording(); }));
-    QTest::qWait(200);
+    // The key has been handled; a turn of the loop lets anything it queued run too.
+    EXPECT_TRUE(waitFor(nextTurn()));
     EXPECT_TRUE(settings.isVisible());
 }

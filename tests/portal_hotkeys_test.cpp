@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,14 @@ public:
 bool waitFor(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 5000);
+}
+
+// Whether the main loop has run what was queued before this call.
+bool nextTurnRan()
+{
+    auto turned = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [turned] { *turned = true; });
+    return waitFor([turned] { return *turned; });
 }
 
 } // namespace
@@ -132,6 +141,14 @@ protected:
         return presses_;
     }
 
+    // A round trip to the portal, then a turn of the loop: every signal the portal sent
+    // before has been handled by then.
+    bool portalSignalsHandled()
+    {
+        portal_.calls();
+        return nextTurnRan();
+    }
+
     QString bindCall(const QString &session, const QString &trigger) const
     {
         return QStringLiteral("BindShortcuts %1 nuve-1=%2").arg(session, trigger);
@@ -187,7 +204,7 @@ TEST_F(PortalHotKeysTest, ActivatedForAnotherSessionOrShortcutDoesNothing)
     portal_.activate(session, QStringLiteral("other-1"));
     portal_.activate(session, ourShortcut); // signals arrive in order: this one comes last
     ASSERT_TRUE(waitFor([&] { return !presses.empty(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(portalSignalsHandled());
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses.front(), BreathHotKey::identity);
 }
@@ -210,7 +227,7 @@ TEST_F(PortalHotKeysTest, SessionClosedByThePortalIsRecreated)
     portal_.activate(first, ourShortcut);
     portal_.activate(second, ourShortcut);
     ASSERT_TRUE(waitFor([&] { return queue_->pending() > 0; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(portalSignalsHandled());
     EXPECT_EQ(queue_->pending(), 1u) << "only the new session's press counts";
 }
 
@@ -226,7 +243,7 @@ TEST_F(PortalHotKeysTest, ReleasingClosesTheSessionAndANewShortcutGetsAFreshOne)
     ASSERT_TRUE(waitFor([&] { return portal_.sessions().isEmpty(); }));
     EXPECT_EQ(portal_.calls().last(), QStringLiteral("Close ") + first);
     portal_.activate(first, ourShortcut);
-    QTest::qWait(100);
+    ASSERT_TRUE(portalSignalsHandled());
     EXPECT_EQ(queue_->pending(), 0u) << "no press arrives for a released shortcut";
 
     ASSERT_TRUE(shortcut_.use(40, ctrl | opt, false));
@@ -266,18 +283,39 @@ TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
     EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&platform::hotKeys()), nullptr);
     platform::install(std::unique_ptr<HotKeyService>());
 
+    // Without a portal the backend is still made, without waiting for the bus; it turns
+    // unavailable once the bus says nobody is there.
     portal_.stop();
-    EXPECT_EQ(platform::makePortalHotKeys(), nullptr);
-    EXPECT_NE(dynamic_cast<platform::NoHotKeys *>(&platform::hotKeys()), nullptr);
+    EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&platform::hotKeys()), nullptr);
     EXPECT_EQ(platform::hotKeys().registerHotKey(16, cmd, BreathHotKey::identity).status,
-              HotKeyService::cannotRegister);
-
-    // Made by hand without a portal, the backend answers the same and runs on.
-    platform::PortalHotKeys orphan(QDBusConnection::sessionBus());
-    EXPECT_FALSE(orphan.offersShortcuts());
-    EXPECT_EQ(orphan.registerHotKey(16, cmd, BreathHotKey::identity).status,
+              HotKeyService::noError)
+        << "taken while the portal has not answered";
+    ASSERT_TRUE(waitFor([] { return !platform::hotKeys().offersShortcuts(); }));
+    EXPECT_EQ(platform::hotKeys().registerHotKey(40, ctrl, BreathHotKey::identity).status,
               HotKeyService::cannotRegister);
     EXPECT_FALSE(shortcut_.use(16, cmd, false));
+    EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::unavailable);
+}
+
+// A portal that is slow to answer (one being started on demand, or busy) holds up
+// nothing: the shortcut waits as pending and is bound once the portal answers.
+TEST_F(PortalHotKeysTest, ASlowPortalHoldsUpNothing)
+{
+    portal_.pause();
+    service();
+    ASSERT_TRUE(shortcut_.use(16, cmd, true));
+    EXPECT_TRUE(service().offersShortcuts()) << "not known yet";
+    EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::pending);
+    // Turns of the loop pass while the portal says nothing.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(waitFor([&] { return turned; }));
+    EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::pending);
+
+    portal_.resume();
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    EXPECT_EQ(portal_.calls(), (QStringList{QStringLiteral("CreateSession"),
+                                            bindCall(service().session(), "LOGO+y")}));
 }
 
 // What the user is shown of the shortcut while the portal answers: the settings row and
@@ -438,7 +476,8 @@ TEST_F(PortalShortcutShownTest, ACancelAtLaunchIsTakenWithoutRetries)
     launch();
     ASSERT_TRUE(standsAs(Standing::taken));
     queue_->advance(5); // past every retry there could be
-    QTest::qWait(100);
+    // A retry is sent on the next turn; the list is asked after it on the same bus.
+    ASSERT_TRUE(nextTurnRan());
     const QStringList calls = portal_.calls();
     EXPECT_EQ(calls.filter(QStringLiteral("CreateSession")).size(), 1)
         << calls.join(u'|').toStdString();

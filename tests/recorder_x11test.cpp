@@ -110,16 +110,26 @@ protected:
     }
 
     // Holds the keys down for longer than the repeat delay, then lets go.
+    static constexpr quint16 shiftKey = 56;
     bool holdKey(const QString &keys)
     {
         window_->activateWindow();
         if (!QTest::qWaitForWindowActive(window_.get()) ||
             !xdotool({QStringLiteral("keydown"), keys}))
             return false;
-        QTest::qWait(1000);
-        const bool released = xdotool({QStringLiteral("keyup"), keys});
-        QTest::qWait(50);
-        return released;
+        QTest::qWait(1000); // past the repeat delay
+        if (!xdotool({QStringLiteral("keyup"), keys}))
+            return false;
+        // Shift alone, which the recorder passes over, is the sentinel: once the monitors
+        // have seen it, every repeat of the held keys has been seen before it.
+        const size_t before = monitors_->seen.size();
+        return key(QStringLiteral("shift")) &&
+               QTest::qWaitFor(
+                   [this, before] {
+                       return monitors_->seen.size() > before &&
+                              monitors_->seen.back().keyCode == shiftKey;
+                   },
+                   timeout);
     }
 
     // Whether Super+Y starts a breath now.
@@ -220,7 +230,6 @@ TEST_F(RecorderX11Test, AutomaticRepeatsAreIgnored)
     ASSERT_TRUE(holdKey(QStringLiteral("super+shift+k")));
     EXPECT_FALSE(recorder_->recording());
     EXPECT_EQ(model().hotKeyCode(), 40);
-    QTest::qWait(100);
     EXPECT_FALSE(model().running());
 }
 

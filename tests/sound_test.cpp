@@ -1,10 +1,11 @@
 #include "platform/QtSoundPlayer.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QSoundEffect>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -55,15 +56,23 @@ TEST(Tones, BothAreShippedShortAndQuiet)
     }
 }
 
-TEST(Tones, PlayingNeverBlocksWithOrWithoutAnAudioDevice)
+// The player keeps one effect per tone: the right file, at the volume last asked for, and
+// a tone that is not shipped is silence, not an effect. (With no audio device here, what
+// reaches the speaker is not observable; the breath's tones, their volume and how often
+// they play are checked on the model with a recording player.)
+TEST(Tones, EachToneIsLoadedOnceAndPlaysAtTheVolumeAskedFor)
 {
     platform::QtSoundPlayer player;
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 0; i < 6; ++i) {
         player.play("Pop", 0.3f);
         player.play("Tink", 0.3f);
     }
     player.play("NoSuchTone", 0.3f);
-    EXPECT_LT(timer.elapsed(), 2000);
+    player.play("Tink", 0.5f);
+
+    std::map<QString, float> effects;
+    for (const QSoundEffect *effect : player.findChildren<QSoundEffect *>())
+        effects.emplace(effect->source().toString(), effect->volume());
+    EXPECT_EQ(effects, (std::map<QString, float>{{"qrc:/sounds/Pop.wav", 0.3f},
+                                                 {"qrc:/sounds/Tink.wav", 0.5f}}));
 }

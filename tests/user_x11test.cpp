@@ -12,6 +12,7 @@
 #include "platform/HotKeyService.h"
 #include "platform/Platform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -132,7 +133,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     // Switching to Chinese retitles it and changes the tray label at once.
     QComboBox *language = view->form()->languagePicker();
     click(language);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return language->view()->isVisible(); })) << "its list opened";
     xdotool({"key", "Down", "Return"});
     ASSERT_TRUE(waitFor([&] { return model.languageChoice() == LanguageChoice::zh; }));
     EXPECT_TRUE(waitFor([&] { return settings->windowTitle() == "澄息设置"; }));
@@ -144,7 +145,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     // Dark turns every open window dark.
     QComboBox *theme = view->form()->themePicker();
     click(theme);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return theme->view()->isVisible(); })) << "its list opened";
     xdotool({"key", "Down", "Down", "Return"});
     ASSERT_TRUE(waitFor([&] { return model.theme() == ThemeChoice::dark; }));
     for (QWidget *window : {settings, panel, static_cast<QWidget *>(&menu)})
@@ -155,13 +156,12 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     app.showMenuWindow();
     QPushButton *quit = buttonWithText(&menu, "退出");
     ASSERT_TRUE(quit);
-    bool quitting = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
     click(quit);
-    // Quit ends the event loop; run one so the request is seen.
-    QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
-    EXPECT_TRUE(quitting);
+    // Quit ends the event loop with status 0; a loop that outlives the timer ends with
+    // another status, so a Quit that does nothing fails here.
+    constexpr int quitIgnored = 99;
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(quitIgnored); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "Quit did not end the program";
     EXPECT_FALSE(app.hotKey().state().registered);
     EXPECT_FALSE(app.hotKey().state().handlerInstalled);
 }

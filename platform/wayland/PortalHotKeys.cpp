@@ -1,6 +1,7 @@
 #include "platform/wayland/PortalHotKeys.h"
 
 #include "platform/BuildInfo.h"
+#include "platform/DesktopLog.h"
 #include "platform/DesktopPortal.h"
 #include "platform/Platform.h"
 #include "platform/wayland/PortalShortcutList.h"
@@ -26,8 +27,9 @@ namespace {
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
-// Long enough for a portal that is started on demand, short enough not to hold up launch.
-constexpr int probeTimeoutMs = 1000;
+// Nothing waits for the portal's first answers, so a portal that is started on demand
+// may take its time; until it answers, the shortcut is pending.
+constexpr int probeTimeoutMs = 10000;
 
 QString shortcutId(HotKeyIdentity identity)
 {
@@ -47,15 +49,22 @@ QString pathText(const QVariant &value)
 
 // Host (unsandboxed) applications name themselves to the portal, which keeps the user's
 // choice of trigger under that name. Older portals lack this, and it fails when another
-// part of Nuvel spoke to the portal first: either way shortcuts still work, so the answer
-// is not needed.
-void registerAppId(const QDBusConnection &bus)
+// part of Nuvel spoke to the portal first: either way shortcuts still work, so nothing
+// waits for the answer. It is sent before any other call, and the bus keeps the order.
+void registerAppId(const QDBusConnection &bus, QObject *owner)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         desktopPortal::service, desktopPortal::path,
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
     call << QString::fromLatin1(build::appId) << QVariantMap();
-    bus.call(call, QDBus::Block, probeTimeoutMs);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, probeTimeoutMs), owner);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, owner, [](QDBusPendingCallWatcher *answer) {
+            answer->deleteLater();
+            qCDebug(desktopLog).noquote()
+                << "portal Registry.Register:"
+                << (answer->isError() ? answer->error().message() : QStringLiteral("registered"));
+        });
 }
 
 } // namespace
@@ -67,11 +76,44 @@ PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, QObject *parent)
     // The slots' argument types are looked up by name: make sure they are known.
     qRegisterMetaType<QDBusObjectPath>();
     portal::registerShortcutListType();
-    if (bus_.isConnected())
-        registerAppId(bus_);
-    usable_ = portalOffersGlobalShortcuts(bus_);
+    usable_ = bus_.isConnected();
     if (!usable_)
         return;
+    registerAppId(bus_, this);
+    askVersion();
+}
+
+// Whether the portal offers global shortcuts: its interface's `version` property. Until
+// it answers, registrations are taken and wait for it.
+void PortalHotKeys::askVersion()
+{
+    probing_ = true;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        desktopPortal::service, desktopPortal::path,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << shortcutsInterface << QStringLiteral("version");
+    auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get, probeTimeoutMs), this);
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answer) {
+            answer->deleteLater();
+            probing_ = false;
+            const QDBusPendingReply<QDBusVariant> reply = *answer;
+            const uint version = reply.isError() ? 0 : reply.value().variant().toUInt();
+            if (version < 1) {
+                qCDebug(desktopLog).noquote()
+                    << "no global shortcuts portal:"
+                    << (reply.isError() ? reply.error().message() : QStringLiteral("no version"));
+                fail();
+                return;
+            }
+            qCDebug(desktopLog) << "global shortcuts portal, version" << version;
+            listenToPortal();
+            sync();
+        });
+}
+
+void PortalHotKeys::listenToPortal()
+{
     auto *watcher = new QDBusServiceWatcher(desktopPortal::service, bus_,
                                             QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalHotKeys::onPortalGone);
@@ -197,7 +239,7 @@ void PortalHotKeys::scheduleSync()
 // to each runs this again.
 void PortalHotKeys::sync()
 {
-    if (!usable_ || inFlight_ != Request::none)
+    if (!usable_ || probing_ || inFlight_ != Request::none)
         return;
     const std::map<QString, QString> shortcuts = wanted();
     if (!session_.isEmpty() && shortcuts == bound_)
@@ -318,6 +360,8 @@ void PortalHotKeys::watchCall(QDBusPendingCallWatcher *watcher)
                 if (inFlight_ == Request::none || responsePath_ != expected)
                     return;
                 if (reply.isError()) {
+                    qCDebug(desktopLog).noquote()
+                        << "portal call failed:" << reply.error().message();
                     // A portal without ListShortcuts still bound what it bound.
                     if (inFlight_ == Request::listShortcuts) {
                         inFlight_ = Request::none;
@@ -336,6 +380,7 @@ void PortalHotKeys::watchCall(QDBusPendingCallWatcher *watcher)
 
 void PortalHotKeys::onResponse(uint response, const QVariantMap &results)
 {
+    qCDebug(desktopLog) << "portal response" << response << results;
     const Request answered = inFlight_;
     inFlight_ = Request::none;
     stopListeningForResponse();
@@ -409,8 +454,9 @@ void PortalHotKeys::onShortcutsChanged(const QDBusMessage &message)
     applyDescriptions(portal::triggerDescriptions(args[1]));
 }
 
-void PortalHotKeys::onClosed(const QVariantMap &)
+void PortalHotKeys::onClosed(const QVariantMap &details)
 {
+    qCDebug(desktopLog) << "portal closed session" << session_ << details;
     const bool wasBound = sessionEverBound_;
     stopListeningForClosed();
     stopListeningForResponse();
@@ -443,6 +489,7 @@ void PortalHotKeys::onActivated(const QDBusObjectPath &session, const QString &s
 
 void PortalHotKeys::onPortalGone()
 {
+    qCDebug(desktopLog) << "the portal left the bus";
     stopListeningForClosed();
     session_.clear();
     fail();
@@ -476,22 +523,9 @@ void PortalHotKeys::fail()
     notifyBindings();
 }
 
-bool portalOffersGlobalShortcuts(const QDBusConnection &bus)
-{
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        desktopPortal::service, desktopPortal::path,
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << shortcutsInterface << QStringLiteral("version");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, probeTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().front().value<QDBusVariant>().variant().toUInt() >= 1;
-}
-
 std::unique_ptr<HotKeyService> makePortalHotKeys()
 {
+    // Whether the portal is there is learnt later: the backend then turns unavailable.
     auto service = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus());
     if (!service->offersShortcuts())
         return nullptr;

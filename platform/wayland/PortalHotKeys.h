@@ -26,6 +26,8 @@ namespace platform {
 //   leave the keys for the user to assign in their settings (unassigned);
 // - a bind the portal or the user refuses makes those registrations refused; they are
 //   not asked for again;
+// - the portal is asked, without waiting, whether it offers shortcuts at all; meanwhile
+//   registrations are taken and pending;
 // - a portal that is absent, has gone, or refused a session answers cannotRegister from
 //   then on, as does a key that has no trigger name;
 // - a changed set of shortcuts gets a fresh session (portals bind a session once);
@@ -44,6 +46,7 @@ public:
                                 HotKeyIdentity identity) override;
     void unregisterHotKey(Token token) override;
     // False when the portal is absent, has gone or refused: registrations then fail.
+    // True while the portal has not yet said whether it offers shortcuts.
     bool offersShortcuts() const override { return usable_; }
     // The portal session in use, once the portal has made it ("" before and after).
     QString session() const { return session_; }
@@ -75,6 +78,8 @@ private:
     // What the portal says triggers the listed shortcuts of this session.
     void applyDescriptions(const std::map<QString, QString> &descriptions);
     void notifyBindings();
+    void askVersion();
+    void listenToPortal();
     void scheduleSync();
     void sync();
     void createSession();
@@ -92,6 +97,7 @@ private:
 
     QDBusConnection bus_;
     bool usable_ = false;
+    bool probing_ = false; // the portal has not yet said whether it offers shortcuts
     BindingObserver observer_;
     bool notifyPending_ = false;
     HotKeyHandlerChain handlers_;
@@ -114,11 +120,9 @@ private:
     QString responsePath_;
 };
 
-// Whether the session bus has a desktop portal that offers global shortcuts (its
-// `version` property, asked with a short time-out).
-bool portalOffersGlobalShortcuts(const QDBusConnection &bus);
-
-// The portal backend on the session bus; none when no portal there offers shortcuts.
+// The portal backend on the session bus; none without a session bus. Whether a portal
+// there offers shortcuts is asked without waiting: until it answers, registrations are
+// pending; when it says no, the backend turns unavailable.
 std::unique_ptr<HotKeyService> makePortalHotKeys();
 
 } // namespace platform

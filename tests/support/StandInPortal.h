@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QProcess>
 #include <QStringList>
+#include <csignal>
 #include <gtest/gtest.h>
 
 // The stand-in portal (tests/programs/stand_in_portal.cpp) on the session bus.
@@ -25,7 +26,15 @@ public:
             process_.kill();
         process_.waitForFinished(1000);
     }
-    ~StandInPortal() { stop(); }
+    ~StandInPortal()
+    {
+        resume();
+        stop();
+    }
+    // A portal that is busy (or being started): it holds its name but answers nothing
+    // until resumed.
+    void pause() { ::kill(pid_t(process_.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(process_.processId()), SIGCONT); }
 
     QStringList calls() { return call(QStringLiteral("Calls")).value(0).toStringList(); }
     QStringList sessions() { return call(QStringLiteral("Sessions")).value(0).toStringList(); }

@@ -1,0 +1,7 @@
+#include "platform/DesktopLog.h"
+
+namespace platform {
+
+Q_LOGGING_CATEGORY(desktopLog, "nuvel.desktop", QtWarningMsg)
+
+} // namespace platform
