@@ -2,7 +2,9 @@
 #include "app/NuvelApp.h"
 #include "app/NuvelAppWhere.h"
 #include "platform/BuildInfo.h"
+#include "platform/HttpsHelper.h"
 #include "platform/SingleInstance.h"
+#include "platform/SoftwareDrawing.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 const QString breatheAction = QStringLiteral("breathe");
@@ -17,6 +20,11 @@ const QString breatheAction = QStringLiteral("breathe");
 
 int main(int argc, char *argv[])
 {
+    // Started by Nuvel itself for one HTTPS request: no window system, no tray.
+    if (argc == 2 && std::strcmp(argv[1], platform::httpsHelper::argument) == 0)
+        return platform::httpsHelper::run(argc, argv);
+
+    platform::drawInSoftwareOnly();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuvel"));

@@ -6,7 +6,7 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/LinuxDesktop.h"
 #include "platform/NoHotKeys.h"
-#include "platform/QtHttpsClient.h"
+#include "platform/ProcessHttpsClient.h"
 #include "platform/QtKeyMonitors.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSoundPlayer.h"
@@ -101,7 +101,11 @@ HotKeyService &hotKeys()
 
 HttpsClient &https()
 {
-    return service<HttpsClient, QtHttpsClient>();
+    // Each request in a helper process: the network stack never stays in this one.
+    auto &held = slot<HttpsClient>();
+    if (!held)
+        held = std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::thisProgram());
+    return *held;
 }
 
 Browser &browser()
