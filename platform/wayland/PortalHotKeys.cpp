@@ -48,14 +48,14 @@ QString pathText(const QVariant &value)
 // Host (unsandboxed) applications name themselves to the portal, which keeps the user's
 // choice of trigger under that name. Older portals lack this, and it fails when another
 // part of Nuvel spoke to the portal first: either way shortcuts still work, so the answer
-// is not needed.
+// is not needed. Sent ahead of every other message to the portal, so it still comes first.
 void registerAppId(const QDBusConnection &bus)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         desktopPortal::service, desktopPortal::path,
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
     call << QString::fromLatin1(build::appId) << QVariantMap();
-    bus.call(call, QDBus::Block, probeTimeoutMs);
+    bus.send(call);
 }
 
 } // namespace
