@@ -12,7 +12,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 const QString breatheAction = QStringLiteral("breathe");
@@ -21,8 +20,8 @@ const QString breatheAction = QStringLiteral("breathe");
 int main(int argc, char *argv[])
 {
     // Started by Nuvel itself for one HTTPS request: no window system, no tray.
-    if (argc == 2 && std::strcmp(argv[1], platform::httpsHelper::argument) == 0)
-        return platform::httpsHelper::run(argc, argv);
+    if (const std::optional<int> helped = platform::httpsHelper::runIfAsked(argc, argv))
+        return *helped;
 
     platform::drawInSoftwareOnly();
     QApplication::setStyle(QStringLiteral("Fusion"));

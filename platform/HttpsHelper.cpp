@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cstring>
 
 namespace platform::httpsHelper {
 
@@ -13,6 +14,12 @@ namespace {
 constexpr qint64 maxOrderBytes = 1024 * 1024;
 
 enum Exit { answered = 0, noOrder = 2, notWritten = 3 };
+
+bool &marked()
+{
+    static bool ownHelper = false;
+    return ownHelper;
+}
 
 std::optional<Order> readOrder()
 {
@@ -32,8 +39,16 @@ bool writeAnswer(const HttpsResponse &response)
 
 } // namespace
 
-int run(int argc, char *argv[])
+bool canBeOwnHelper()
 {
+    return marked();
+}
+
+std::optional<int> runIfAsked(int argc, char *argv[])
+{
+    marked() = true;
+    if (argc != 2 || std::strcmp(argv[1], argument) != 0)
+        return std::nullopt;
     QCoreApplication application(argc, argv);
     // The order comes whole before anything else happens: the resident program writes it
     // and closes the pipe at once.

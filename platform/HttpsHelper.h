@@ -28,7 +28,12 @@ QByteArray encode(const HttpsResponse &response);
 // None unless the bytes are exactly one whole answer.
 std::optional<HttpsResponse> decodeResponse(const QByteArray &bytes);
 
-// The helper's main: makes the order read on standard input and returns the exit status.
-int run(int argc, char *argv[]);
+// Called first in the program's main: when started as the helper, makes the order read
+// on standard input and gives the exit status; otherwise none, and the program is marked
+// as one that can be its own helper.
+std::optional<int> runIfAsked(int argc, char *argv[]);
+// Whether runIfAsked marked this program: other programs (the tests) would start a copy
+// of themselves that does not know the argument.
+bool canBeOwnHelper();
 
 } // namespace platform::httpsHelper

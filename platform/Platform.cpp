@@ -2,6 +2,7 @@
 
 #include "platform/DesktopBrowser.h"
 #include "platform/HotKeyService.h"
+#include "platform/HttpsHelper.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LinuxDesktop.h"
@@ -101,10 +102,13 @@ HotKeyService &hotKeys()
 
 HttpsClient &https()
 {
-    // Each request in a helper process: the network stack never stays in this one.
+    // Each request in a helper process: the network stack never stays in this one. A
+    // program that cannot be its own helper (a test that installed no client) asks nobody.
     auto &held = slot<HttpsClient>();
     if (!held)
-        held = std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::thisProgram());
+        held = std::make_unique<ProcessHttpsClient>(httpsHelper::canBeOwnHelper()
+                                                        ? ProcessHttpsClient::thisProgram()
+                                                        : ProcessHttpsClient::Helper{});
     return *held;
 }
 

@@ -149,7 +149,7 @@ void ProcessHttpsClient::get(const HttpsRequest &request, Done done)
         return;
     }
     auto *run = new HelperRun(std::move(done), request.maxBodyBytes, running_.get());
-    if (request.url.scheme() != u"https") {
+    if (helper_.program.isEmpty() || request.url.scheme() != u"https") {
         run->refuse();
         return;
     }

@@ -24,7 +24,7 @@ namespace platform {
 // request made after the application has quit.
 class ProcessHttpsClient final : public HttpsClient {
 public:
-    // The program to start and its arguments.
+    // The program to start and its arguments; with none, every request fails unasked.
     struct Helper {
         QString program;
         QStringList arguments;

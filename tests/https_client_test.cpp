@@ -66,6 +66,7 @@ TEST(ProcessHttpsClientTest, AnswersOnceWhateverTheHelperDoes)
         const char *name;
         ProcessHttpsClient::Helper helper;
     } cases[] = {
+        {"no helper (a program that cannot be its own)", {}},
         {"cannot start", {QStringLiteral("/nonexistent/nuvel-helper"), {}}},
         {"crashes", shell(QStringLiteral("cat >/dev/null; kill -SEGV $$"))},
         {"exits with a failure", shell(QStringLiteral("cat >/dev/null; exit 3"))},
