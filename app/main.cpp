@@ -1,8 +1,10 @@
 #include "app/NuvelApp.h"
 #include "app/NuvelAppWhere.h"
 #include "platform/BuildInfo.h"
+#include "platform/HttpsHelper.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
+#include "platform/SoftwareDrawing.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -17,6 +19,11 @@ const QString breatheAction = QStringLiteral("breathe");
 
 int main(int argc, char *argv[])
 {
+    // Started by Nuvel itself for one HTTPS request: no window system, no tray.
+    if (const std::optional<int> helped = platform::httpsHelper::runIfAsked(argc, argv))
+        return *helped;
+
+    platform::drawInSoftwareOnly();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuvel"));

@@ -1,5 +1,7 @@
 #include "platform/DesktopBrowser.h"
 
+#include "platform/ChildEnvironment.h"
+
 #include <QDesktopServices>
 
 namespace platform {
@@ -8,6 +10,9 @@ bool DesktopBrowser::open(const QUrl &address)
 {
     if (!isWebAddress(address))
         return false;
+    // The desktop's handler (and the browser it starts) gets the environment Nuvel was
+    // given, without the settings Nuvel made for its own drawing.
+    const ChildEnvironmentScope childEnvironment;
     return QDesktopServices::openUrl(address);
 }
 

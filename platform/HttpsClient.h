@@ -35,8 +35,10 @@ public:
     using Done = std::function<void(HttpsResponse)>;
 
     virtual ~HttpsClient() = default;
-    // Starts the request and returns; done runs once, on a later turn of the main loop.
-    // A URL that is not https fails without a request.
+    // Starts the request and returns; done runs exactly once, on a later turn of the main
+    // loop, whatever happens to the request. Requests the client ends unanswered (it goes,
+    // or the application quits) are answered with no status then; once the application
+    // has quit, done runs at once. A URL that is not https fails without a request.
     virtual void get(const HttpsRequest &request, Done done) = 0;
 };
 

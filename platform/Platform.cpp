@@ -2,11 +2,12 @@
 
 #include "platform/DesktopBrowser.h"
 #include "platform/HotKeyService.h"
+#include "platform/HttpsHelper.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LinuxDesktop.h"
 #include "platform/NoHotKeys.h"
-#include "platform/QtHttpsClient.h"
+#include "platform/ProcessHttpsClient.h"
 #include "platform/QtKeyMonitors.h"
 #include "platform/QtMainQueue.h"
 #include "platform/QtSoundPlayer.h"
@@ -102,7 +103,14 @@ HotKeyService &hotKeys()
 
 HttpsClient &https()
 {
-    return service<HttpsClient, QtHttpsClient>();
+    // Each request in a helper process: the network stack never stays in this one. A
+    // program that cannot be its own helper (a test that installed no client) asks nobody.
+    auto &held = slot<HttpsClient>();
+    if (!held)
+        held = std::make_unique<ProcessHttpsClient>(httpsHelper::canBeOwnHelper()
+                                                        ? ProcessHttpsClient::thisProgram()
+                                                        : ProcessHttpsClient::Helper{});
+    return *held;
 }
 
 Browser &browser()

@@ -1,5 +1,7 @@
 #include "platform/QtHttpsClient.h"
 
+#include "platform/HttpsAnswer.h"
+
 #include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -49,11 +51,17 @@ QtHttpsClient::QtHttpsClient(const QList<QSslCertificate> &extraAuthorities)
 
 void QtHttpsClient::get(const HttpsRequest &request, Done done)
 {
-    // The manager goes when the application quits; no loop is left to answer on.
-    if (!manager_)
+    // The manager goes when the application quits; no loop is left to answer on later.
+    if (!manager_) {
+        done({});
         return;
+    }
     if (request.url.scheme() != u"https") {
-        QTimer::singleShot(0, manager_.get(), [done = std::move(done)] { done({}); });
+        auto *answer = new HttpsAnswer(std::move(done), manager_.get());
+        QTimer::singleShot(0, answer, [answer] {
+            answer->give({});
+            answer->deleteLater();
+        });
         return;
     }
 
@@ -73,6 +81,8 @@ void QtHttpsClient::get(const HttpsRequest &request, Done done)
     QTimer::singleShot(request.timeout, reply, [reply] { reply->abort(); });
     const qint64 limit = request.maxBodyBytes;
     auto transfer = std::make_shared<Transfer>();
+    // A reply that goes unfinished, with the manager, still answers.
+    auto *answer = new HttpsAnswer(std::move(done), reply);
 
     // A declared length over the limit ends the request before any of the body is read.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limit] {
@@ -92,19 +102,18 @@ void QtHttpsClient::get(const HttpsRequest &request, Done done)
             reply->abort();
         }
     });
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, transfer, limit, done = std::move(done)] {
-            reply->deleteLater();
-            // An aborted or timed-out reply is closed and has nothing left to read.
-            if (!transfer->tooLong && reply->isOpen())
-                transfer->body += reply->read(limit + 1 - transfer->body.size());
-            if (transfer->tooLong || transfer->body.size() > limit || !answered(*reply)) {
-                done({});
-                return;
-            }
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            done({status, std::move(transfer->body)});
-        });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, limit, answer] {
+        reply->deleteLater();
+        // An aborted or timed-out reply is closed and has nothing left to read.
+        if (!transfer->tooLong && reply->isOpen())
+            transfer->body += reply->read(limit + 1 - transfer->body.size());
+        if (transfer->tooLong || transfer->body.size() > limit || !answered(*reply)) {
+            answer->give({});
+            return;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer->give({status, std::move(transfer->body)});
+    });
 }
 
 } // namespace platform

@@ -61,12 +61,14 @@ wait_until 10 "$wm_pid" wm_up || case $? in
     *) fail "openbox did not manage $DISPLAY within 10 s" ;;
 esac
 
-trayer --edge top --align right --widthtype request --height "${NUVEL_TRAY_HEIGHT:-32}" --iconspacing 4 \
+# The tray needs no screen reader: without the accessibility bridge it does not wait on the
+# accessibility bus, which the bus starts on first use.
+NO_AT_BRIDGE=1 trayer --edge top --align right --widthtype request --height "${NUVEL_TRAY_HEIGHT:-32}" --iconspacing 4 \
        --transparent true --alpha 0 --tint 0x303030 --SetDockType true >/dev/null 2>&1 &
 tray_pid=$!
 tray_up() { xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")'; }
-wait_until 10 "$tray_pid" tray_up || case $? in
+wait_until 30 "$tray_pid" tray_up || case $? in
     2) fail "trayer ended before its panel appeared on $DISPLAY" ;;
-    *) fail "trayer's panel did not appear on $DISPLAY within 10 s" ;;
+    *) fail "trayer's panel did not appear on $DISPLAY within 30 s" ;;
 esac
 "$@"

@@ -1,6 +1,7 @@
 #include "app/UpdateCheck.h"
 #include "platform/Platform.h"
-#include "platform/QtHttpsClient.h"
+#include "platform/ProcessHttpsClient.h"
+#include "support/HttpsHelperProgram.h"
 #include "support/TestHttpsServer.h"
 #include "support/TestPlatform.h"
 #include "support/UpdateStatePrinter.h"
@@ -48,8 +49,9 @@ protected:
     {
         TestPlatform::SetUp();
         ASSERT_TRUE(server_.isListening());
-        platform::install(std::unique_ptr<platform::HttpsClient>(
-            std::make_unique<platform::QtHttpsClient>(QList{TestHttpsServer::authority()})));
+        platform::install(
+            std::unique_ptr<platform::HttpsClient>(std::make_unique<platform::ProcessHttpsClient>(
+                nuvelHttpsHelper(), QList{TestHttpsServer::authority()})));
         pointAt(server_.url());
     }
 

@@ -3,7 +3,8 @@
 #include "app/MenuView.h"
 #include "app/UpdateCheck.h"
 #include "platform/Platform.h"
-#include "platform/QtHttpsClient.h"
+#include "platform/ProcessHttpsClient.h"
+#include "support/HttpsHelperProgram.h"
 #include "support/TestHttpsServer.h"
 #include "support/TestPlatform.h"
 #include "support/UpdateStatePrinter.h"
@@ -73,8 +74,9 @@ protected:
         ASSERT_TRUE(server_.isListening());
         ASSERT_TRUE(plain_.isListening());
         ASSERT_TRUE(stranger_.isListening());
-        platform::install(std::unique_ptr<platform::HttpsClient>(
-            std::make_unique<platform::QtHttpsClient>(QList{TestHttpsServer::authority()})));
+        platform::install(
+            std::unique_ptr<platform::HttpsClient>(std::make_unique<platform::ProcessHttpsClient>(
+                nuvelHttpsHelper(), QList{TestHttpsServer::authority()})));
         auto browser = std::make_unique<fakes::Browser>();
         browser_ = browser.get();
         platform::install(std::unique_ptr<platform::Browser>(std::move(browser)));
