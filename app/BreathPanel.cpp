@@ -97,8 +97,13 @@ void BreathPanelController::present(double height)
         panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
     }
     // A panel the window manager minimised counts as visible: it comes back where it was.
-    if (panel->isMinimized())
+    // Mapped again, it may be placed anew by a window manager that sees a new window, so
+    // its place is asked for again.
+    if (panel->isMinimized()) {
+        const QPoint where = panel->pos();
         panel->showNormal();
+        panel->move(where);
+    }
     panel->show();
     panel->raise();
     panel->activateWindow();
