@@ -3,20 +3,13 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "hotkey_fixture.h"
+#include "support/RecordingStage.h"
 
 #include <vector>
 
 namespace {
 
 using Step = BreathModel::Step;
-
-class RecordingStage final : public BreathStage {
-public:
-    std::vector<double> presented;
-    int hidden = 0;
-    void present(double height) override { presented.push_back(height); }
-    void hide() override { ++hidden; }
-};
 
 // The model's phase fields and the tones played so far, as one observer sees them.
 struct Seen {

@@ -1,5 +1,6 @@
 #include "app/BreathModel.h"
 #include "app/BreathTask.h"
+#include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
 #include <vector>
@@ -7,14 +8,6 @@
 namespace {
 
 using Step = BreathModel::Step;
-
-class RecordingStage final : public BreathStage {
-public:
-    std::vector<double> presented;
-    int hidden = 0;
-    void present(double height) override { presented.push_back(height); }
-    void hide() override { ++hidden; }
-};
 
 // One write to the model's phase fields, with the virtual time it happened at.
 struct Write {

@@ -1,6 +1,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
 #include "app/BreathViewSphere.h"
+#include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
 #include <QCheckBox>
@@ -9,14 +10,6 @@
 #include <QPushButton>
 
 namespace {
-
-class RecordingStage final : public BreathStage {
-public:
-    int presented = 0;
-    int hidden = 0;
-    void present(double) override { ++presented; }
-    void hide() override { ++hidden; }
-};
 
 QStringList visibleTexts(const QWidget &root)
 {

@@ -6,6 +6,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
 #include "platform/KeyCodes.h"
+#include "support/RecordingStage.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -99,11 +100,4 @@ private:
 
 // Stands in for the breath panel during a breath, so the real panel appears only when the
 // shortcut brings it forward.
-class RecordingStage final : public BreathStage {
-public:
-    int presents = 0;
-    void present(double) override { ++presents; }
-    void hide() override {}
-};
-
 } // namespace x11test

@@ -58,12 +58,12 @@ protected:
 TEST_F(HotKeyX11Test, SuperYStartsABreathThenBringsThePanelForward)
 {
     ASSERT_TRUE(startsBreath(QStringLiteral("super+y")));
-    EXPECT_EQ(stage_.presents, 1);
+    EXPECT_EQ(stage_.presented.size(), 1u);
     const BreathTask *task = model().task();
 
     // Brought forward on the breath's own stage.
     ASSERT_TRUE(key(QStringLiteral("super+y")));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return stage_.presents == 2; }, timeout));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return stage_.presented.size() == 2u; }, timeout));
     EXPECT_EQ(model().task(), task) << "the breath goes on, not restarted";
     EXPECT_TRUE(model().running());
 }

@@ -4,6 +4,7 @@
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
+#include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,6 @@
 #include <QPushButton>
 
 namespace {
-
-class RecordingStage final : public BreathStage {
-public:
-    int hidden = 0;
-    void present(double) override {}
-    void hide() override { ++hidden; }
-};
 
 QStringList visibleTexts(const QWidget &root)
 {

@@ -10,6 +10,7 @@
 #include "platform/SessionType.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "platform/wayland/PortalTriggers.h"
+#include "support/RecordingStage.h"
 #include "support/StandInPortal.h"
 #include "support/TestPlatform.h"
 
@@ -33,13 +34,6 @@ constexpr quint32 shift = BreathHotKey::shift;
 constexpr quint32 opt = BreathHotKey::option;
 constexpr quint32 ctrl = BreathHotKey::control;
 const QString ourShortcut = QStringLiteral("nuve-1");
-
-class RecordingStage final : public BreathStage {
-public:
-    std::vector<double> presented;
-    void present(double height) override { presented.push_back(height); }
-    void hide() override {}
-};
 
 bool waitFor(const std::function<bool()> &condition)
 {
