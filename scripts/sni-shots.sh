@@ -8,6 +8,8 @@
 #   scripts/sni-shots.sh [path/to/nuvel]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/shoot-a-breath.sh
+. "$here/scripts/shoot-a-breath.sh"
 nuvel=${1:-$here/build/nuvel}
 docs=$here/docs
 
@@ -26,6 +28,7 @@ panel_height=32
 folder=$(mktemp -d)
 pids=()
 cleanup() {
+    kill "${nuvel_pid:-}" 2>/dev/null || true
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         kill "${pids[i]}" 2>/dev/null || true
     done
@@ -134,20 +137,4 @@ shoot() {
 }
 config=$folder/nuvel
 mkdir -p "$config"
-XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=$scale LANG=en_US.UTF-8 "$nuvel" 2>/dev/null &
-pids+=($!)
-sleep 3
-shoot idle
-XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=$scale "$nuvel" --breathe
-start=$(date +%s.%N)
-at() { # seconds since the breath began
-    sleep "$(awk -v t="$1" -v s="$start" -v n="$(date +%s.%N)" \
-        'BEGIN { d = t - (n - s); print (d > 0 ? d : 0) }')"
-}
-at 2
-shoot inhale
-at 7
-shoot exhale
-# Six cycles of ten seconds; the minute then shows as done for 1.2 s.
-at 60.3
-shoot "done"
+shoot_a_breath "$nuvel" "$config" "$scale" 60.3

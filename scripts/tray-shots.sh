@@ -7,6 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 nuvel=${1:-$here/build/nuvel}
 docs=$here/docs
+# shellcheck source=scripts/shoot-a-breath.sh
+. "$here/scripts/shoot-a-breath.sh"
 
 if [ -z "${NUVEL_TRAY_SHOTS_SCALE:-}" ]; then
     # Both scales at once, each on a desktop of its own with a tray of its height.
@@ -22,27 +24,11 @@ fi
 
 scale=$NUVEL_TRAY_SHOTS_SCALE
 config=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$config"' EXIT
+trap 'kill "${nuvel_pid:-}" 2>/dev/null || true; rm -rf "$config"' EXIT
 # trayer sits at the top right, as wide as its one item: the crop is the whole tray.
 width=$((24 * scale)) height=$((32 * scale))
 shoot() {
     import -window root -crop "${width}x${height}+$((1280 - width))+0" +repage \
         "$docs/tray-$1-${scale}x.png"
 }
-XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=$scale LANG=en_US.UTF-8 "$nuvel" 2>/dev/null &
-pid=$!
-sleep 3
-shoot idle
-XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=$scale "$nuvel" --breathe
-start=$(date +%s.%N)
-at() { # seconds since the breath began
-    sleep "$(awk -v t="$1" -v s="$start" -v n="$(date +%s.%N)" \
-        'BEGIN { d = t - (n - s); print (d > 0 ? d : 0) }')"
-}
-at 2
-shoot inhale
-at 7
-shoot exhale
-# Six cycles of ten seconds; the minute then shows as done for 1.2 s.
-at 60.4
-shoot done
+shoot_a_breath "$nuvel" "$config" "$scale" 60.4
