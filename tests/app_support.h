@@ -21,11 +21,23 @@ inline QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Windows of Nuvel's that are mapped and titled exactly so.
+// Windows of Nuvel's that are mapped and titled exactly one of these. Compared here, since
+// xdotool's name patterns ignore case (the tray icon's window is called "nuvel") and do not
+// always find the Chinese titles.
+inline QStringList visibleWindows(const QStringList &titles)
+{
+    QStringList found;
+    const QStringList windows = run("xdotool", {"search", "--onlyvisible", "--class", "nuvel"})
+                                    .split('\n', Qt::SkipEmptyParts);
+    for (const QString &id : windows)
+        if (titles.contains(run("xdotool", {"getwindowname", id}).trimmed()))
+            found << id;
+    return found;
+}
+
 inline QStringList visibleWindows(const QString &title)
 {
-    return run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"})
-        .split('\n', Qt::SkipEmptyParts);
+    return visibleWindows(QStringList{title});
 }
 
 inline bool trayHoldsNuvel()

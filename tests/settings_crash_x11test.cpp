@@ -39,19 +39,6 @@ void activate()
     QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
 
-// A mapped window of Nuvel's with one of these titles exactly. Compared here, since
-// xdotool matches names without regard to case (the tray icon's window is "nuvel") and
-// its pattern does not always find the Chinese titles.
-QString visibleWindowTitled(const QStringList &titles)
-{
-    const QStringList windows = run("xdotool", {"search", "--onlyvisible", "--class", "nuvel"})
-                                    .split('\n', Qt::SkipEmptyParts);
-    for (const QString &id : windows)
-        if (titles.contains(run("xdotool", {"getwindowname", id}).trimmed()))
-            return id;
-    return {};
-}
-
 // What a new process makes of the file: its language key, or why it is not sound.
 struct Reading {
     bool whole = false;
@@ -114,12 +101,13 @@ TEST(SettingsCrash, KilledWhileChangingSettingsTheFileStaysWhole)
         // The window is titled in the language the last round left behind.
         QString window;
         ASSERT_TRUE(eventually([&] {
-            window = visibleWindowTitled({"Nuvel", "澄息"});
+            const QStringList found = visibleWindows({"Nuvel", "澄息"});
+            window = found.value(0);
             return !window.isEmpty();
         }));
         run("xdotool", {"windowactivate", "--sync", window, "key", "ctrl+comma"});
         ASSERT_TRUE(eventually([] {
-            return !visibleWindowTitled({"Nuvel Settings", "澄息设置"}).isEmpty();
+            return !visibleWindows({"Nuvel Settings", "澄息设置"}).isEmpty();
         }));
         // One Tab from the window's first control reaches the language picker; then
         // each arrow key picks the next or the previous language, saved at once.
