@@ -6,10 +6,11 @@
 #include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TrayItem.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> helped = platform::httpsHelper::runIfAsked(argc, argv))
         return *helped;
 
+    platform::chooseWindowSystem();
     platform::drawInSoftwareOnly();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
@@ -75,7 +77,7 @@ int main(int argc, char *argv[])
         // After the launch's own turns of the main queue, when the shortcut's first
         // registrations have answered.
         QTimer::singleShot(500, &nuvel, [&nuvel] {
-            const bool inTray = QSystemTrayIcon::isSystemTrayAvailable();
+            const bool inTray = platform::TrayItem::available();
             std::puts(whereNuvelIs(nuvel.model(), inTray).toUtf8().constData());
             std::fflush(stdout);
         });

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SessionType.h"
+#include "platform/WindowSystem.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "platform/wayland/PortalTriggers.h"
 #include "support/RecordingStage.h"
@@ -66,6 +67,29 @@ TEST(SessionTypeTest, WaylandSessionsAreKnownEvenThroughXWayland)
     for (const auto &c : cases)
         EXPECT_EQ(platform::sessionType(c.xdgSessionType, c.waylandDisplay), c.expected)
             << c.xdgSessionType << " / " << c.waylandDisplay;
+}
+
+// A Wayland session runs Nuvel on XWayland when there is one, so that the panel can stay
+// above other windows and come forward; a platform the user named is kept.
+TEST(SessionTypeTest, WaylandSessionsWithXWaylandRunOnXcb)
+{
+    using platform::SessionType;
+    const struct {
+        SessionType session;
+        const char *userChoice;
+        const char *display;
+        const char *chosen;
+    } cases[] = {
+        {SessionType::wayland, "", ":0", "xcb"},
+        {SessionType::wayland, "", "", ""},
+        {SessionType::wayland, "wayland", ":0", ""},
+        {SessionType::wayland, "xcb", ":0", ""},
+        {SessionType::x11, "", ":0", ""},
+        {SessionType::x11, "", "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::windowSystemFor(c.session, c.userChoice, c.display), c.chosen)
+            << c.userChoice << " / " << c.display;
 }
 
 TEST(PortalTriggerTest, NamesCombinationsAsShortcutTriggers)
