@@ -1,6 +1,6 @@
 #include "app/RisingLinesText.h"
 
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -33,7 +33,7 @@ namespace RisingLinesText {
 
 QFont font()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = QGuiApplication::font();
     // Sizes here are logical pixels, the same unit as the 156-point window.
     font.setPixelSize(int(fontSize));
     font.setWeight(QFont::Normal);

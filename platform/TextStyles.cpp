@@ -10,10 +10,13 @@ namespace platform {
 
 namespace {
 
+// Only the size and the weight are set: the family stays unset, so a widget given this font
+// keeps following the application's family (the desktop's, which may come after launch).
 QFont scaled(double factor, QFont::Weight weight = QFont::Normal)
 {
-    QFont result = QApplication::font();
-    const double base = result.pointSizeF() > 0 ? result.pointSizeF() : 10.0;
+    const double appSize = QApplication::font().pointSizeF();
+    const double base = appSize > 0 ? appSize : 10.0;
+    QFont result;
     result.setPointSizeF(base * factor);
     result.setWeight(weight);
     return result;

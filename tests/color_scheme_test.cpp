@@ -2,15 +2,19 @@
 // holding up the launch: the stand-in portal here runs on the test's own main thread, so
 // it can only be heard by a read that does not block that thread.
 #include "platform/Appearance.h"
+#include "platform/DesktopFont.h"
 #include "platform/DesktopPortal.h"
 #include "platform/LinuxDesktop.h"
 #include "platform/Platform.h"
+#include "platform/TextStyles.h"
 #include "support/TestPlatform.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -21,6 +25,8 @@ namespace {
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString fontKey = QStringLiteral("font-name");
 constexpr uint preferDark = 1;
 
 // A portal's Settings interface that answers Read only when the test says so, on a
@@ -53,12 +59,19 @@ public:
             bus_.send(read.createReply(value));
         held.clear();
     }
-    void announce(uint scheme)
+    void announce(uint scheme) { announce(appearanceGroup, colorSchemeKey, scheme); }
+    // Answers every font read held so far as GNOME's portal does.
+    void answerFont(const QString &description)
     {
-        auto signal = QDBusMessage::createSignal(platform::desktopPortal::path, settingsInterface,
-                                                 QStringLiteral("SettingChanged"));
-        signal << appearanceGroup << colorSchemeKey << QVariant::fromValue(QDBusVariant(scheme));
-        bus_.send(signal);
+        const QVariant value =
+            QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(description))));
+        for (const QDBusMessage &read : heldFontReads)
+            bus_.send(read.createReply(value));
+        heldFontReads.clear();
+    }
+    void announceFont(const QString &description)
+    {
+        announce(interfaceGroup, fontKey, description);
     }
 
     QString introspect(const QString &) const override { return {}; }
@@ -66,15 +79,28 @@ public:
     {
         if (message.interface() != settingsInterface || message.member() != QStringLiteral("Read"))
             return false;
-        EXPECT_EQ(message.arguments(), (QList<QVariant>{appearanceGroup, colorSchemeKey}));
         message.setDelayedReply(true);
+        if (message.arguments() == QList<QVariant>{interfaceGroup, fontKey}) {
+            heldFontReads.push_back(message);
+            return true;
+        }
+        EXPECT_EQ(message.arguments(), (QList<QVariant>{appearanceGroup, colorSchemeKey}));
         held.push_back(message);
         return true;
     }
 
     std::vector<QDBusMessage> held;
+    std::vector<QDBusMessage> heldFontReads;
 
 private:
+    void announce(const QString &group, const QString &key, const QVariant &value)
+    {
+        auto signal = QDBusMessage::createSignal(platform::desktopPortal::path, settingsInterface,
+                                                 QStringLiteral("SettingChanged"));
+        signal << group << key << QVariant::fromValue(QDBusVariant(value));
+        bus_.send(signal);
+    }
+
     static inline const QString connectionName = QStringLiteral("held-portal");
     QDBusConnection bus_;
 };
@@ -89,6 +115,7 @@ protected:
     }
     void TearDown() override
     {
+        QApplication::setFont(appFont_);
         window_.reset();
         platform::install(std::unique_ptr<platform::Desktop>());
         TestPlatform::TearDown();
@@ -104,6 +131,7 @@ protected:
 
     HeldPortal portal_;
     std::unique_ptr<QWidget> window_;
+    const QFont appFont_ = QApplication::font();
 };
 
 } // namespace
@@ -134,4 +162,52 @@ TEST_F(ColorSchemeTest, APortalThatNeverAnswersLeavesTheLaunchLightAndStillHeard
     // The service goes away with its read still unanswered.
     platform::install(std::unique_ptr<platform::Desktop>());
     QTest::qWait(50);
+}
+
+// GNOME keeps its interface font as a Pango description; Qt's own GNOME theme does not
+// read it, so the portal's answer gives the family. Sizes stay the platform theme's.
+TEST(DesktopFontTest, TheFamilyIsTheDescriptionLessItsStyleAndSize)
+{
+    const struct {
+        const char *description;
+        const char *family;
+    } cases[] = {
+        {"Cantarell 11", "Cantarell"},
+        {"Noto Sans Bold Italic 10.5", "Noto Sans"},
+        {"DejaVu Sans Mono Book 10", "DejaVu Sans Mono"},
+        {"Sans, Bold 9", "Sans"},
+        {"Noto Sans CJK SC, Noto Sans 12px", "Noto Sans CJK SC"},
+        {"Inter Semi-Bold Condensed @wght=600 11", "Inter"},
+        {"  Ubuntu   11 ", "Ubuntu"},
+        {"Cantarell", "Cantarell"},
+        {"11", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::familyOfFontDescription(QString::fromUtf8(c.description)),
+                  QString::fromUtf8(c.family))
+            << c.description;
+}
+
+TEST_F(ColorSchemeTest, TheDesktopsInterfaceFontFamilyIsFollowedAtLaunchAndLater)
+{
+    const double bodySize = QApplication::font().pointSizeF();
+    launch();
+    QLabel caption(QStringLiteral("caption"));
+    platform::style(&caption, platform::TextStyle::caption);
+    const double captionSize = caption.font().pointSizeF();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !portal_.heldFontReads.empty(); }, 5000));
+    portal_.answerFont(QStringLiteral("Cantarell 11"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::font().family() == QStringLiteral("Cantarell"); }, 5000));
+    // Only the family changes; a styled label keeps its own size and follows the family.
+    EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), bodySize);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return caption.font().family() == QStringLiteral("Cantarell"); }, 5000));
+    EXPECT_DOUBLE_EQ(caption.font().pointSizeF(), captionSize);
+
+    portal_.announceFont(QStringLiteral("DejaVu Serif Bold 12"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return caption.font().family() == QStringLiteral("DejaVu Serif"); }, 5000));
+    EXPECT_DOUBLE_EQ(caption.font().pointSizeF(), captionSize);
 }
