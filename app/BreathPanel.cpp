@@ -105,8 +105,7 @@ void BreathPanelController::present(double height)
         panel->move(where);
     }
     panel->show();
-    panel->raise();
-    panel->activateWindow();
+    platform::bringForward(panel);
 }
 
 void BreathPanelController::hide()

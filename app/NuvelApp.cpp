@@ -11,11 +11,12 @@
 #include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
+#include "platform/BuildInfo.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
+#include "platform/WindowFunctions.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -52,17 +53,14 @@ NuvelApp::NuvelApp(QObject *parent)
     , model_(hotKey_)
     , panel_(model_)
     , delegate_(model_, hotKey_, panel_)
-    , tray_(new QSystemTrayIcon(this))
+    , tray_(
+          new platform::TrayItem(QString::fromUtf8(platform::build::appId), trayIconSizes(), this))
     , observer_(new BreathModelObserver(model_, this, [this] { refreshTray(); }))
 {
     model_.setStage(&panel_);
     connect(&model_, &BreathModel::themeChanged, this, &NuvelApp::restyleWindows);
     connect(&model_, &BreathModel::languageChanged, this, &NuvelApp::retitleWindows);
-    connect(tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    toggleMenuWindow();
-            });
+    connect(tray_, &platform::TrayItem::activated, this, &NuvelApp::toggleMenuWindow);
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { delegate_.applicationWillTerminate(); });
     refreshTray();
@@ -79,7 +77,7 @@ void NuvelApp::launch()
 {
     delegate_.applicationWillFinishLaunching();
     delegate_.applicationDidFinishLaunching();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (platform::TrayItem::available()) {
         tray_->show();
         nameTrayWindow();
     } else
@@ -120,7 +118,13 @@ void NuvelApp::refreshTray()
     const TrayState state = trayStateOf(model_.step());
     if (state != shownState_) {
         shownState_ = state;
-        tray_->setIcon(trayCloudIcon(state));
+        // At rest the item is the application's icon, which a panel may draw from the
+        // installed scalable image.
+        const QString name =
+            state == TrayState::idle
+                ? platform::installedIconName(QString::fromUtf8(platform::build::appId))
+                : QString();
+        tray_->setIcon(trayCloudIcon(state), name);
     }
     const QString text = label();
     if (text == shownLabel_)
@@ -149,8 +153,7 @@ void NuvelApp::openWindow(const QString &id)
         if (!window)
             return;
         window->show();
-        window->raise();
-        window->activateWindow();
+        platform::bringForward(window);
     };
     bringForward();
     // Again once the tray item's window, which loses the focus to it, has gone.
@@ -180,19 +183,19 @@ MenuWindow &NuvelApp::menuWindow()
     if (!menuWindow_) {
         auto *content = new MenuView(model_, UpdateCenter::shared(),
                                      [this](const QString &id) { openWindow(id); });
-        menuWindow_ = new MenuWindow(content, QSystemTrayIcon::isSystemTrayAvailable());
+        menuWindow_ = new MenuWindow(content, platform::TrayItem::available());
     }
     return *menuWindow_;
 }
 
 void NuvelApp::toggleMenuWindow()
 {
-    menuWindow().toggleNear(tray_->geometry());
+    menuWindow().toggleNear(tray_->anchor());
 }
 
 void NuvelApp::showMenuWindow()
 {
-    menuWindow().showNear(tray_->geometry());
+    menuWindow().showNear(tray_->anchor());
 }
 
 void NuvelApp::breathe()

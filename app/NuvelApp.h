@@ -4,6 +4,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
 #include "app/NuvelAppTrayIcon.h"
+#include "platform/TrayItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,6 @@
 
 class BreathModelObserver;
 class MenuWindow;
-class QSystemTrayIcon;
 class QWidget;
 
 // The steps of launching and quitting, which NuvelApp runs in this order.
@@ -60,7 +60,7 @@ public:
     // Does what the global shortcut does (`nuvel --breathe`).
     void breathe();
 
-    QSystemTrayIcon *trayIcon() const { return tray_; }
+    platform::TrayItem *trayIcon() const { return tray_; }
     // The tray item's window, made on first use.
     MenuWindow &menuWindow();
     // The settings window; none until openWindow("settings") makes it.
@@ -83,7 +83,7 @@ private:
     BreathModel model_;
     BreathPanelController panel_;
     AppDelegate delegate_;
-    QSystemTrayIcon *tray_ = nullptr;
+    platform::TrayItem *tray_ = nullptr;
     BreathModelObserver *observer_ = nullptr;
     std::optional<TrayState> shownState_;
     QString shownLabel_;

@@ -1,6 +1,7 @@
 #include "app/NuvelAppMenuWindow.h"
 
 #include "app/Language.h"
+#include "platform/WindowFunctions.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -48,8 +49,7 @@ void MenuWindow::showNear(const QRect &anchor)
         move(origin);
     }
     show();
-    raise();
-    activateWindow();
+    platform::bringForward(this);
 }
 
 void MenuWindow::toggleNear(const QRect &anchor)

@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
+#include "platform/WindowFunctions.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -55,10 +56,29 @@ protected:
     }
 };
 
+// A window's title bar, drawn by the window manager, takes the window's theme whenever
+// the window appears or its palette changes.
+class TitleBarThemes final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::PaletteChange) &&
+            watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            auto *window = static_cast<QWidget *>(watched);
+            setTitleBarTheme(window, isDark(window));
+        }
+        return false;
+    }
+};
+
 void followDesktopChanges()
 {
     static const bool popupsFollow = [] {
         qApp->installEventFilter(new PopupPalettes(qApp));
+        qApp->installEventFilter(new TitleBarThemes(qApp));
         return true;
     }();
     Q_UNUSED(popupsFollow);

@@ -3,6 +3,7 @@
 // stand-in watcher on the private session bus, read back the way a panel reads it.
 #include "app_support.h"
 #include "support/StandInWatcher.h"
+#include "support/XTools.h"
 
 #include <QList>
 #include <QSize>
@@ -39,6 +40,16 @@ TEST(StatusNotifierTray, NuvelShowsItsImageAndLabelToAWatcherAndOpensFromIt)
     ASSERT_TRUE(item.activate());
     EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel").size() == 1; }));
     ASSERT_TRUE(item.activate());
+    EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
+    // Where the panel says where the click was, the window hangs right under that point.
+    ASSERT_TRUE(item.activate(700, 10));
+    ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel").size() == 1; }));
+    const QRect window =
+        xtools::geometry(QProcessEnvironment::systemEnvironment(), visibleWindows("Nuvel").front());
+    EXPECT_NEAR(window.center().x(), 700, 2);
+    EXPECT_GE(window.top(), 10);
+    EXPECT_LE(window.top(), 40);
+    ASSERT_TRUE(item.activate(700, 10));
     EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
 
     // The image and the label follow the breath.

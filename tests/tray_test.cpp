@@ -1,6 +1,7 @@
 #include "app/BreathModel.h"
 #include "app/NuvelApp.h"
 #include "app/NuvelAppTrayIcon.h"
+#include "platform/TrayItem.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -107,4 +108,31 @@ TEST_F(TrayTest, EveryStateIsItsOwnSharpImageAtEverySize)
             EXPECT_LT(litPixels(images[2]), idle * 3 / 4);
         }
     }
+}
+
+// Where the tray item's window hangs from when the panel gives no place: never the
+// pointer of another display server in a Wayland session.
+TEST(TrayAnchorTest, TheClickThenThePointerOnX11ThenThePanelsCorner)
+{
+    using platform::SessionType;
+    const QRect screen(0, 0, 1280, 800);
+    const QPoint pointer(300, 400);
+    const struct {
+        const char *what;
+        std::optional<QPoint> click;
+        SessionType session;
+        QRect available;
+        QPoint anchor;
+    } cases[] = {
+        {"a click's place", QPoint(900, 12), SessionType::wayland, {0, 32, 1280, 768}, {900, 12}},
+        {"the pointer on X11", std::nullopt, SessionType::x11, {0, 32, 1280, 768}, pointer},
+        {"a top panel", std::nullopt, SessionType::wayland, {0, 32, 1280, 768}, {1279, 32}},
+        {"a bottom panel", std::nullopt, SessionType::wayland, {0, 0, 1280, 760}, {1279, 759}},
+        {"a left panel", std::nullopt, SessionType::wayland, {48, 0, 1232, 800}, {48, 0}},
+        {"no panel said", std::nullopt, SessionType::wayland, screen, {1279, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::trayAnchor(c.click, c.session, pointer, screen, c.available).topLeft(),
+                  c.anchor)
+            << c.what;
 }

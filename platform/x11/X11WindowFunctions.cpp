@@ -1,10 +1,17 @@
 #include "platform/WindowFunctions.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -23,22 +30,142 @@ enum : uint32_t {
     decorationMinimise = 1u << 5,
 };
 
+// The X connection, when Qt draws on an X server (XWayland included).
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t found = reply->atom;
+    std::free(reply);
+    return found;
+}
+
+struct FreeDeleter {
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+
+// The X server's time now. A window manager grants a request to activate a window only if
+// it is no older than the user's last action elsewhere, and Qt's own requests carry the
+// time of the last event Qt saw, which is old when the wish came from the tray, a D-Bus
+// call or a shortcut the compositor caught. Read from a property change on a window made
+// for it, on a connection of its own so that Qt's event handling does not take the event.
+std::optional<xcb_timestamp_t> serverTimeNow()
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return std::nullopt;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0)
+        return std::nullopt;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screens.data->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                        8, 0, nullptr);
+    xcb_flush(connection);
+    while (
+        std::unique_ptr<xcb_generic_event_t, FreeDeleter> event{xcb_wait_for_event(connection)}) {
+        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
+            return reinterpret_cast<xcb_property_notify_event_t *>(event.get())->time;
+    }
+    return std::nullopt;
+}
+
+// Asks the window manager to activate a mapped window, as of now.
+void requestActivation(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    const std::optional<xcb_timestamp_t> now = serverTimeNow();
+    const xcb_atom_t activeWindow = connection ? atom(connection, "_NET_ACTIVE_WINDOW") : 0;
+    if (!now || activeWindow == XCB_ATOM_NONE) {
+        window->activateWindow();
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = activeWindow;
+    message.data.data32[0] = 1; // from an application
+    message.data.data32[1] = *now;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
+// Runs once, when the window is first on screen: a window manager ignores requests to
+// activate a window it has not mapped yet.
+class WhenExposed final : public QObject {
+public:
+    WhenExposed(QWindow *handle, std::function<void()> action)
+        : QObject(handle)
+        , action_(std::move(action))
+    {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            action_();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 } // namespace
+
+void bringForward(QWidget *window)
+{
+    window->raise();
+    QWindow *handle = window->windowHandle();
+    if (!x11Connection() || !handle) {
+        window->activateWindow();
+        return;
+    }
+    if (handle->isExposed()) {
+        requestActivation(window);
+        return;
+    }
+    for (WhenExposed *pending : handle->findChildren<WhenExposed *>(Qt::FindDirectChildrenOnly))
+        delete pending;
+    new WhenExposed(handle, [window = QPointer<QWidget>(window)] {
+        if (window && window->isVisible())
+            requestActivation(window);
+    });
+}
 
 void offerFixedWindowFunctions(QWidget *window, Minimise minimise)
 {
     // Only X11 window managers read this hint; elsewhere the compositor decides.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
         return;
-    xcb_connection_t *connection = x11->connection();
-    static constexpr char name[] = "_MOTIF_WM_HINTS";
-    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
+    const xcb_atom_t hintsAtom = atom(connection, "_MOTIF_WM_HINTS");
+    if (hintsAtom == XCB_ATOM_NONE)
         return;
-    const xcb_atom_t hintsAtom = reply->atom;
-    std::free(reply);
     // flags, functions, decorations, input mode, status
     const bool minimisable = minimise == Minimise::offered;
     const std::array<uint32_t, 5> hints{
@@ -47,6 +174,21 @@ void offerFixedWindowFunctions(QWidget *window, Minimise minimise)
         decorationBorder | decorationTitle | (minimisable ? decorationMinimise : 0u), 0, 0};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), hintsAtom,
                         hintsAtom, 32, uint32_t(hints.size()), hints.data());
+    xcb_flush(connection);
+}
+
+void setTitleBarTheme(QWidget *window, bool dark)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_atom_t variant = atom(connection, "_GTK_THEME_VARIANT");
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    const char *value = dark ? "dark" : "light";
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), variant,
+                        utf8, 8, uint32_t(std::strlen(value)), value);
     xcb_flush(connection);
 }
 

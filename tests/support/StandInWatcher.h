@@ -43,11 +43,13 @@ private:
 // One registered item, read as a panel reads it.
 class Item {
 public:
-    // `item` as the watcher lists it: "service/path".
+    // `item` as the watcher lists it: "service/path", or "service".
     explicit Item(const QString &item, const QDBusConnection &bus = QDBusConnection::sessionBus())
         : bus_(bus)
         , service_(item.section(u'/', 0, 0))
-        , path_(u'/' + item.section(u'/', 1))
+        // A watcher may list the service alone; the item is then at the usual path.
+        , path_(item.contains(u'/') ? u'/' + item.section(u'/', 1)
+                                    : QStringLiteral("/StatusNotifierItem"))
     {
     }
 
@@ -104,11 +106,13 @@ public:
         return title;
     }
 
-    bool activate() const
+    // A left click, at (x, y) on the screen as the panel gives it; (0, 0) when the panel
+    // does not say where.
+    bool activate(int x = 0, int y = 0) const
     {
         QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, itemInterface,
                                                            QStringLiteral("Activate"));
-        call << 0 << 0;
+        call << x << y;
         return bus_.call(call).type() == QDBusMessage::ReplyMessage;
     }
 

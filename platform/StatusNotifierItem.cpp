@@ -1,0 +1,273 @@
+#include "platform/StatusNotifierItem.h"
+
+#include "platform/DesktopLog.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QImage>
+#include <QtEndian>
+
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString itemPath = QStringLiteral("/StatusNotifierItem");
+
+// One image as the interface carries it: ARGB32 in network byte order.
+struct ItemImage {
+    int width = 0;
+    int height = 0;
+    QByteArray argb;
+};
+using ItemImages = QList<ItemImage>;
+
+// Icon name, images, title and text.
+struct ItemToolTip {
+    QString iconName;
+    ItemImages images;
+    QString title;
+    QString text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ItemImage)
+Q_DECLARE_METATYPE(ItemToolTip)
+
+namespace {
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ItemImage &image)
+{
+    argument.beginStructure();
+    argument << image.width << image.height << image.argb;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ItemImage &image)
+{
+    argument.beginStructure();
+    argument >> image.width >> image.height >> image.argb;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ItemToolTip &tip)
+{
+    argument.beginStructure();
+    argument << tip.iconName << tip.images << tip.title << tip.text;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ItemToolTip &tip)
+{
+    argument.beginStructure();
+    argument >> tip.iconName >> tip.images >> tip.title >> tip.text;
+    argument.endStructure();
+    return argument;
+}
+
+ItemImages imagesOf(const QIcon &icon, const QList<QSize> &sizes)
+{
+    ItemImages images;
+    if (icon.isNull())
+        return images;
+    for (const QSize &size : sizes) {
+        const QImage image =
+            icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            continue;
+        ItemImage item{image.width(), image.height(), {}};
+        item.argb.resize(qsizetype(image.width()) * image.height() * 4);
+        auto *out = reinterpret_cast<uchar *>(item.argb.data());
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x, out += 4)
+                qToBigEndian(line[x], out);
+        }
+        images.append(item);
+    }
+    return images;
+}
+
+} // namespace
+
+namespace platform {
+
+// org.kde.StatusNotifierItem, as the freedesktop draft describes it.
+class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ empty)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(ItemImages IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ empty)
+    Q_PROPERTY(ItemImages OverlayIconPixmap READ noImages)
+    Q_PROPERTY(QString AttentionIconName READ empty)
+    Q_PROPERTY(ItemImages AttentionIconPixmap READ noImages)
+    Q_PROPERTY(QString AttentionMovieName READ empty)
+    Q_PROPERTY(ItemToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+public:
+    explicit StatusNotifierItemAdaptor(StatusNotifierItem *item)
+        : QDBusAbstractAdaptor(item)
+        , item_(item)
+    {
+    }
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return item_->id_; }
+    QString title() const { return item_->title_; }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString empty() const { return {}; }
+    QString iconName() const { return item_->iconName_; }
+    ItemImages iconPixmap() const { return imagesOf(item_->icon_, item_->sizes_); }
+    ItemImages noImages() const { return {}; }
+    ItemToolTip toolTip() const { return {{}, {}, item_->toolTip_, {}}; }
+    bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+
+public slots:
+    void Activate(int x, int y)
+    {
+        // Panels that do not know where the item is send (0, 0).
+        emit item_->activated(x == 0 && y == 0 ? std::nullopt
+                                               : std::optional<QPoint>(QPoint(x, y)));
+    }
+    void SecondaryActivate(int, int) {}
+    void ContextMenu(int, int) {}
+    void Scroll(int, const QString &) {}
+    void ProvideXdgActivationToken(const QString &) {}
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString &status);
+
+private:
+    StatusNotifierItem *item_;
+};
+
+StatusNotifierItem::StatusNotifierItem(QString id, QList<QSize> sizes, QDBusConnection bus,
+                                       QObject *parent)
+    : QObject(parent)
+    , id_(std::move(id))
+    , sizes_(std::move(sizes))
+    , bus_(std::move(bus))
+{
+    qDBusRegisterMetaType<ItemImage>();
+    qDBusRegisterMetaType<ItemImages>();
+    qDBusRegisterMetaType<ItemToolTip>();
+    new StatusNotifierItemAdaptor(this);
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    if (!shown_)
+        return;
+    bus_.unregisterObject(itemPath);
+    bus_.unregisterService(serviceName_);
+}
+
+bool StatusNotifierItem::hostRuns(const QDBusConnection &bus)
+{
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcherService))
+        return false;
+    auto get = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("Get"));
+    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    // Asked once when the item is shown; a watcher is a small service that answers at once.
+    constexpr int timeoutMs = 1000;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
+    const bool hosted = reply.type() == QDBusMessage::ReplyMessage &&
+                        reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+    qCDebug(desktopLog) << "StatusNotifierItem host registered:" << hosted;
+    return hosted;
+}
+
+bool StatusNotifierItem::show()
+{
+    if (shown_)
+        return true;
+    if (!bus_.isConnected())
+        return false;
+    // The name the draft asks for: unique to this process and item.
+    serviceName_ =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
+    if (!bus_.registerObject(itemPath, this, QDBusConnection::ExportAdaptors))
+        return false;
+    if (!bus_.registerService(serviceName_)) {
+        bus_.unregisterObject(itemPath);
+        return false;
+    }
+    shown_ = true;
+    // A panel restarted (or started after Nuvel) brings a new watcher, which must hear
+    // of the item again.
+    watcherWatch_ = new QDBusServiceWatcher(watcherService, bus_,
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this,
+            &StatusNotifierItem::registerWithWatcher);
+    registerWithWatcher();
+    return true;
+}
+
+void StatusNotifierItem::registerWithWatcher()
+{
+    auto call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+                                               QStringLiteral("RegisterStatusNotifierItem"));
+    call << serviceName_;
+    auto *pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        qCDebug(desktopLog) << "StatusNotifierWatcher registration:" << w->reply();
+    });
+}
+
+void StatusNotifierItem::setIcon(const QIcon &icon, const QString &iconName)
+{
+    icon_ = icon;
+    iconName_ = iconName;
+    if (shown_)
+        emit findChild<StatusNotifierItemAdaptor *>()->NewIcon();
+}
+
+void StatusNotifierItem::setToolTip(const QString &text)
+{
+    if (text == toolTip_)
+        return;
+    toolTip_ = text;
+    if (shown_)
+        emit findChild<StatusNotifierItemAdaptor *>()->NewToolTip();
+}
+
+void StatusNotifierItem::setTitle(const QString &title)
+{
+    if (title == title_)
+        return;
+    title_ = title;
+    if (shown_)
+        emit findChild<StatusNotifierItemAdaptor *>()->NewTitle();
+}
+
+} // namespace platform
+
+#include "StatusNotifierItem.moc"

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+class QDBusServiceWatcher;
+
+namespace platform {
+
+// A StatusNotifierItem of Nuvel's own on the session bus, shown by the panels that host
+// such items (KDE, GNOME's AppIndicator extension, xfce4-panel, waybar). Qt's tray item
+// speaks the same interface but drops the position a panel sends with a click, which the
+// tray item's window needs to open next to the item; so the item is ours.
+class StatusNotifierItem final : public QObject {
+    Q_OBJECT
+public:
+    // The item's images are drawn from the icon at each of `sizes`.
+    StatusNotifierItem(QString id, QList<QSize> sizes,
+                       QDBusConnection bus = QDBusConnection::sessionBus(),
+                       QObject *parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // Whether a StatusNotifierWatcher runs on the session bus now and a panel has told it
+    // that it shows items.
+    static bool hostRuns(const QDBusConnection &bus = QDBusConnection::sessionBus());
+
+    // Offers the item on the bus and registers it with the watcher, again whenever a
+    // watcher (re)appears. False when the bus would not take it.
+    bool show();
+
+    // `iconName` names the same image in the icon theme, when it is installed there:
+    // a panel that finds it draws it sharp at any size.
+    void setIcon(const QIcon &icon, const QString &iconName = {});
+    void setToolTip(const QString &text);
+    void setTitle(const QString &title);
+
+    const QIcon &icon() const { return icon_; }
+    const QString &toolTip() const { return toolTip_; }
+    QString serviceName() const { return serviceName_; }
+
+signals:
+    // The panel's primary action (a left click). `where` is the point on the screen the
+    // panel gave with it, when it gave one.
+    void activated(std::optional<QPoint> where);
+
+private:
+    friend class StatusNotifierItemAdaptor;
+    void registerWithWatcher();
+
+    QString id_;
+    QList<QSize> sizes_;
+    QDBusConnection bus_;
+    QString serviceName_;
+    QIcon icon_;
+    QString iconName_;
+    QString toolTip_;
+    QString title_;
+    bool shown_ = false;
+    QDBusServiceWatcher *watcherWatch_ = nullptr;
+};
+
+} // namespace platform

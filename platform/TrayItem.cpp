@@ -1,0 +1,129 @@
+#include "platform/TrayItem.h"
+
+#include "platform/StatusNotifierItem.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+namespace platform {
+
+TrayItem::TrayItem(QString id, QList<QSize> sizes, QObject *parent)
+    : QObject(parent)
+    , id_(std::move(id))
+    , sizes_(std::move(sizes))
+{
+}
+
+TrayItem::~TrayItem() = default;
+
+bool TrayItem::available()
+{
+    return StatusNotifierItem::hostRuns() || QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayItem::show()
+{
+    if (visible_)
+        return;
+    if (StatusNotifierItem::hostRuns()) {
+        statusNotifier_ = new StatusNotifierItem(id_, sizes_, QDBusConnection::sessionBus(), this);
+        statusNotifier_->setIcon(icon_, iconName_);
+        statusNotifier_->setToolTip(toolTip_);
+        statusNotifier_->setTitle(toolTip_);
+        connect(statusNotifier_, &StatusNotifierItem::activated, this,
+                [this](std::optional<QPoint> where) {
+                    lastClick_ = where;
+                    emit activated();
+                });
+        if (statusNotifier_->show()) {
+            visible_ = true;
+            return;
+        }
+        delete statusNotifier_;
+        statusNotifier_ = nullptr;
+    }
+    // No panel hosts StatusNotifierItems: Qt's item, embedded in an XEmbed tray.
+    embedded_ = new QSystemTrayIcon(icon_, this);
+    embedded_->setToolTip(toolTip_);
+    connect(embedded_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason != QSystemTrayIcon::Trigger)
+                    return;
+                lastClick_.reset();
+                emit activated();
+            });
+    embedded_->show();
+    visible_ = true;
+}
+
+void TrayItem::setIcon(const QIcon &icon, const QString &iconName)
+{
+    icon_ = icon;
+    iconName_ = iconName;
+    if (statusNotifier_)
+        statusNotifier_->setIcon(icon, iconName);
+    if (embedded_)
+        embedded_->setIcon(icon);
+}
+
+void TrayItem::setToolTip(const QString &text)
+{
+    toolTip_ = text;
+    if (statusNotifier_) {
+        statusNotifier_->setToolTip(text);
+        statusNotifier_->setTitle(text);
+    }
+    if (embedded_)
+        embedded_->setToolTip(text);
+}
+
+QRect TrayItem::geometry() const
+{
+    return embedded_ ? embedded_->geometry() : QRect();
+}
+
+QRect TrayItem::anchor() const
+{
+    const QRect item = geometry();
+    if (!item.isEmpty())
+        return item;
+    const QPoint pointer = QCursor::pos();
+    const QPoint probe = lastClick_.value_or(pointer);
+    QScreen *screen = QGuiApplication::screenAt(probe);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(probe, QSize(1, 1));
+    return trayAnchor(lastClick_, currentSessionType(), pointer, screen->geometry(),
+                      screen->availableGeometry());
+}
+
+QString installedIconName(const QString &appId)
+{
+    const QString file =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                               QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(appId));
+    return file.isEmpty() ? QString() : appId;
+}
+
+QRect trayAnchor(std::optional<QPoint> click, SessionType session, QPoint pointer,
+                 const QRect &screen, const QRect &available)
+{
+    if (click)
+        return QRect(*click, QSize(1, 1));
+    if (session == SessionType::x11)
+        return QRect(pointer, QSize(1, 1));
+    // The edge a panel reserves; trays sit at the end of it, at the right.
+    const QPoint right(available.right(), available.top());
+    if (available.bottom() < screen.bottom() && available.top() == screen.top())
+        return QRect(QPoint(available.right(), available.bottom()), QSize(1, 1));
+    if (available.left() > screen.left() && available.top() == screen.top() &&
+        available.bottom() == screen.bottom())
+        return QRect(QPoint(available.left(), available.top()), QSize(1, 1));
+    return QRect(right, QSize(1, 1));
+}
+
+} // namespace platform

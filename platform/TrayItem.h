@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/SessionType.h"
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+class QSystemTrayIcon;
+
+namespace platform {
+
+class StatusNotifierItem;
+
+// The application's item in the tray: a StatusNotifierItem of our own where a panel
+// hosts those, else Qt's item in an XEmbed tray. Either way it knows where a click
+// landed, so that the item's window can open next to it.
+class TrayItem final : public QObject {
+    Q_OBJECT
+public:
+    // `id` names the item to the panel; the images are offered at `sizes` where the panel
+    // picks among them.
+    TrayItem(QString id, QList<QSize> sizes, QObject *parent = nullptr);
+    ~TrayItem() override;
+
+    // A tray or a StatusNotifierItem panel is there to show an item.
+    static bool available();
+
+    void show();
+    bool isVisible() const { return visible_; }
+    // `iconName` names the same image in the installed icon theme, when it is there.
+    void setIcon(const QIcon &icon, const QString &iconName = {});
+    const QIcon &icon() const { return icon_; }
+    void setToolTip(const QString &text);
+    const QString &toolTip() const { return toolTip_; }
+    // The item's place on the screen in an XEmbed tray; empty elsewhere.
+    QRect geometry() const;
+    // Where the item's window should hang from: the item, or the point of the last click on
+    // it, or the corner of the screen nearest the panel when the panel said nothing.
+    QRect anchor() const;
+
+signals:
+    // A left click (the panel's primary action).
+    void activated();
+
+private:
+    QString id_;
+    QList<QSize> sizes_;
+    QIcon icon_;
+    QString iconName_;
+    QString toolTip_;
+    bool visible_ = false;
+    std::optional<QPoint> lastClick_;
+    StatusNotifierItem *statusNotifier_ = nullptr;
+    QSystemTrayIcon *embedded_ = nullptr;
+};
+
+// `appId` when the application's scalable icon is installed in the hicolor icon theme
+// under that name (as the package installs it), else empty.
+QString installedIconName(const QString &appId);
+
+// Where the tray item's window hangs from when the item's place is not known exactly:
+// the click's point when the panel gave one; in an X11 session the pointer, which is
+// where the click was; in a Wayland session (where the pointer Qt knows may be another
+// display server's) the corner of the screen next to the panel's edge, the top right
+// when no edge is reserved.
+QRect trayAnchor(std::optional<QPoint> click, SessionType session, QPoint pointer,
+                 const QRect &screen, const QRect &available);
+
+} // namespace platform
