@@ -33,6 +33,7 @@ public:
         return QString::fromUtf8(process_.readLine()).trimmed();
     }
     bool running() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
     void stop()
     {
         if (process_.state() == QProcess::NotRunning)

@@ -2,6 +2,7 @@
 
 #include "support/Eventually.h"
 #include "support/WatcherProperties.h"
+#include "support/XTools.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -137,11 +138,7 @@ bool XfcePanelDesktop::start()
 
 QString XfcePanelDesktop::run(const QString &program, const QStringList &arguments) const
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return xtools::run(environment(), program, arguments);
 }
 
 QImage XfcePanelDesktop::grab() const
@@ -180,10 +177,7 @@ void XfcePanelDesktop::movePointer(const QPoint &point) const
 
 QStringList XfcePanelDesktop::visibleWindows(const QString &title) const
 {
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                u'^' + title + u'$'})
-        .split(u'\n', Qt::SkipEmptyParts);
+    return xtools::visibleWindows(environment(), title);
 }
 
 bool XfcePanelDesktop::holdsWindowOfClass(const QString &windowClass) const
@@ -201,21 +195,5 @@ bool XfcePanelDesktop::holdsWindowOfClass(const QString &windowClass) const
 
 QRect XfcePanelDesktop::geometry(const QString &window) const
 {
-    // X=.. Y=.. WIDTH=.. HEIGHT=.. lines.
-    QRect rect;
-    const QStringList lines = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                              QStringLiteral("--shell"), window})
-                                  .split(u'\n');
-    for (const QString &line : lines) {
-        const int value = line.section(u'=', 1).toInt();
-        if (line.startsWith(QStringLiteral("X=")))
-            rect.moveLeft(value);
-        else if (line.startsWith(QStringLiteral("Y=")))
-            rect.moveTop(value);
-        else if (line.startsWith(QStringLiteral("WIDTH=")))
-            rect.setWidth(value);
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            rect.setHeight(value);
-    }
-    return rect;
+    return xtools::geometry(environment(), window);
 }
