@@ -190,8 +190,11 @@ TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
 {
     platform::install(std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
     startBreath();
-    SettingsView settings(*model_);
-    MenuView menu(*model_, UpdateCenter::shared(), [](const QString &) {});
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    SettingsView settings(*model_, updates);
+    MenuView menu(*model_, updates, [](const QString &) {});
     const auto showActive = [](QWidget &window) {
         window.show();
         window.activateWindow();

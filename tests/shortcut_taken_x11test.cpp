@@ -9,6 +9,7 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
 #include "hotkey_x11support.h"
+#include "support/Fakes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,7 +69,9 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     EXPECT_EQ(visibleWindows(), QStringList()) << "the launch tells nothing";
     EXPECT_FALSE(model.hotKeyRejection()) << "no refusal was proposed by the user";
 
-    UpdateCenter updates;
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
     MenuView menu(model, updates, [](const QString &) {});
     menu.show();
     SettingsForm form(model);

@@ -83,7 +83,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
-    NuvelApp app;
+    NuvelApp app(UpdateLookup::Endpoint{});
     BreathModel &model = app.model();
     app.launch();
     ASSERT_TRUE(waitFor([&] { return app.trayIcon()->isVisible(); }));
