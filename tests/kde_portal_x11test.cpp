@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "support/Fakes.h"
+#include "support/NextTurn.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -215,7 +216,7 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
     menu.show();
     SettingsForm form(model);
     form.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_TRUE(form.recorder()->isHidden());
     EXPECT_FALSE(form.shortcutCommand()->isHidden());
     EXPECT_TRUE(form.shortcutFooter()->text().startsWith("The desktop has not bound a key"));
