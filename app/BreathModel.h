@@ -94,7 +94,8 @@ public:
 
     // Makes a new global shortcut; false when it is refused (see hotKeyRejection). A
     // desktop that answers later may still refuse it: the previous shortcut then comes
-    // back with the `taken` refusal, and only a shortcut the desktop keeps is stored.
+    // back with the `taken` refusal, and only a shortcut the desktop keeps is stored. One
+    // that cannot be stored is not kept either: the previous one comes back, unrefused.
     bool setShortcut(quint16 keyCode, quint32 modifiers);
 
     // Asks the login-item service to add or remove Nuvel, then shows what it reports.
@@ -123,7 +124,8 @@ private:
     void followHotKeyStatus();
     void hotKeyStatusChanged();
     void shortcutRefusedLater(quint16 keyCode, quint32 modifiers);
-    void storeShortcut(quint16 keyCode, quint32 modifiers);
+    struct UnconfirmedShortcut;
+    void storeShortcut(const UnconfirmedShortcut &change);
 
     ThemeChoice theme_;
     BreathSkin skin_;

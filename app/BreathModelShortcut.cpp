@@ -48,18 +48,32 @@ bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
     setHotKeyCode(keyCode);
     setHotKeyModifiers(modifiers);
     setHotKeyRejection(std::nullopt);
+    const UnconfirmedShortcut change{keyCode, modifiers, previousKeyCode, previousModifiers};
     if (hotKey_.status().standing == BreathHotKey::Standing::pending)
-        unconfirmed_ = UnconfirmedShortcut{keyCode, modifiers, previousKeyCode, previousModifiers};
+        unconfirmed_ = change;
     else
-        storeShortcut(keyCode, modifiers);
+        storeShortcut(change);
     return true;
 }
 
-void BreathModel::storeShortcut(quint16 keyCode, quint32 modifiers)
+void BreathModel::storeShortcut(const UnconfirmedShortcut &change)
 {
     auto &store = platform::preferences();
-    store.setInt(hotKeyCodeKey, keyCode);
-    store.setInt(hotKeyModifiersKey, modifiers);
+    const std::optional<qint64> storedCode = store.intValue(hotKeyCodeKey);
+    if (store.setInt(hotKeyCodeKey, change.keyCode)) {
+        if (store.setInt(hotKeyModifiersKey, change.modifiers))
+            return;
+        // Both keys or neither: a code without its modifiers would load as another shortcut.
+        if (storedCode)
+            store.setInt(hotKeyCodeKey, *storedCode);
+        else
+            store.remove(hotKeyCodeKey);
+    }
+    // A shortcut that cannot be saved is not taken, like any other choice: the one before
+    // it comes back into service and into the model.
+    hotKey_.use(change.previousKeyCode, change.previousModifiers, true);
+    setHotKeyCode(change.previousKeyCode);
+    setHotKeyModifiers(change.previousModifiers);
 }
 
 void BreathModel::followHotKeyStatus()
@@ -82,8 +96,9 @@ void BreathModel::hotKeyStatusChanged()
     if (ours && (standing == BreathHotKey::Standing::registered ||
                  standing == BreathHotKey::Standing::unassigned)) {
         // The desktop keeps it, keys assigned or not: it is the shortcut now.
-        storeShortcut(unconfirmed_->keyCode, unconfirmed_->modifiers);
+        const UnconfirmedShortcut kept = *unconfirmed_;
         unconfirmed_.reset();
+        storeShortcut(kept);
     } else if (standing == BreathHotKey::Standing::unavailable) {
         // The desktop went away before it answered: nothing was kept.
         const UnconfirmedShortcut dropped = *unconfirmed_;

@@ -62,7 +62,7 @@ QStringList AboutPage::paragraphs(bool chinese)
     };
 }
 
-AboutPage::AboutPage(BreathModel &model, QWidget *parent)
+AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
     : QWidget(parent)
     , model_(model)
 {
@@ -73,7 +73,7 @@ AboutPage::AboutPage(BreathModel &model, QWidget *parent)
     mark_ = new BreathMark(model_.skin(), markSide, this);
     name_ = centredLabel(this, "name", TextStyle::title2, Foreground::primary);
     version_ = centredLabel(this, "version", TextStyle::callout, Foreground::secondary);
-    updates_ = new UpdateControls(chinese, UpdateCenter::shared(), this);
+    updates_ = new UpdateControls(chinese, updates, this);
     tagline_ = centredLabel(this, "tagline", TextStyle::subheadline, Foreground::secondary);
     prose_ = new RisingLines(paragraphs(chinese), this);
     notice_ = centredLabel(this, "notice", TextStyle::callout, Foreground::secondary);

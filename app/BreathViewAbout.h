@@ -7,6 +7,7 @@ class BreathMark;
 class BreathModel;
 class QLabel;
 class RisingLines;
+class UpdateCenter;
 class UpdateControls;
 
 // The About tab: the living mark, the name, the version, the update controls, a tagline,
@@ -15,7 +16,7 @@ class UpdateControls;
 class AboutPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit AboutPage(BreathModel &model, QWidget *parent = nullptr);
+    AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent = nullptr);
 
     // The running version, "0.1.0" when the build does not say.
     static QString version();

@@ -8,8 +8,6 @@
 #include "app/SkinButton.h"
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
-#include "platform/Browser.h"
-#include "platform/Platform.h"
 #include "platform/TextStyles.h"
 
 #include <QApplication>
@@ -111,10 +109,7 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
     connect(startEnd_, &QPushButton::clicked, this, [this] { pressStartEnd(model_); });
     connect(settings_, &QPushButton::clicked, this, &MenuView::openSettings);
     connect(quit_, &QPushButton::clicked, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    connect(updateNotice_, &QPushButton::clicked, this, [this] {
-        if (updates_.state().kind() == UpdateState::Case::available)
-            platform::browser().open(updates_.state().url());
-    });
+    connect(updateNotice_, &QPushButton::clicked, this, [this] { updates_.openDownload(); });
     // Ctrl+, as Linux applications open their settings; Super+, too, which the shortcut
     // rules keep free for this.
     for (const QKeySequence &sequence :

@@ -21,10 +21,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-AppDelegate::AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel)
+AppDelegate::AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel,
+                         UpdateCenter &updates)
     : model_(model)
     , hotKey_(hotKey)
     , panel_(panel)
+    , updates_(updates)
 {
 }
 
@@ -38,7 +40,10 @@ void AppDelegate::applicationDidFinishLaunching()
     QApplication::setQuitOnLastWindowClosed(false);
     panel_.installEscape();
     // A silent check: a failure shows nothing.
-    platform::mainQueue().post(0, [] { UpdateCenter::shared().check(false); });
+    platform::mainQueue().post(0, [updates = QPointer<UpdateCenter>(&updates_)] {
+        if (updates)
+            updates->check(false);
+    });
 
     hotKey_.registerAtLaunch(model_.hotKeyCode(), model_.hotKeyModifiers());
 }
@@ -48,11 +53,12 @@ void AppDelegate::applicationWillTerminate()
     hotKey_.unregisterAll();
 }
 
-NuvelApp::NuvelApp(QObject *parent)
+NuvelApp::NuvelApp(UpdateLookup::Endpoint updateFeed, QObject *parent)
     : QObject(parent)
     , model_(hotKey_)
     , panel_(model_)
-    , delegate_(model_, hotKey_, panel_)
+    , updates_(std::move(updateFeed), platform::https(), platform::browser())
+    , delegate_(model_, hotKey_, panel_, updates_)
     , tray_(
           new platform::TrayItem(QString::fromUtf8(platform::build::appId), trayIconSizes(), this))
     , observer_(new BreathModelObserver(model_, this, [this] { refreshTray(); }))
@@ -174,15 +180,15 @@ QWidget *NuvelApp::makeSettingsWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     // The window takes the content's fixed size: 440 × 640, not resizable.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new SettingsView(model_, window));
+    layout->addWidget(new SettingsView(model_, updates_, window));
     return window;
 }
 
 MenuWindow &NuvelApp::menuWindow()
 {
     if (!menuWindow_) {
-        auto *content = new MenuView(model_, UpdateCenter::shared(),
-                                     [this](const QString &id) { openWindow(id); });
+        auto *content =
+            new MenuView(model_, updates_, [this](const QString &id) { openWindow(id); });
         menuWindow_ = new MenuWindow(content, platform::TrayItem::available());
     }
     return *menuWindow_;

@@ -4,6 +4,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
 #include "app/NuvelAppTrayIcon.h"
+#include "app/UpdateCheck.h"
 #include "platform/TrayItem.h"
 
 #include <QObject>
@@ -19,7 +20,8 @@ class QWidget;
 // The steps of launching and quitting, which NuvelApp runs in this order.
 class AppDelegate {
 public:
-    AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel);
+    AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel,
+                UpdateCenter &updates);
 
     // Nuvel keeps running with no window open: it lives in the tray.
     void applicationWillFinishLaunching();
@@ -33,15 +35,18 @@ private:
     BreathModel &model_;
     BreathHotKey &hotKey_;
     BreathPanelController &panel_;
+    UpdateCenter &updates_;
 };
 
-// The program: it makes and owns the shortcut's registration, the model and the breath's
-// panel, and wires them together; and it is the outer shell: the tray item, whose image
-// and label follow the model, and the settings window, opened by the id "settings".
+// The program: it makes and owns the shortcut's registration, the model, the breath's
+// panel and the update center, and wires them together; and it is the outer shell: the
+// tray item, whose image and label follow the model, and the settings window, opened by
+// the id "settings".
 class NuvelApp final : public QObject {
     Q_OBJECT
 public:
-    explicit NuvelApp(QObject *parent = nullptr);
+    // The update checks ask updateFeed: the program passes UpdateLookup::published().
+    explicit NuvelApp(UpdateLookup::Endpoint updateFeed, QObject *parent = nullptr);
     // Closes the windows it made, then ends the panel, the model and the registration.
     ~NuvelApp() override;
 
@@ -69,6 +74,7 @@ public:
     BreathModel &model() { return model_; }
     BreathHotKey &hotKey() { return hotKey_; }
     BreathPanelController &panel() { return panel_; }
+    UpdateCenter &updates() { return updates_; }
 
 private:
     // The windows the application made (those it has made so far) follow the theme and
@@ -82,6 +88,7 @@ private:
     BreathHotKey hotKey_;
     BreathModel model_;
     BreathPanelController panel_;
+    UpdateCenter updates_;
     AppDelegate delegate_;
     platform::TrayItem *tray_ = nullptr;
     BreathModelObserver *observer_ = nullptr;

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int gap = 4;
-constexpr qint64 reopenGuardMs = 300;
 } // namespace
 
 MenuWindow::MenuWindow(QWidget *content, bool besideTray)

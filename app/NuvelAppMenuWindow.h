@@ -9,6 +9,9 @@
 class MenuWindow final : public QWidget {
     Q_OBJECT
 public:
+    // How long after going away on its own a click on the tray item leaves it hidden.
+    static constexpr qint64 reopenGuardMs = 300;
+
     MenuWindow(QWidget *content, bool besideTray);
 
     // Shows the window next to `anchor` (the tray item's rectangle, in screen

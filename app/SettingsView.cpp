@@ -14,9 +14,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-SettingsView::SettingsView(BreathModel &model, QWidget *parent)
+SettingsView::SettingsView(BreathModel &model, UpdateCenter &updates, QWidget *parent)
     : QWidget(parent)
     , model_(model)
+    , updates_(updates)
     , tabs_(new QTabWidget(this))
     , form_(new SettingsForm(model, this))
     , aboutHolder_(new QWidget(this))
@@ -66,7 +67,7 @@ void SettingsView::renewAboutPage()
 {
     // A new page is a new identity: its prose starts again from the top.
     delete about_;
-    about_ = new AboutPage(model_, aboutHolder_);
+    about_ = new AboutPage(model_, updates_, aboutHolder_);
     aboutLayout_->addWidget(about_);
 }
 

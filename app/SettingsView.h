@@ -10,6 +10,7 @@ class QLabel;
 class QTabWidget;
 class QVBoxLayout;
 class SettingsForm;
+class UpdateCenter;
 
 // The settings window's content: every setting on one grouped form in the first tab,
 // the About page in the second. Controls write the model at once; the view itself keeps
@@ -19,7 +20,7 @@ class SettingsView final : public QWidget {
 public:
     enum class SettingsTab { general, about };
 
-    explicit SettingsView(BreathModel &model, QWidget *parent = nullptr);
+    SettingsView(BreathModel &model, UpdateCenter &updates, QWidget *parent = nullptr);
 
     SettingsTab tab() const;
     void setTab(SettingsTab tab);
@@ -41,6 +42,7 @@ private:
     void nameWindow();
 
     BreathModel &model_;
+    UpdateCenter &updates_;
     QTabWidget *tabs_;
     SettingsForm *form_;
     QWidget *aboutHolder_;

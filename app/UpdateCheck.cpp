@@ -1,5 +1,7 @@
 #include "app/UpdateCheck.h"
 
+#include "platform/Browser.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -35,14 +37,12 @@ std::optional<ReleaseNote> ReleaseNote::decode(const QByteArray &json)
     return ReleaseNote{version.toString(), url.toString()};
 }
 
-UpdateCenter &UpdateCenter::shared()
-{
-    static auto *const center = new UpdateCenter;
-    return *center;
-}
-
-UpdateCenter::UpdateCenter(QObject *parent)
+UpdateCenter::UpdateCenter(UpdateLookup::Endpoint endpoint, platform::HttpsClient &https,
+                           platform::Browser &browser, QObject *parent)
     : QObject(parent)
+    , endpoint_(std::move(endpoint))
+    , https_(https)
+    , browser_(browser)
 {
 }
 
@@ -62,13 +62,20 @@ void UpdateCenter::check(bool reportFailure)
     setState(UpdateState::checking());
     // The fetch is not cancelled when its askers go away; its result lands whenever it
     // comes, as long as the center itself still exists.
-    UpdateLookup::fetch([center = QPointer<UpdateCenter>(this), reportFailure,
-                         earlier = std::move(earlier)](UpdateState result) {
+    auto land = [center = QPointer<UpdateCenter>(this), reportFailure,
+                 earlier = std::move(earlier)](UpdateState result) {
         if (!center)
             return;
         if (result.kind() == UpdateState::Case::failed && !reportFailure)
             center->setState(earlier);
         else
             center->setState(std::move(result));
-    });
+    };
+    UpdateLookup::fetch(https_, endpoint_, std::move(land));
+}
+
+void UpdateCenter::openDownload() const
+{
+    if (state_.kind() == UpdateState::Case::available)
+        browser_.open(state_.url());
 }

@@ -8,6 +8,11 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class Browser;
+class HttpsClient;
+} // namespace platform
+
 // The outcome of an update check.
 class UpdateState {
 public:
@@ -70,18 +75,20 @@ inline constexpr std::chrono::milliseconds timeout{8000};
 // A feed document longer than this is not read.
 inline constexpr qint64 maxFeedBytes = 64 * 1024;
 
-// Where fetch asks and how long it waits: feed() and timeout, unless a test points it
-// at a server of its own.
+// Where a fetch asks and how long it waits. The program asks feed() within timeout
+// (published()); an endpoint without an https address, such as a default one, asks
+// nobody and every fetch of it fails.
 struct Endpoint {
     QUrl feed;
-    std::chrono::milliseconds timeout;
+    std::chrono::milliseconds timeout{UpdateLookup::timeout};
 };
-Endpoint endpoint();
-void setEndpointForTesting(std::optional<Endpoint> endpoint);
+Endpoint published();
 
-// Asks the feed and compares its version with the running one. done runs later on the
-// main loop with available, current or failed; every failure is failed.
-void fetch(std::function<void(UpdateState)> done);
+// Asks the endpoint's feed through https and compares its version with the running one.
+// done runs later on the main loop with available, current or failed; every failure is
+// failed.
+void fetch(platform::HttpsClient &https, const Endpoint &endpoint,
+           std::function<void(UpdateState)> done);
 // What a fetch makes of an answer (status and body, or none when nothing usable came).
 UpdateState outcome(std::optional<int> status, const QByteArray &body,
                     const std::optional<QString> &runningVersion);
@@ -100,15 +107,14 @@ bool isNewer(const QString &candidate, const QString &reference);
 
 } // namespace UpdateLookup
 
-// The one holder of the update state that the views show.
+// The holder of the update state that the views show; the application makes one.
 class UpdateCenter : public QObject {
     Q_OBJECT
 public:
-    // Created on first use and never destroyed.
-    static UpdateCenter &shared();
-
-    // Starts in idle. Only shared() and tests make centers.
-    explicit UpdateCenter(QObject *parent = nullptr);
+    // Starts in idle. Its checks ask the endpoint through https, and a download opens in
+    // browser; both outlive the center.
+    UpdateCenter(UpdateLookup::Endpoint endpoint, platform::HttpsClient &https,
+                 platform::Browser &browser, QObject *parent = nullptr);
 
     const UpdateState &state() const { return state_; }
     // Observers hear of an assignment only when the state differs from the present one.
@@ -117,10 +123,16 @@ public:
     // Starts a check and returns at once; nothing happens while one runs. A failure is
     // published only with reportFailure, else the state before the check comes back.
     void check(bool reportFailure);
+    // Shows the newer version's address in the browser while one is available; else
+    // does nothing.
+    void openDownload() const;
 
 signals:
     void stateChanged();
 
 private:
+    const UpdateLookup::Endpoint endpoint_;
+    platform::HttpsClient &https_;
+    platform::Browser &browser_;
     UpdateState state_;
 };

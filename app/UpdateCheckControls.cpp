@@ -1,8 +1,6 @@
 #include "app/UpdateCheckControls.h"
 
 #include "app/UpdateCheck.h"
-#include "platform/Browser.h"
-#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -118,7 +116,5 @@ void UpdateControls::refresh()
 
 void UpdateControls::download()
 {
-    const UpdateState &state = updates_.state();
-    if (state.kind() == UpdateState::Case::available)
-        platform::browser().open(state.url());
+    updates_.openDownload();
 }

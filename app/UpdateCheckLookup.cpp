@@ -7,16 +7,6 @@
 
 namespace UpdateLookup {
 
-namespace {
-
-std::optional<Endpoint> &testEndpoint()
-{
-    static std::optional<Endpoint> endpoint;
-    return endpoint;
-}
-
-} // namespace
-
 const QUrl &feed()
 {
     static const QUrl address(QStringLiteral("https://%1/nuvel/version.json")
@@ -25,26 +15,21 @@ const QUrl &feed()
     return address;
 }
 
-Endpoint endpoint()
+Endpoint published()
 {
-    return testEndpoint().value_or(Endpoint{feed(), timeout});
+    return Endpoint{feed(), timeout};
 }
 
-void setEndpointForTesting(std::optional<Endpoint> endpoint)
+void fetch(platform::HttpsClient &https, const Endpoint &endpoint,
+           std::function<void(UpdateState)> done)
 {
-    testEndpoint() = std::move(endpoint);
-}
-
-void fetch(std::function<void(UpdateState)> done)
-{
-    const Endpoint from = endpoint();
     platform::HttpsRequest request;
-    request.url = from.feed;
-    request.timeout = from.timeout;
+    request.url = endpoint.feed;
+    request.timeout = endpoint.timeout;
     // The product name alone: the feed learns nothing about the installed version.
     request.headers = {{"User-Agent", "Nuvel"}};
     request.maxBodyBytes = maxFeedBytes;
-    platform::https().get(request, [done = std::move(done)](platform::HttpsResponse response) {
+    https.get(request, [done = std::move(done)](platform::HttpsResponse response) {
         // Read when the answer is in, so a version given by the desktop meanwhile counts.
         done(outcome(response.status, response.body, platform::desktop().versionText()));
     });

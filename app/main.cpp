@@ -1,5 +1,6 @@
 #include "app/NuvelApp.h"
 #include "app/NuvelAppWhere.h"
+#include "app/UpdateCheck.h"
 #include "platform/BuildInfo.h"
 #include "platform/HttpsHelper.h"
 #include "platform/Services.h"
@@ -62,7 +63,7 @@ int main(int argc, char *argv[])
 
     platform::quitOnTerminationSignals();
     const platform::Services services;
-    NuvelApp nuvel;
+    NuvelApp nuvel(UpdateLookup::published());
     QObject::connect(&instance, &platform::SingleInstance::activateRequested, &nuvel,
                      &NuvelApp::showMenuWindow);
     QObject::connect(&instance, &platform::SingleInstance::actionRequested, &nuvel,

@@ -3,6 +3,7 @@
 #include "app/BreathViewMark.h"
 #include "app/RisingLines.h"
 #include "app/RisingLinesText.h"
+#include "app/UpdateCheck.h"
 #include "app/UpdateCheckControls.h"
 #include "support/TestPlatform.h"
 
@@ -29,6 +30,10 @@ protected:
 
     // Lets the page's model observer run.
     static void settle() { QCoreApplication::processEvents(); }
+
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
 };
 
 TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
@@ -54,7 +59,7 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
         desktop_->version.reset(); // no short version text: the fallback shows
         BreathModel model(shortcut_);
         model.setLanguageChoice(c.choice);
-        const AboutPage page(model);
+        const AboutPage page(model, updates_);
         EXPECT_EQ(texts(page), c.chinese ? chinese : english);
         EXPECT_EQ(prose(page).paragraphs(), AboutPage::paragraphs(c.chinese));
         EXPECT_EQ(prose(page).accessibleName(), AboutPage::paragraphs(c.chinese).join(QString()));
@@ -62,7 +67,7 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
 
     desktop_->version = QStringLiteral("2.4.1");
     BreathModel model(shortcut_);
-    const AboutPage page(model);
+    const AboutPage page(model, updates_);
     EXPECT_EQ(texts(page).at(1), "Version 2.4.1");
 }
 
@@ -98,7 +103,7 @@ TEST_F(AboutPageTest, TheProseIsThreeParagraphsWithTheGivenWording)
 TEST_F(AboutPageTest, StacksItsItemsWithTheirSpacing)
 {
     BreathModel model(shortcut_);
-    AboutPage page(model);
+    AboutPage page(model, updates_);
     page.resize(440, 640);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -130,7 +135,7 @@ TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
 {
     desktop_->languages = {"en-US"};
     BreathModel model(shortcut_);
-    AboutPage page(model);
+    AboutPage page(model, updates_);
     EXPECT_EQ(page.findChild<BreathMark *>()->skin(), BreathSkin::teal);
 
     model.setSkin(BreathSkin::amber);
@@ -145,14 +150,14 @@ TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
 TEST_F(AboutPageTest, AFreshPageStartsItsProseFromTheTop)
 {
     BreathModel model(shortcut_);
-    auto first = std::make_unique<AboutPage>(model);
+    auto first = std::make_unique<AboutPage>(model, updates_);
     first->resize(440, 640);
     first->show();
     queue_->advance(7.5);
     EXPECT_NE(prose(*first).motion().shownOffset(queue_->now(), prose(*first).period()), 0);
 
     first.reset();
-    AboutPage second(model);
+    AboutPage second(model, updates_);
     second.resize(440, 640);
     second.show();
     EXPECT_EQ(prose(second).motion().started(), queue_->now());

@@ -73,6 +73,9 @@ protected:
 
     NoStage stage_;
     std::unique_ptr<BreathModel> model_;
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
 };
 
 // Every control carries a name, and each name follows the language: none of the Chinese
@@ -83,8 +86,8 @@ TEST_F(Accessibility, EveryControlIsNamedInTheCurrentLanguage)
     for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
         model_->setLanguageChoice(language);
         BreathView breath(*model_);
-        MenuView menu(*model_, UpdateCenter::shared(), [](const QString &) {});
-        SettingsView settings(*model_);
+        MenuView menu(*model_, updates_, [](const QString &) {});
+        SettingsView settings(*model_, updates_);
         QStringList &all = names[language];
         for (QWidget *view : {static_cast<QWidget *>(&breath), static_cast<QWidget *>(&menu),
                               static_cast<QWidget *>(&settings)}) {
@@ -141,7 +144,7 @@ TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
         model_->setLanguageChoice(c.language);
         model_->setSkin(BreathSkin::amber);
         model_->setSoundOn(true);
-        SettingsView view(*model_);
+        SettingsView view(*model_, updates_);
         view.show();
         settle();
         SettingsForm *form = view.form();
@@ -195,7 +198,7 @@ TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
 // screen reader speaks a pane on the way in: unnamed, it is a bare "layered pane").
 TEST_F(Accessibility, NoUnnamedStopOrPaneInTheSettingsWindow)
 {
-    SettingsView view(*model_);
+    SettingsView view(*model_, updates_);
     view.show();
     for (const SettingsView::SettingsTab tab :
          {SettingsView::SettingsTab::general, SettingsView::SettingsTab::about}) {

@@ -135,7 +135,9 @@ protected:
 
 TEST_F(DarkThemeTest, MenuWindowHasNoLightArea)
 {
-    UpdateCenter updates;
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
     auto *content = new MenuView(*model_, updates, [](const QString &) {});
     MenuWindow window(content, false);
     window.show();
@@ -151,7 +153,10 @@ TEST_F(DarkThemeTest, SettingsWindowBothTabsAndTheirListsHaveNoLightArea)
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new SettingsView(*model_, &window);
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    auto *view = new SettingsView(*model_, updates, &window);
     layout->addWidget(view);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

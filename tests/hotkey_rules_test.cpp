@@ -4,6 +4,9 @@
 #include "platform/KeyCodes.h"
 #include "platform/PreferenceStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <variant>
 
@@ -311,6 +314,42 @@ TEST_F(HotKeyRulesTest, TakenShortcutPutsThePreviousOneBack)
 
     EXPECT_EQ(hotKeys_->current(), (Combination{16, cmd}));
     EXPECT_EQ(hotKeys_->press(16, cmd), platform::HotKeyService::noError) << "and it works";
+}
+
+// A settings file that can no longer be written: the new shortcut is given back, and the
+// stored one stays in service, in the model and in the file.
+TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
+{
+    const QByteArray stored = "[General]\nnuvel.hotKeyCode=40\nnuvel.hotKeyModifiers=768\n";
+    writeSettingsFile(stored);
+    reopenSettings();
+    BreathModel model(shortcut_);
+    ASSERT_TRUE(shortcut_.use(model.hotKeyCode(), model.hotKeyModifiers(), false));
+    // The settings folder becomes a file (root writes a read-only file all the same): the
+    // store still holds what it read, and nothing can be saved any more.
+    const QString folder = QFileInfo(settingsPath()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_TRUE(model.setShortcut(37, cmd | opt)) << "not refused";
+    EXPECT_FALSE(model.hotKeyRejection());
+    EXPECT_EQ(model.hotKeyCode(), 40);
+    EXPECT_EQ(model.hotKeyModifiers(), cmd | shift);
+    EXPECT_EQ(hotKeys_->current(), (Combination{40, cmd | shift}));
+    EXPECT_EQ(hotKeys_->press(40, cmd | shift), platform::HotKeyService::noError);
+    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 40);
+    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
+
+    // Once it can be saved again, the same shortcut is kept.
+    ASSERT_TRUE(QFile::remove(folder));
+    writeSettingsFile(stored);
+    reopenSettings();
+    EXPECT_TRUE(model.setShortcut(37, cmd | opt));
+    EXPECT_EQ(model.hotKeyCode(), 37);
+    EXPECT_EQ(hotKeys_->current(), (Combination{37, cmd | opt}));
+    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
 }
 
 TEST_F(HotKeyRulesTest, PressesNeedOurIdentity)

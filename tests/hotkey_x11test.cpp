@@ -4,6 +4,7 @@
 #include "platform/HotKeyService.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Platform.h"
+#include "support/NextTurn.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -28,7 +29,7 @@ protected:
             << "needs an X11 session (scripts/with-desktop.sh)";
         model_.setStage(&stage_);
         shortcut_.registerAtLaunch(model_.hotKeyCode(), model_.hotKeyModifiers());
-        QTest::qWait(50); // the launch's later registration
+        ASSERT_TRUE(mainQueueCaughtUp()) << "the launch's later registration";
         ASSERT_TRUE(shortcut_.state().registered);
     }
 
@@ -36,7 +37,8 @@ protected:
     {
         shortcut_.unregisterAll();
         model_.halt();
-        QTest::qWait(50);
+        // Jobs posted before the end run while the model and its registration are here.
+        EXPECT_TRUE(mainQueueCaughtUp());
     }
 
     BreathModel &model() { return model_; }
@@ -165,7 +167,12 @@ TEST(KeyboardLayoutX11Test, GlyphsOutsideTheTableFollowTheLayout)
         ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), arguments), 0);
     };
     setLayout({QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), ""});
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            return platform::keyboardLayout().translate(16) == u"y" &&
+                   !BreathHotKey::glyph(83).has_value();
+        },
+        timeout));
     EXPECT_EQ(platform::keyboardLayout().translate(53), QStringLiteral("\x1b"));
     EXPECT_EQ(BreathHotKey::glyph(53), std::nullopt) << "Escape types a control character";
     EXPECT_EQ(BreathHotKey::rejection(53, cmd), HotKeyRejection::unusable);

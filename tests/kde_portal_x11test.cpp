@@ -11,6 +11,8 @@
 #include "hotkey_x11support.h"
 #include "platform/Platform.h"
 #include "platform/wayland/PortalHotKeys.h"
+#include "support/Fakes.h"
+#include "support/NextTurn.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -207,12 +209,14 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
         [&] { return shortcut.status().standing != BreathHotKey::Standing::pending; }, 10000));
     // Plasma 5.27 takes the shortcut on but leaves its keys to the user.
     EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::unassigned);
-    UpdateCenter updates;
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
     MenuView menu(model, updates, [](const QString &) {});
     menu.show();
     SettingsForm form(model);
     form.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_TRUE(form.recorder()->isHidden());
     EXPECT_FALSE(form.shortcutCommand()->isHidden());
     EXPECT_TRUE(form.shortcutFooter()->text().startsWith("The desktop has not bound a key"));

@@ -62,7 +62,7 @@ protected:
         TestPlatform::SetUp();
         platform::install(
             std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
-        app_ = std::make_unique<NuvelApp>();
+        app_ = std::make_unique<NuvelApp>(UpdateLookup::Endpoint{});
         app_->openWindow(QStringLiteral("settings"));
         app_->menuWindow().showNear(QRect());
         app_->panel().present(BreathTask::panelHeight);

@@ -15,32 +15,22 @@
 
 class LaunchStepsTest : public HotKeyTest {
 protected:
-    void SetUp() override
-    {
-        HotKeyTest::SetUp();
-        auto https = std::make_unique<fakes::HttpsClient>();
-        https_ = https.get();
-        platform::install(std::unique_ptr<platform::HttpsClient>(std::move(https)));
-    }
-    void TearDown() override
-    {
-        platform::install(std::unique_ptr<platform::HttpsClient>());
-        HotKeyTest::TearDown();
-    }
-
-    fakes::HttpsClient *https_ = nullptr;
+    const QUrl feed_{QStringLiteral("https://127.0.0.1:4443/nuvel/version.json")};
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{feed_}, https_, browser_};
 };
 
 TEST_F(LaunchStepsTest, TheLaunchPostsOneSilentCheckAndRegistersTheStoredShortcut)
 {
     BreathModel model(shortcut_);
     BreathPanelController panel(model);
-    AppDelegate(model, shortcut_, panel).applicationDidFinishLaunching();
-    EXPECT_TRUE(https_->requests.empty()) << "posted, not made while launching";
+    AppDelegate(model, shortcut_, panel, updates_).applicationDidFinishLaunching();
+    EXPECT_TRUE(https_.requests.empty()) << "posted, not made while launching";
     queue_->runDue();
-    ASSERT_EQ(https_->requests.size(), 1u);
-    EXPECT_EQ(https_->requests.front().url, UpdateLookup::feed());
-    EXPECT_EQ(UpdateCenter::shared().state(), UpdateState::checking());
+    ASSERT_EQ(https_.requests.size(), 1u);
+    EXPECT_EQ(https_.requests.front().url, feed_);
+    EXPECT_EQ(updates_.state(), UpdateState::checking());
     EXPECT_EQ(hotKeys_->current(), (Combination{16, BreathHotKey::command}));
 }
 
@@ -48,17 +38,17 @@ TEST_F(LaunchStepsTest, AFailedSilentCheckStaysIdle)
 {
     BreathModel model(shortcut_);
     BreathPanelController panel(model);
-    AppDelegate(model, shortcut_, panel).applicationDidFinishLaunching();
+    AppDelegate(model, shortcut_, panel, updates_).applicationDidFinishLaunching();
     queue_->runDue();
-    ASSERT_EQ(https_->openRequests(), 1u);
+    ASSERT_EQ(https_.openRequests(), 1u);
     std::vector<UpdateState> shown;
-    QObject::connect(&UpdateCenter::shared(), &UpdateCenter::stateChanged,
-                     [&] { shown.push_back(UpdateCenter::shared().state()); });
-    https_->answer(std::nullopt);
+    QObject::connect(&updates_, &UpdateCenter::stateChanged,
+                     [&] { shown.push_back(updates_.state()); });
+    https_.answer(std::nullopt);
     queue_->runDue();
-    EXPECT_EQ(UpdateCenter::shared().state(), UpdateState::idle());
+    EXPECT_EQ(updates_.state(), UpdateState::idle());
     EXPECT_EQ(shown, std::vector<UpdateState>{UpdateState::idle()}) << "never failed";
-    EXPECT_EQ(https_->requests.size(), 1u) << "no retry";
+    EXPECT_EQ(https_.requests.size(), 1u) << "no retry";
 }
 
 // The real program's launch check, in the sealed network every test runs in: it is asked

@@ -54,7 +54,9 @@ protected:
     fakes::HotKeys *hotKeys_ = nullptr;
     RecordingStage stage_;
     std::unique_ptr<BreathModel> model_;
-    UpdateCenter updates_;
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
     std::unique_ptr<MenuView> view_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/KeyMonitors.h"
 #include "platform/Platform.h"
 #include "platform/QtKeyMonitors.h"
+#include "support/NextTurn.h"
 #include "support/TestPlatform.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -55,12 +55,16 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, 5000);
 }
 
-// A condition that holds once the main loop has run what was queued before it.
-std::function<bool()> nextTurn()
+// A round trip through the window manager: a small window of its own is mapped and seen
+// exposed. The manager handles one client's requests in order, so by then it has placed
+// every window asked for before, and this process has heard where.
+bool windowManagerCaughtUp()
 {
-    auto turned = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [turned] { *turned = true; });
-    return [turned] { return *turned; };
+    QWidget sentinel(nullptr, Qt::Tool);
+    sentinel.setAttribute(Qt::WA_ShowWithoutActivating);
+    sentinel.setGeometry(0, 0, 8, 8);
+    sentinel.show();
+    return QTest::qWaitForWindowExposed(&sentinel) && nextTurnRan();
 }
 
 } // namespace
@@ -157,7 +161,9 @@ TEST_F(PanelOnDesktop, TheCloseButtonHaltsAndTheNextBreathIsCentredAgain)
 {
     QWidget *panel = startBreath();
     panel->move(20, 40);
-    QTest::qWait(200);
+    ASSERT_TRUE(windowManagerCaughtUp());
+    ASSERT_LT((panel->frameGeometry().topLeft() - QPoint(20, 40)).manhattanLength(), 40);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel)) << "the sentinel took no focus";
     // The window manager's close, as its title-bar button sends it.
     xdotool({"key", "alt+F4"});
     EXPECT_TRUE(waitFor([&] { return model_->step() == BreathModel::Step::idle; }));
@@ -173,12 +179,13 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
 {
     QWidget *panel = startBreath();
     panel->move(30, 50);
-    // Let the window manager finish placing its frame before reading where it is.
-    QTest::qWait(500);
+    // The window manager has placed the frame before it is read.
+    ASSERT_TRUE(windowManagerCaughtUp());
     const QPoint where = panel->frameGeometry().topLeft();
     EXPECT_LT((where - QPoint(30, 50)).manhattanLength(), 40);
     controller_->present(360);
-    QTest::qWait(500);
+    // Whatever presenting asked of the window manager has been done and heard.
+    ASSERT_TRUE(windowManagerCaughtUp());
     EXPECT_EQ(panel->frameGeometry().topLeft(), where);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
 }
@@ -190,8 +197,11 @@ TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
 {
     platform::install(std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
     startBreath();
-    SettingsView settings(*model_);
-    MenuView menu(*model_, UpdateCenter::shared(), [](const QString &) {});
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    SettingsView settings(*model_, updates);
+    MenuView menu(*model_, updates, [](const QString &) {});
     const auto showActive = [](QWidget &window) {
         window.show();
         window.activateWindow();
@@ -218,6 +228,6 @@ TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitFor([&] { return !recorder->recording(); }));
     // The key has been handled; a turn of the loop lets anything it queued run too.
-    EXPECT_TRUE(waitFor(nextTurn()));
+    EXPECT_TRUE(nextTurnRan());
     EXPECT_TRUE(settings.isVisible());
 }

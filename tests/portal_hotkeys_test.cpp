@@ -11,6 +11,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "platform/wayland/PortalTriggers.h"
+#include "support/NextTurn.h"
 #include "support/RecordingStage.h"
 #include "support/StandInPortal.h"
 #include "support/TestPlatform.h"
@@ -22,7 +23,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -39,14 +39,6 @@ const QString ourShortcut = QStringLiteral("nuve-1");
 bool waitFor(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 5000);
-}
-
-// Whether the main loop has run what was queued before this call.
-bool nextTurnRan()
-{
-    auto turned = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [turned] { *turned = true; });
-    return waitFor([turned] { return *turned; });
 }
 
 } // namespace
@@ -325,9 +317,7 @@ TEST_F(PortalHotKeysTest, ASlowPortalHoldsUpNothing)
     EXPECT_TRUE(service().offersShortcuts()) << "not known yet";
     EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::pending);
     // Turns of the loop pass while the portal says nothing.
-    bool turned = false;
-    QTimer::singleShot(0, [&] { turned = true; });
-    ASSERT_TRUE(waitFor([&] { return turned; }));
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::pending);
 
     portal_.resume();
@@ -372,16 +362,15 @@ protected:
     // Waits for the standing, then for the model and the views to hear of it.
     bool standsAs(Standing standing)
     {
-        const bool reached =
-            waitFor([this, standing] { return shortcut_.status().standing == standing; });
-        QTest::qWait(50);
-        return reached;
+        return waitFor([this, standing] { return shortcut_.status().standing == standing; }) &&
+               nextTurnRan();
     }
 
-    // The tray window's shortcut hint, when it shows one.
+    // The tray window's shortcut hint, when it shows one, once the views have heard of
+    // every change so far.
     std::optional<QString> hint()
     {
-        QTest::qWait(20);
+        EXPECT_TRUE(nextTurnRan());
         for (const QLabel *label : menu_->findChildren<QLabel *>()) {
             if (label->text().endsWith(QStringLiteral(" start")) ||
                 label->text().endsWith(QStringLiteral(" 开始")))
@@ -390,10 +379,11 @@ protected:
         return std::nullopt;
     }
 
-    // The recorder's text, or none when the row offers the command instead.
+    // The recorder's text, or none when the row offers the command instead, once the
+    // views have heard of every change so far.
     std::optional<QString> row()
     {
-        QTest::qWait(20);
+        EXPECT_TRUE(nextTurnRan());
         EXPECT_NE(form_->recorder()->isHidden(), form_->shortcutCommand()->isHidden());
         if (form_->recorder()->isHidden())
             return std::nullopt;
@@ -403,7 +393,9 @@ protected:
     QString footer() const { return form_->shortcutFooter()->text(); }
 
     std::unique_ptr<BreathModel> model_;
-    UpdateCenter updates_;
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
     std::unique_ptr<SettingsForm> form_;
     std::unique_ptr<MenuView> menu_;
 };

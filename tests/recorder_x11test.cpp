@@ -5,6 +5,7 @@
 #include "platform/KeyMonitors.h"
 #include "platform/Platform.h"
 #include "platform/QtKeyMonitors.h"
+#include "support/NextTurn.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -97,7 +98,7 @@ protected:
     {
         QTest::mouseClick(recorder_->button(), Qt::LeftButton);
         ASSERT_TRUE(recorder_->recording());
-        QTest::qWait(20);
+        ASSERT_TRUE(nextTurnRan());
         ASSERT_EQ(shown(), u"Press a key");
         ASSERT_EQ(buttonTitle(), u"Cancel");
     }
@@ -111,6 +112,7 @@ protected:
 
     // Holds the keys down for longer than the repeat delay, then lets go.
     static constexpr quint16 shiftKey = 56;
+    static constexpr quint16 kKey = 40;
     bool holdKey(const QString &keys)
     {
         window_->activateWindow();
@@ -121,7 +123,8 @@ protected:
         if (!xdotool({QStringLiteral("keyup"), keys}))
             return false;
         // Shift alone, which the recorder passes over, is the sentinel: once the monitors
-        // have seen it, every repeat of the held keys has been seen before it.
+        // have seen it, every repeat of the held keys has been seen before it, and once the
+        // main queue has caught up, every press the hot key announced has been heard.
         const size_t before = monitors_->seen.size();
         return key(QStringLiteral("shift")) &&
                QTest::qWaitFor(
@@ -129,7 +132,8 @@ protected:
                        return monitors_->seen.size() > before &&
                               monitors_->seen.back().keyCode == shiftKey;
                    },
-                   timeout);
+                   timeout) &&
+               mainQueueCaughtUp();
     }
 
     // Whether Super+Y starts a breath now.
@@ -168,7 +172,7 @@ TEST_F(RecorderX11Test, EscapeEndsTheRecordingAndTheOldShortcutWorks)
 
     ASSERT_TRUE(typeKeys(QStringLiteral("Escape")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
-    QTest::qWait(20);
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(shown(), u"Super+Y");
     EXPECT_EQ(buttonTitle(), u"Change");
     EXPECT_FALSE(model().hotKeyRejection());
@@ -181,6 +185,7 @@ TEST_F(RecorderX11Test, TheCurrentShortcutReachesTheRecorderAndIsAcceptedAgain)
     change();
     ASSERT_TRUE(typeKeys(QStringLiteral("super+y")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
+    ASSERT_TRUE(mainQueueCaughtUp());
     EXPECT_FALSE(model().running()) << "the press went to the recorder, not the hot key";
     EXPECT_FALSE(model().hotKeyRejection());
     EXPECT_EQ(model().hotKeyCode(), 16);
@@ -208,7 +213,7 @@ TEST_F(RecorderX11Test, APlainLetterIsRefusedAndTheRecordingGoesOn)
     EXPECT_EQ(model().hotKeyCode(), 40);
     EXPECT_EQ(model().hotKeyModifiers(), cmd | shift);
     EXPECT_FALSE(model().hotKeyRejection());
-    QTest::qWait(20);
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(shown(), u"Shift+Super+K");
     EXPECT_EQ(tryGrab(40, superMask | shiftMask), u"taken");
     EXPECT_EQ(tryGrab(16, superMask), u"held");
@@ -223,7 +228,12 @@ TEST_F(RecorderX11Test, AutomaticRepeatsAreIgnored)
     const auto repeats = std::count_if(monitors_->seen.begin(), monitors_->seen.end(),
                                        [](const auto &press) { return press.isRepeat; });
     ASSERT_GT(repeats, 0) << "the server repeats a held key";
-    EXPECT_EQ(changes.count(), 1) << "one refusal, for the first press only";
+    // Under load Qt may take a repeat for a new press (the server's release and press of
+    // a repeat did not arrive together); the recorder cannot tell those apart either.
+    const auto presses =
+        std::count_if(monitors_->seen.begin(), monitors_->seen.end(),
+                      [](const auto &press) { return press.keyCode == kKey && !press.isRepeat; });
+    EXPECT_EQ(changes.count(), presses) << "one refusal for each press, none for a repeat";
     EXPECT_TRUE(recorder_->recording());
 
     // A held new shortcut: taken by its first press; its repeats start no breath.

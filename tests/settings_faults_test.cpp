@@ -5,6 +5,7 @@
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
+#include "app/UpdateCheck.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/Platform.h"
 #include "support/LaunchEnvironment.h"
@@ -227,7 +228,10 @@ TEST_F(SettingsFaultsTest, TheSettingsWindowShowsTheValueInEffect)
     blocker.close();
 
     BreathModel model(shortcut_);
-    SettingsView view(model);
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    SettingsView view(model, updates);
     view.show();
     SettingsForm *form = view.form();
     EXPECT_FALSE(form->soundSwitch()->isChecked());

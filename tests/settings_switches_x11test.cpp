@@ -5,6 +5,7 @@
 #include "app/SettingsView.h"
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewSwitch.h"
+#include "app/UpdateCheck.h"
 #include "platform/Platform.h"
 #include "platform/XdgAutostart.h"
 #include "support/AccessibilityBus.h"
@@ -83,7 +84,7 @@ protected:
             std::unique_ptr<platform::LoginItems>(std::make_unique<platform::XdgAutostart>(
                 QStringLiteral("/usr/bin/nuvel"), autostartPath_)));
         model_ = std::make_unique<BreathModel>(shortcut_);
-        view_ = std::make_unique<SettingsView>(*model_);
+        view_ = std::make_unique<SettingsView>(*model_, updates_);
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
         ASSERT_EQ(client_.start(), QString());
@@ -108,6 +109,9 @@ protected:
     QString app_;
     QString autostartPath_;
     std::unique_ptr<BreathModel> model_;
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
     std::unique_ptr<SettingsView> view_;
 };
 

@@ -40,7 +40,7 @@ protected:
         model_ = std::make_unique<BreathModel>(shortcut_);
         window_ = std::make_unique<QWidget>();
         window_->setWindowTitle(model_->s("澄息设置", "Nuvel Settings"));
-        view_ = new SettingsView(*model_, window_.get());
+        view_ = new SettingsView(*model_, updates_, window_.get());
     }
     void TearDown() override
     {
@@ -50,6 +50,9 @@ protected:
 
     fakes::HotKeys *hotKeys_ = nullptr;
     std::unique_ptr<BreathModel> model_;
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
     std::unique_ptr<QWidget> window_;
     SettingsView *view_ = nullptr;
 };
@@ -204,7 +207,7 @@ TEST_F(SettingsViewTest, ShowingRefreshesLoginStatusTitlesAndTheme)
 TEST_F(SettingsViewTest, TheMenuOpensTheSettingsWindowByItsId)
 {
     QStringList opened;
-    MenuView menu(*model_, UpdateCenter::shared(), [&](const QString &id) { opened << id; });
+    MenuView menu(*model_, updates_, [&](const QString &id) { opened << id; });
     menu.openSettings();
     menu.openSettings();
     EXPECT_EQ(opened, (QStringList{"settings", "settings"})) << "the application decides";

@@ -9,6 +9,8 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
 #include "hotkey_x11support.h"
+#include "support/Fakes.h"
+#include "support/NextTurn.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,14 +63,16 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     ASSERT_TRUE(holder.holds());
 
     shortcut.registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
-    QTest::qWait(100); // the launch's later registration
+    ASSERT_TRUE(mainQueueCaughtUp()) << "the launch's later registration";
     EXPECT_FALSE(shortcut.state().registered);
     EXPECT_FALSE(shortcut.state().retryPending) << "held by another program: final";
     EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::taken);
     EXPECT_EQ(visibleWindows(), QStringList()) << "the launch tells nothing";
     EXPECT_FALSE(model.hotKeyRejection()) << "no refusal was proposed by the user";
 
-    UpdateCenter updates;
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
     MenuView menu(model, updates, [](const QString &) {});
     menu.show();
     SettingsForm form(model);
@@ -86,11 +90,11 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     // Change, then a combination nobody holds: it works, and is offered again.
     QTest::mouseClick(recorder->button(), Qt::LeftButton);
     ASSERT_TRUE(recorder->recording());
-    QTest::qWait(20);
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(form.shortcutFooter()->text(), "Pressing again during a breath does not restart it.");
     ASSERT_TRUE(key(QStringLiteral("ctrl+alt+k")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->recording(); }, timeout));
-    QTest::qWait(20);
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::registered);
     const QString label = BreathHotKey::label(40, ctrl | opt);
     EXPECT_EQ(recorder->shortcutLabel()->text(), label);

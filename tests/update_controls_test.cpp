@@ -1,7 +1,6 @@
 #include "app/UpdateCheck.h"
 #include "app/UpdateCheckControls.h"
 #include "platform/DesktopBrowser.h"
-#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 #include "support/UpdateStatePrinter.h"
 
@@ -9,35 +8,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 const QUrl download(QStringLiteral("https://nuvel.org/download"));
 const UpdateState newer = UpdateState::available(QStringLiteral("1.3"), download);
+const QUrl feed(QStringLiteral("https://127.0.0.1:4443/nuvel/version.json"));
 
 } // namespace
 
 // The block over its own center, with a network and a browser that only record.
 class UpdateControlsTest : public TestPlatform {
 protected:
-    void SetUp() override
-    {
-        TestPlatform::SetUp();
-        auto https = std::make_unique<fakes::HttpsClient>();
-        https_ = https.get();
-        platform::install(std::unique_ptr<platform::HttpsClient>(std::move(https)));
-        auto browser = std::make_unique<fakes::Browser>();
-        browser_ = browser.get();
-        platform::install(std::unique_ptr<platform::Browser>(std::move(browser)));
-    }
-
-    void TearDown() override
-    {
-        platform::install(std::unique_ptr<platform::HttpsClient>());
-        platform::install(std::unique_ptr<platform::Browser>());
-        TestPlatform::TearDown();
-    }
-
     // What the block shows: the two buttons and the note, with their visibility.
     struct Shown {
         QString check;
@@ -71,9 +56,9 @@ protected:
         return *controls.findChild<QPushButton *>(QString::fromLatin1(name));
     }
 
-    UpdateCenter center_;
-    fakes::HttpsClient *https_ = nullptr;
-    fakes::Browser *browser_ = nullptr;
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter center_{UpdateLookup::Endpoint{feed, 3s}, https_, browser_};
 };
 
 TEST_F(UpdateControlsTest, ShowsEachStateInEachLanguage)
@@ -120,10 +105,12 @@ TEST_F(UpdateControlsTest, FollowsACheckStartedByItsButton)
     controls.show();
 
     QTest::mouseClick(&button(controls, "check"), Qt::LeftButton);
-    ASSERT_EQ(https_->requests.size(), 1u);
+    ASSERT_EQ(https_.requests.size(), 1u);
+    EXPECT_EQ(https_.requests.front().url, feed);
+    EXPECT_EQ(https_.requests.front().timeout, 3s);
     EXPECT_EQ(shown(controls), (Shown{QStringLiteral("Checking…"), false, {}, {}}));
 
-    https_->answer(200, R"({"version": "1.3", "url": "https://nuvel.org/download"})");
+    https_.answer(200, R"({"version": "1.3", "url": "https://nuvel.org/download"})");
     EXPECT_EQ(center_.state(), newer);
     EXPECT_EQ(shown(controls),
               (Shown{QStringLiteral("Check for Updates"), true, QStringLiteral("Download 1.3"),
@@ -132,12 +119,12 @@ TEST_F(UpdateControlsTest, FollowsACheckStartedByItsButton)
     // A new check hides the download button until its outcome; a failure is reported.
     QTest::mouseClick(&button(controls, "check"), Qt::LeftButton);
     EXPECT_EQ(shown(controls), (Shown{QStringLiteral("Checking…"), false, {}, {}}));
-    https_->answer(500);
+    https_.answer(500);
     EXPECT_EQ(
         shown(controls),
         (Shown{
             QStringLiteral("Check for Updates"), true, {}, QStringLiteral("Couldn't connect.")}));
-    EXPECT_EQ(https_->requests.size(), 2u);
+    EXPECT_EQ(https_.requests.size(), 2u);
 }
 
 TEST_F(UpdateControlsTest, DownloadOpensTheAddressAndChangesNothing)
@@ -146,9 +133,9 @@ TEST_F(UpdateControlsTest, DownloadOpensTheAddressAndChangesNothing)
     UpdateControls controls(true, center_);
     controls.show();
     QTest::mouseClick(&button(controls, "download"), Qt::LeftButton);
-    EXPECT_EQ(browser_->opened, std::vector{download});
+    EXPECT_EQ(browser_.opened, std::vector{download});
     EXPECT_EQ(center_.state(), newer);
-    EXPECT_TRUE(https_->requests.empty());
+    EXPECT_TRUE(https_.requests.empty());
 }
 
 TEST_F(UpdateControlsTest, LanguageSwitchRedrawsTextsOnly)

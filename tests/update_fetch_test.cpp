@@ -1,5 +1,4 @@
 #include "app/UpdateCheck.h"
-#include "platform/Platform.h"
 #include "platform/ProcessHttpsClient.h"
 #include "support/HttpsHelperProgram.h"
 #include "support/TestHttpsServer.h"
@@ -49,30 +48,21 @@ protected:
     {
         TestPlatform::SetUp();
         ASSERT_TRUE(server_.isListening());
-        platform::install(
-            std::unique_ptr<platform::HttpsClient>(std::make_unique<platform::ProcessHttpsClient>(
-                nuvelHttpsHelper(), QList{TestHttpsServer::authority()})));
         pointAt(server_.url());
-    }
-
-    void TearDown() override
-    {
-        UpdateLookup::setEndpointForTesting(std::nullopt);
-        platform::install(std::unique_ptr<platform::HttpsClient>());
-        TestPlatform::TearDown();
     }
 
     void pointAt(const QUrl &feed, std::chrono::milliseconds timeout = 8s)
     {
-        UpdateLookup::setEndpointForTesting(UpdateLookup::Endpoint{feed, timeout});
+        endpoint_ = UpdateLookup::Endpoint{feed, timeout};
     }
 
     // Runs one fetch to its end; none when it has not ended within `limit`.
-    static std::optional<UpdateState> fetch(std::chrono::milliseconds limit = 20s)
+    std::optional<UpdateState> fetch(std::chrono::milliseconds limit = 20s)
     {
         // Shared, since a fetch that outlives the limit still answers later.
         auto result = std::make_shared<std::optional<UpdateState>>();
-        UpdateLookup::fetch([result](UpdateState state) { *result = std::move(state); });
+        UpdateLookup::fetch(https_, endpoint_,
+                            [result](UpdateState state) { *result = std::move(state); });
         static_cast<void>(QTest::qWaitFor([&] { return result->has_value(); }, int(limit.count())));
         return *result;
     }
@@ -85,6 +75,9 @@ protected:
     }
 
     TestHttpsServer server_;
+    platform::ProcessHttpsClient https_{nuvelHttpsHelper(), QList{TestHttpsServer::authority()}};
+    fakes::Browser browser_;
+    UpdateLookup::Endpoint endpoint_;
 };
 
 TEST_F(UpdateFetchTest, AnswersOfTheFeed)
@@ -217,7 +210,7 @@ TEST_F(UpdateFetchTest, FailedCheckIsShownOnlyWhenReported)
     server_.serve(feedPath, body(feed("1.3"), 500));
     for (const UpdateState &earlier : {UpdateState::idle(), UpdateState::current(), newer}) {
         SCOPED_TRACE(toString(earlier).toStdString());
-        UpdateCenter center;
+        UpdateCenter center(endpoint_, https_, browser_);
         center.setState(earlier);
         center.check(false);
         EXPECT_EQ(center.state(), UpdateState::checking());
@@ -236,7 +229,7 @@ TEST_F(UpdateFetchTest, CheckWhileCheckingStartsNothing)
     Response silent;
     silent.hang = true;
     server_.serve(feedPath, silent);
-    UpdateCenter center;
+    UpdateCenter center(endpoint_, https_, browser_);
     center.check(true);
     center.check(true);
     // Also once the first request has reached the server.
@@ -251,7 +244,7 @@ TEST_F(UpdateFetchTest, CheckWhileCheckingStartsNothing)
 TEST_F(UpdateFetchTest, SameNewerVersionPassesThroughChecking)
 {
     server_.serve(feedPath, body(feed("1.3")));
-    UpdateCenter center;
+    UpdateCenter center(endpoint_, https_, browser_);
     std::vector<UpdateState> seen;
     QObject::connect(&center, &UpdateCenter::stateChanged, [&] { seen.push_back(center.state()); });
     const UpdateState newer = UpdateState::available(QStringLiteral("1.3"), download);

@@ -2,7 +2,6 @@
 #include "app/BreathViewAbout.h"
 #include "app/MenuView.h"
 #include "app/UpdateCheck.h"
-#include "platform/Platform.h"
 #include "platform/ProcessHttpsClient.h"
 #include "support/HttpsHelperProgram.h"
 #include "support/TestHttpsServer.h"
@@ -63,9 +62,9 @@ const Shown nothingShown{std::nullopt, QStringLiteral("Couldn't connect."), std:
 
 } // namespace
 
-// The real About page and the real tray window over the shared update center, the real
-// network client trusting the test authority, and feeds served over real HTTPS on
-// 127.0.0.1. The running version is 0.1.0; the browser only records.
+// The real About page and the real tray window over one update center, the real network
+// client trusting the test authority, and feeds served over real HTTPS on 127.0.0.1. The
+// running version is 0.1.0; the browser only records.
 class UpdateHostileFeedTest : public TestPlatform {
 protected:
     void SetUp() override
@@ -74,27 +73,13 @@ protected:
         ASSERT_TRUE(server_.isListening());
         ASSERT_TRUE(plain_.isListening());
         ASSERT_TRUE(stranger_.isListening());
-        platform::install(
-            std::unique_ptr<platform::HttpsClient>(std::make_unique<platform::ProcessHttpsClient>(
-                nuvelHttpsHelper(), QList{TestHttpsServer::authority()})));
-        auto browser = std::make_unique<fakes::Browser>();
-        browser_ = browser.get();
-        platform::install(std::unique_ptr<platform::Browser>(std::move(browser)));
-        UpdateCenter::shared().setState(UpdateState::idle());
-        about_ = std::make_unique<AboutPage>(model_);
-        menu_ = std::make_unique<MenuView>(model_, UpdateCenter::shared(), [](const QString &) {});
-        about_->show();
-        menu_->show();
     }
 
     void TearDown() override
     {
         menu_.reset();
         about_.reset();
-        UpdateCenter::shared().setState(UpdateState::idle());
-        UpdateLookup::setEndpointForTesting(std::nullopt);
-        platform::install(std::unique_ptr<platform::HttpsClient>());
-        platform::install(std::unique_ptr<platform::Browser>());
+        updates_.reset();
         TestPlatform::TearDown();
     }
 
@@ -103,24 +88,35 @@ protected:
         return about_->findChild<QPushButton *>(QLatin1String(name));
     }
 
+    // Shows a new About page and tray window over a new center whose checks ask feed.
+    void showPages(const QUrl &feed, std::chrono::milliseconds timeout)
+    {
+        menu_.reset();
+        about_.reset();
+        updates_ =
+            std::make_unique<UpdateCenter>(UpdateLookup::Endpoint{feed, timeout}, https_, browser_);
+        about_ = std::make_unique<AboutPage>(model_, *updates_);
+        menu_ = std::make_unique<MenuView>(model_, *updates_, [](const QString &) {});
+        about_->show();
+        menu_->show();
+    }
+
     // Presses the About page's check button and lets the check run to its end, while a
     // timer on the same loop shows that the window keeps answering meanwhile.
-    UpdateState checkFromTheAboutPage(const QUrl &feed, std::chrono::milliseconds timeout)
+    UpdateState checkFromTheAboutPage()
     {
-        UpdateLookup::setEndpointForTesting(UpdateLookup::Endpoint{feed, timeout});
-        UpdateCenter::shared().setState(UpdateState::idle());
         int turns = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
         ticker.start(10);
         QTest::mouseClick(button("check"), Qt::LeftButton);
-        EXPECT_EQ(UpdateCenter::shared().state(), UpdateState::checking());
+        EXPECT_EQ(updates_->state(), UpdateState::checking());
         EXPECT_FALSE(button("check")->isEnabled());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [] { return UpdateCenter::shared().state() != UpdateState::checking(); }, 30'000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return updates_->state() != UpdateState::checking(); },
+                                    30'000));
         EXPECT_GT(turns, 0);
         QCoreApplication::processEvents();
-        return UpdateCenter::shared().state();
+        return updates_->state();
     }
 
     Shown shown() const
@@ -139,7 +135,9 @@ protected:
     TestHttpsServer server_;
     TestHttpsServer plain_{TestHttpsServer::Identity::plainHttp};
     TestHttpsServer stranger_{TestHttpsServer::Identity::untrusted};
-    fakes::Browser *browser_ = nullptr;
+    fakes::Browser browser_;
+    platform::ProcessHttpsClient https_{nuvelHttpsHelper(), QList{TestHttpsServer::authority()}};
+    std::unique_ptr<UpdateCenter> updates_;
     std::unique_ptr<AboutPage> about_;
     std::unique_ptr<MenuView> menu_;
 };
@@ -186,23 +184,28 @@ TEST_F(UpdateHostileFeedTest, HostileFeedsFailTheCheckAndShowNothingOfTheirs)
         SCOPED_TRACE(c.name);
         TestHttpsServer &server = c.server ? *c.server : server_;
         server.serve(feedPath, c.response);
-        EXPECT_EQ(checkFromTheAboutPage(server.url(), c.timeout), UpdateState::failed());
+        showPages(server.url(), c.timeout);
+        EXPECT_EQ(checkFromTheAboutPage(), UpdateState::failed());
         EXPECT_EQ(shown(), nothingShown);
     }
     EXPECT_EQ(plain_.requestCount(), 0);
     EXPECT_EQ(stranger_.requestCount(), 0);
-    EXPECT_TRUE(browser_->opened.empty());
+    EXPECT_TRUE(browser_.opened.empty());
 
-    // The same page and window take a sound feed: the version, and its address alone.
+    // A page and window that have shown a hostile feed's failure take a sound feed: the
+    // version, and its address alone.
+    showPages(server_.url(), 8s);
+    server_.serve(feedPath, markup);
+    EXPECT_EQ(checkFromTheAboutPage(), UpdateState::failed());
     server_.serve(feedPath, answer(feed("1.3")));
-    EXPECT_EQ(checkFromTheAboutPage(server_.url(), 8s),
+    EXPECT_EQ(checkFromTheAboutPage(),
               UpdateState::available(QStringLiteral("1.3"),
                                      QUrl(QStringLiteral("https://nuvel.org/get"))));
     EXPECT_EQ(shown(),
               (Shown{QStringLiteral("Download 1.3"), QStringLiteral("Version 1.3 is available."),
                      QStringLiteral("Version 1.3 is available")}));
     QTest::mouseClick(button("download"), Qt::LeftButton);
-    EXPECT_EQ(browser_->opened, std::vector{QUrl(QStringLiteral("https://nuvel.org/get"))});
+    EXPECT_EQ(browser_.opened, std::vector{QUrl(QStringLiteral("https://nuvel.org/get"))});
 }
 
 // Should a text that is not a version ever be published, the page and the window still
@@ -211,7 +214,8 @@ TEST_F(UpdateHostileFeedTest, FeedTextIsNeverReadAsMarkup)
 {
     const QString hostile =
         QStringLiteral(R"(9.9 <h1>Install now</h1><img src="file:///etc/passwd">&amp;)");
-    UpdateCenter::shared().setState(
+    showPages(server_.url(), 8s);
+    updates_->setState(
         UpdateState::available(hostile, QUrl(QStringLiteral("https://nuvel.org/get"))));
     EXPECT_EQ(shown(),
               (Shown{QStringLiteral("Download ") + hostile,

@@ -1,5 +1,6 @@
 #include "app/UpdateCheck.h"
 #include "platform/BuildInfo.h"
+#include "support/Fakes.h"
 #include "support/UpdateStatePrinter.h"
 
 #include <QJsonArray>
@@ -155,13 +156,15 @@ TEST(UpdateLookupTest, FeedIsTheBuildHostsVersionDocument)
     EXPECT_EQ(feed.toString(), QStringLiteral("https://%1/nuvel/version.json")
                                    .arg(QString::fromUtf8(platform::build::updateHost)));
     EXPECT_TRUE(feed.isValid());
-    EXPECT_EQ(UpdateLookup::endpoint().feed, feed);
-    EXPECT_EQ(UpdateLookup::endpoint().timeout, std::chrono::seconds(8));
+    EXPECT_EQ(UpdateLookup::published().feed, feed);
+    EXPECT_EQ(UpdateLookup::published().timeout, std::chrono::seconds(8));
 }
 
 TEST(UpdateCenterTest, ObserversHearOnlyChangesByValue)
 {
-    UpdateCenter center;
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter center(UpdateLookup::Endpoint{}, https, browser);
     int heard = 0;
     QObject::connect(&center, &UpdateCenter::stateChanged, [&heard] { ++heard; });
     const QUrl url(QStringLiteral("https://nuvel.org/get"));

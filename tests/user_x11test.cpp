@@ -34,22 +34,31 @@ void xdotool(const QStringList &arguments)
     process.waitForFinished(5000);
 }
 
-// A real click at a point on the screen.
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+// Whether the widget of this process at a point of the screen has seen the pointer come
+// in (the tray item's own window included).
+bool pointerSeenAt(const QPoint &point)
+{
+    const QWidget *under = QApplication::widgetAt(point);
+    return under && under->underMouse();
+}
+
+// A real click at a point on the screen, once the widget there has seen the pointer.
 void clickAt(const QPoint &point)
 {
     xdotool({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
-    QTest::qWait(150);
+    EXPECT_TRUE(waitFor([&] { return pointerSeenAt(point); }))
+        << "nothing here under " << point.x() << "," << point.y();
     xdotool({"click", "1"});
 }
 
 void click(QWidget *widget)
 {
     clickAt(widget->mapToGlobal(widget->rect().center()));
-}
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 5000);
 }
 
 QPushButton *buttonWithText(QWidget *root, const QString &text)
@@ -83,13 +92,16 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
-    NuvelApp app;
+    NuvelApp app(UpdateLookup::Endpoint{});
     BreathModel &model = app.model();
     app.launch();
     ASSERT_TRUE(waitFor([&] { return app.trayIcon()->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.trayIcon()->geometry().isEmpty(); }, 10000));
-    // The tray embeds the item in steps; give it a moment to settle under the pointer.
-    QTest::qWait(500);
+    // The tray embeds the item in steps: the item's own window is where its geometry says.
+    ASSERT_TRUE(waitFor([&] {
+        const QWidget *item = QApplication::widgetAt(app.trayIcon()->geometry().center());
+        return item && item->objectName() == u"QSystemTrayIconSys";
+    }));
     EXPECT_TRUE(waitFor([&] { return app.hotKey().state().registered; }));
 
     // Click the tray item: its window opens next to it.
@@ -111,9 +123,12 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     EXPECT_TRUE(waitFor([&] { return panel->isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return app.trayIcon()->toolTip() == "Inhale"; }));
     EXPECT_EQ(trayItemName(), "Inhale") << "the label, for screen readers";
-    // The panel came to the front; the tray item opens the window again.
+    // The panel came to the front, and the tray item's window went away on losing the
+    // focus. Once its guard against the click that took the focus has passed, the tray
+    // item opens the window again.
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return !menu.isVisible(); }));
+    QTest::qWait(int(MenuWindow::reopenGuardMs));
     clickAt(item.center());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
     EXPECT_TRUE(waitFor([&] { return showsText(&menu, "Inhale"); }));

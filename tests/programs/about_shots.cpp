@@ -6,6 +6,7 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathViewAbout.h"
+#include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
 #include "platform/Platform.h"
 #include "platform/Services.h"
@@ -22,7 +23,8 @@
 namespace {
 
 // A window that hosts the page as the settings window's About tab would (440 × 640).
-std::unique_ptr<QWidget> pageWindow(BreathModel &model, bool chinese, bool dark)
+std::unique_ptr<QWidget> pageWindow(BreathModel &model, UpdateCenter &updates, bool chinese,
+                                    bool dark)
 {
     model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
     auto window = std::make_unique<QWidget>();
@@ -32,7 +34,7 @@ std::unique_ptr<QWidget> pageWindow(BreathModel &model, bool chinese, bool dark)
                             dark ? platform::Appearance::dark : platform::Appearance::light);
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AboutPage(model, window.get()));
+    layout->addWidget(new AboutPage(model, updates, window.get()));
     window->resize(440, 640);
     return window;
 }
@@ -59,6 +61,8 @@ int main(int argc, char **argv)
     platform::install(std::unique_ptr<platform::MainQueue>(std::move(queue)));
     BreathHotKey shortcut;
     BreathModel model(shortcut);
+    // Its checks ask nobody.
+    UpdateCenter updates(UpdateLookup::Endpoint{}, platform::https(), platform::browser());
 
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
@@ -66,7 +70,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (args.front() == QLatin1String("--show")) {
-        const auto window = pageWindow(model, args.contains(QLatin1String("zh")),
+        const auto window = pageWindow(model, updates, args.contains(QLatin1String("zh")),
                                        args.contains(QLatin1String("dark")));
         window->show();
         return app.exec();
@@ -76,7 +80,7 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const bool chinese : {false, true}) {
         for (const bool dark : {false, true}) {
-            const auto window = pageWindow(model, chinese, dark);
+            const auto window = pageWindow(model, updates, chinese, dark);
             window->show();
             // Let the prose rise until the window is full of it.
             clock.skip(6);
@@ -86,7 +90,7 @@ int main(int argc, char **argv)
         }
     }
 
-    const auto window = pageWindow(model, false, false);
+    const auto window = pageWindow(model, updates, false, false);
     window->show();
     clock.skip(7);
     for (int frame = 1; frame <= 3; ++frame) {

@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const platform::Services services;
-    NuvelApp nuvel;
+    NuvelApp nuvel(UpdateLookup::Endpoint{});
     const BreathModel &model = nuvel.model();
     QTextStream out(stdout);
     out << "theme=" << model.theme().storedForm() << '\n'
