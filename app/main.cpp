@@ -1,7 +1,6 @@
 #include "app/NuvelApp.h"
 #include "app/NuvelAppWhere.h"
 #include "platform/BuildInfo.h"
-#include "platform/HttpsHelper.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
@@ -19,10 +18,6 @@ const QString breatheAction = QStringLiteral("breathe");
 
 int main(int argc, char *argv[])
 {
-    // Started by Nuvel itself for one HTTPS request: no window system, no tray.
-    if (const std::optional<int> helped = platform::httpsHelper::runIfAsked(argc, argv))
-        return *helped;
-
     platform::drawInSoftwareOnly();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(server_.isListening());
         platform::install(
             std::unique_ptr<platform::HttpsClient>(std::make_unique<platform::ProcessHttpsClient>(
-                nuvelHttpsHelper(), QList{TestHttpsServer::authority()})));
+                nuvelHttpsHelper(), TestHttpsServer::authority().toPem())));
         pointAt(server_.url());
     }
 

@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(stranger_.isListening());
         platform::install(
             std::unique_ptr<platform::HttpsClient>(std::make_unique<platform::ProcessHttpsClient>(
-                nuvelHttpsHelper(), QList{TestHttpsServer::authority()})));
+                nuvelHttpsHelper(), TestHttpsServer::authority().toPem())));
         auto browser = std::make_unique<fakes::Browser>();
         browser_ = browser.get();
         platform::install(std::unique_ptr<platform::Browser>(std::move(browser)));
