@@ -2,7 +2,6 @@
 #include "app/NuvelAppWhere.h"
 #include "app/UpdateCheck.h"
 #include "platform/BuildInfo.h"
-#include "platform/HttpsHelper.h"
 #include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
@@ -21,10 +20,6 @@ const QString breatheAction = QStringLiteral("breathe");
 
 int main(int argc, char *argv[])
 {
-    // Started by Nuvel itself for one HTTPS request: no window system, no tray.
-    if (const std::optional<int> helped = platform::httpsHelper::runIfAsked(argc, argv))
-        return *helped;
-
     platform::chooseWindowSystem();
     platform::drawInSoftwareOnly();
     QApplication::setStyle(QStringLiteral("Fusion"));

@@ -34,10 +34,7 @@ QByteArray encode(const Order &order)
                    << quint32(order.request.headers.size());
     for (const auto &[name, value] : order.request.headers)
         out << name << value;
-    QByteArray authorities;
-    for (const QSslCertificate &authority : order.extraAuthorities)
-        authorities += authority.toPem();
-    out << authorities;
+    out << order.extraAuthorities;
     return bytes;
 }
 
@@ -57,13 +54,11 @@ std::optional<Order> decodeOrder(const QByteArray &bytes)
         in >> name >> value;
         order.request.headers.emplace_back(std::move(name), std::move(value));
     }
-    QByteArray authorities;
-    in >> authorities;
+    in >> order.extraAuthorities;
     if (!wholeAndGood(in))
         return std::nullopt;
     order.request.url = QUrl::fromEncoded(url, QUrl::StrictMode);
     order.request.timeout = std::chrono::milliseconds(timeoutMs);
-    order.extraAuthorities = QSslCertificate::fromData(authorities, QSsl::Pem);
     return order;
 }
 

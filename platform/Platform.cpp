@@ -2,15 +2,14 @@
 
 #include "platform/DesktopBrowser.h"
 #include "platform/HotKeyService.h"
-#include "platform/HttpsHelper.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LinuxDesktop.h"
+#include "platform/ModuleSoundPlayer.h"
 #include "platform/NoHotKeys.h"
 #include "platform/ProcessHttpsClient.h"
 #include "platform/QtKeyMonitors.h"
 #include "platform/QtMainQueue.h"
-#include "platform/QtSoundPlayer.h"
 #include "platform/Services.h"
 #include "platform/SessionType.h"
 #include "platform/XdgAutostart.h"
@@ -78,7 +77,7 @@ MainQueue &mainQueue()
 
 SoundPlayer &sounds()
 {
-    return service<SoundPlayer, QtSoundPlayer>();
+    return service<SoundPlayer, ModuleSoundPlayer>();
 }
 
 KeyboardLayout &keyboardLayout()
@@ -104,12 +103,10 @@ HotKeyService &hotKeys()
 HttpsClient &https()
 {
     // Each request in a helper process: the network stack never stays in this one. A
-    // program that cannot be its own helper (a test that installed no client) asks nobody.
+    // program that finds no helper beside it (a test that installed no client) asks nobody.
     auto &held = slot<HttpsClient>();
     if (!held)
-        held = std::make_unique<ProcessHttpsClient>(httpsHelper::canBeOwnHelper()
-                                                        ? ProcessHttpsClient::thisProgram()
-                                                        : ProcessHttpsClient::Helper{});
+        held = std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::shipped());
     return *held;
 }
 

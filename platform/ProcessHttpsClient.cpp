@@ -3,6 +3,7 @@
 #include "platform/ChildEnvironment.h"
 #include "platform/HttpsAnswer.h"
 #include "platform/HttpsHelper.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -108,13 +109,12 @@ private:
 
 } // namespace
 
-ProcessHttpsClient::Helper ProcessHttpsClient::thisProgram()
+ProcessHttpsClient::Helper ProcessHttpsClient::shipped()
 {
-    // The running program's own file, even when an upgrade has replaced it on disk since.
-    return {QStringLiteral("/proc/self/exe"), {QString::fromLatin1(httpsHelper::argument)}};
+    return {privateFile(QString::fromLatin1(httpsHelper::programName)), {}};
 }
 
-ProcessHttpsClient::ProcessHttpsClient(Helper helper, QList<QSslCertificate> extraAuthorities,
+ProcessHttpsClient::ProcessHttpsClient(Helper helper, QByteArray extraAuthorities,
                                        std::chrono::milliseconds startAllowance)
     : helper_(std::move(helper))
     , extraAuthorities_(std::move(extraAuthorities))

@@ -2,9 +2,8 @@
 
 #include "platform/HttpsClient.h"
 
-#include <QList>
+#include <QByteArray>
 #include <QObject>
-#include <QSslCertificate>
 #include <QStringList>
 #include <chrono>
 #include <memory>
@@ -29,10 +28,11 @@ public:
         QString program;
         QStringList arguments;
     };
-    // This program itself, as the helper.
-    static Helper thisProgram();
+    // The helper Nuvel ships (HttpsHelper.h); none when it cannot be found.
+    static Helper shipped();
 
-    explicit ProcessHttpsClient(Helper helper, QList<QSslCertificate> extraAuthorities = {},
+    // extraAuthorities: PEM certificates the helper trusts besides the system's.
+    explicit ProcessHttpsClient(Helper helper, QByteArray extraAuthorities = {},
                                 std::chrono::milliseconds startAllowance = defaultStartAllowance);
     ~ProcessHttpsClient() override;
 
@@ -46,7 +46,7 @@ private:
     void endAll();
 
     Helper helper_;
-    QList<QSslCertificate> extraAuthorities_;
+    QByteArray extraAuthorities_;
     std::chrono::milliseconds startAllowance_;
     // Parent of the requests in flight.
     std::unique_ptr<QObject> running_;

@@ -119,8 +119,8 @@ TEST(ProcessHttpsClientTest, HelperFetchesWithTheAuthorityItIsHanded)
     server.serveBody("/nuvel/version.json", "{}", 200);
     for (const bool trusting : {true, false}) {
         SCOPED_TRACE(trusting);
-        ProcessHttpsClient client(nuvelHttpsHelper(), trusting ? QList{TestHttpsServer::authority()}
-                                                               : QList<QSslCertificate>{});
+        ProcessHttpsClient client(nuvelHttpsHelper(),
+                                  trusting ? TestHttpsServer::authority().toPem() : QByteArray());
         const auto answers = Answers::make();
         client.get(requestFor(server.url()), Answers::recorder(answers));
         ASSERT_TRUE(answers->waitForOne());
@@ -150,7 +150,7 @@ TEST(HttpsClientTest, RequestInFlightIsAnsweredWhenTheClientGoes)
         },
         +[]() -> std::unique_ptr<platform::HttpsClient> {
             return std::make_unique<ProcessHttpsClient>(nuvelHttpsHelper(),
-                                                        QList{TestHttpsServer::authority()});
+                                                        TestHttpsServer::authority().toPem());
         },
     };
     int asked = 0;
@@ -179,7 +179,7 @@ TEST(HttpsClientTest, QuittingAnswersEveryRequest)
     silent.hang = true;
     server.serve("/nuvel/version.json", silent);
     platform::QtHttpsClient inProcess(QList{TestHttpsServer::authority()});
-    ProcessHttpsClient helped(nuvelHttpsHelper(), QList{TestHttpsServer::authority()});
+    ProcessHttpsClient helped(nuvelHttpsHelper(), TestHttpsServer::authority().toPem());
     const auto inFlight = {Answers::make(), Answers::make()};
     inProcess.get(requestFor(server.url(), 60s), Answers::recorder(*inFlight.begin()));
     helped.get(requestFor(server.url(), 60s), Answers::recorder(*(inFlight.begin() + 1)));

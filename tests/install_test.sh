@@ -50,9 +50,13 @@ cleanup() {
 trap cleanup EXIT
 
 # Every file Nuvel installs, relative to the prefix; nothing else may be installed (the
-# test programs and benchmarks in particular stay in the build tree).
+# test programs and benchmarks in particular stay in the build tree). Beside the program,
+# its private HTTPS helper and sound module.
+private_dir=libexec/nuvel
 expected=$(printf '%s\n' \
     bin/nuvel \
+    "$private_dir/nuvel-https-get" \
+    "$private_dir/nuvel-sound.so" \
     "share/applications/$app_id.desktop" \
     "share/doc/nuvel/changelog.Debian.gz" \
     "share/doc/nuvel/copyright" \
@@ -73,6 +77,17 @@ actual=$(cd "$root/usr" && find . ! -type d | sed 's|^\./||' | sort)
 [ -x "$root/usr/bin/nuvel" ] || fail "bin/nuvel is not executable"
 [ "$(head -c 4 "$root/usr/bin/nuvel" | od -An -c | tr -d ' ')" = '177ELF' ] ||
     fail "bin/nuvel is not an ELF program"
+# The program starts without the network and audio libraries: only its helper and its
+# sound module link them.
+needed() { objdump -p "$1" | awk '$1 == "NEEDED" { print $2 }'; }
+needed "$root/usr/bin/nuvel" | grep -E 'Qt6(Network|Multimedia)' &&
+    fail "bin/nuvel links the libraries above"
+needed "$root/usr/$private_dir/nuvel-https-get" | grep -q Qt6Network ||
+    fail "the HTTPS helper does not link QtNetwork"
+needed "$root/usr/$private_dir/nuvel-https-get" | grep -E 'Qt6(Widgets|Gui|Multimedia)' &&
+    fail "the HTTPS helper links the libraries above"
+needed "$root/usr/$private_dir/nuvel-sound.so" | grep -q Qt6Multimedia ||
+    fail "the sound module does not link QtMultimedia"
 cmp -s "$root/usr/share/doc/nuvel/copyright" "$source/LICENSE" || fail "copyright is not LICENSE"
 
 desktop=$root/usr/share/applications/$app_id.desktop

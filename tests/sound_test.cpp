@@ -1,6 +1,8 @@
+#include "platform/ModuleSoundPlayer.h"
 #include "platform/QtSoundPlayer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSoundEffect>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +41,14 @@ Wave readWave(const QString &path)
     return wave;
 }
 
+// Whether a shared object of this file name is mapped into this process.
+bool mapped(const QString &fileName)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+    return maps.readAll().contains(('/' + fileName).toUtf8());
+}
+
 } // namespace
 
 TEST(Tones, BothAreShippedShortAndQuiet)
@@ -75,4 +85,26 @@ TEST(Tones, EachToneIsLoadedOnceAndPlaysAtTheVolumeAskedFor)
         effects.emplace(effect->source().toString(), effect->volume());
     EXPECT_EQ(effects, (std::map<QString, float>{{"qrc:/sounds/Pop.wav", 0.3f},
                                                  {"qrc:/sounds/Tink.wav", 0.5f}}));
+}
+
+// The program's player loads the sound module on the first tone, not before, and only
+// once; a module that is missing or not one leaves every tone silent.
+TEST(Tones, TheModuleIsLoadedOnTheFirstTone)
+{
+    const QString module = QStringLiteral(NUVEL_SOUND_MODULE);
+    const QString moduleName = QFileInfo(module).fileName();
+    {
+        platform::ModuleSoundPlayer player(module);
+        EXPECT_FALSE(mapped(moduleName));
+        player.play("Pop", 0.3f);
+        EXPECT_TRUE(mapped(moduleName));
+        player.play("Tink", 0.3f);
+    }
+    for (const QString &broken : {QStringLiteral("/nonexistent/nuvel-sound.so"),
+                                  QStringLiteral(NUVEL_SOURCE_DIR "/data/sounds/Pop.wav")}) {
+        SCOPED_TRACE(broken.toStdString());
+        platform::ModuleSoundPlayer player(broken);
+        player.play("Pop", 0.3f);
+        player.play("Pop", 0.3f);
+    }
 }

@@ -75,7 +75,7 @@ protected:
     }
 
     TestHttpsServer server_;
-    platform::ProcessHttpsClient https_{nuvelHttpsHelper(), QList{TestHttpsServer::authority()}};
+    platform::ProcessHttpsClient https_{nuvelHttpsHelper(), TestHttpsServer::authority().toPem()};
     fakes::Browser browser_;
     UpdateLookup::Endpoint endpoint_;
 };

@@ -136,7 +136,7 @@ protected:
     TestHttpsServer plain_{TestHttpsServer::Identity::plainHttp};
     TestHttpsServer stranger_{TestHttpsServer::Identity::untrusted};
     fakes::Browser browser_;
-    platform::ProcessHttpsClient https_{nuvelHttpsHelper(), QList{TestHttpsServer::authority()}};
+    platform::ProcessHttpsClient https_{nuvelHttpsHelper(), TestHttpsServer::authority().toPem()};
     std::unique_ptr<UpdateCenter> updates_;
     std::unique_ptr<AboutPage> about_;
     std::unique_ptr<MenuView> menu_;

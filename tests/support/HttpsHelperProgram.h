@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/HttpsHelper.h"
 #include "platform/ProcessHttpsClient.h"
 
-// The built `nuvel` as the helper that makes HTTPS requests, as the program runs it.
+// The built helper that makes HTTPS requests, as the program runs it.
 inline platform::ProcessHttpsClient::Helper nuvelHttpsHelper()
 {
-    return {QStringLiteral(NUVEL_BINARY), {QString::fromLatin1(platform::httpsHelper::argument)}};
+    return {QStringLiteral(NUVEL_HTTPS_HELPER), {}};
 }
