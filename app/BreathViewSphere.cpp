@@ -79,12 +79,20 @@ double BreathSphere::fill(const Sample &sample, double lag)
 std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double clock, QSizeF size,
                                                     BreathSkin skin)
 {
+    std::vector<Disc> result;
+    discsInto(result, sample, clock, size, skin);
+    return result;
+}
+
+void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
+                             QSizeF size, BreathSkin skin)
+{
     const double cx = size.width() / 2;
     const double cy = size.height() / 2;
     const double fill = sample.fill;
     const Rgb deep = skin.deep();
     const Rgb light = skin.light();
-    std::vector<Disc> result;
+    result.clear();
     result.reserve(particles().size());
     for (const Particle &q : particles()) {
         const double f = BreathSphere::fill(sample, q.lag);
@@ -103,11 +111,27 @@ std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double
             q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * std::sin(q.seed + turn(1.3 * t)));
         result.push_back({x, y, d, opacity, deep.mixed(light, q.tone)});
     }
-    return result;
+}
+
+double BreathSphere::extent(const Sample &sample, std::span<const Disc> discs, QSizeF size)
+{
+    double farthest = glowRadius(sample.fill);
+    for (const Disc &disc : discs) {
+        const double dx = disc.x - size.width() / 2;
+        const double dy = disc.y - size.height() / 2;
+        farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy) + disc.diameter / 2);
+    }
+    return farthest;
 }
 
 void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double clock, QSizeF size,
                                  BreathSkin skin)
+{
+    drawPlain(painter, sample, discs(sample, clock, size, skin), size, skin);
+}
+
+void BreathSphere::drawPlain(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
+                             QSizeF size, BreathSkin skin)
 {
     const QPointF centre(size.width() / 2, size.height() / 2);
     const double radius = glowRadius(sample.fill);
@@ -119,7 +143,7 @@ void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double
     glow.setColorAt(1, Qt::transparent);
     painter.setBrush(glow);
     painter.drawEllipse(centre, radius, radius);
-    for (const Disc &disc : discs(sample, clock, size, skin)) {
+    for (const Disc &disc : discs) {
         painter.setBrush(disc.colour.color(disc.opacity));
         painter.drawEllipse(QPointF(disc.x, disc.y), disc.diameter / 2, disc.diameter / 2);
     }
@@ -129,11 +153,32 @@ void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double
 void BreathSphere::draw(QPainter &painter, const Sample &sample, double clock, QSizeF size,
                         BreathSkin skin)
 {
+    // Reused from frame to frame, on the main thread.
+    static std::vector<Disc> kept;
+    discsInto(kept, sample, clock, size, skin);
+    draw(painter, sample, kept, size, skin);
+}
+
+void BreathSphere::draw(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
+                        QSizeF size, BreathSkin skin)
+{
     const double scale = sphereraster::uprightScale(painter);
     // Beyond this a layer would cost more memory than the frame is worth.
     constexpr double largest = 4096;
     if (!(scale > 0) || 2 * reach * scale > largest) {
-        drawReference(painter, sample, clock, size, skin);
+        drawPlain(painter, sample, discs, size, skin);
+        return;
+    }
+    // Straight into the painter's image where it allows: no layer to clear and blend.
+    static QRegion clip;
+    if (QImage *const image = sphereraster::directImage(painter, clip)) {
+        const sphereraster::Canvas canvas{
+            // The painter's engine has the image to itself: no detaching copy may be made.
+            reinterpret_cast<quint32 *>(const_cast<uchar *>(image->constBits())),
+            image->bytesPerLine() / 4,
+            {clip.begin(), clip.end()}};
+        sphereraster::render(canvas, sphereraster::devicePoint(painter, {0, 0}), scale, sample,
+                             discs, size, skin);
         return;
     }
     // The layer covers all the sphere can reach, whatever the surface's size, and its
@@ -149,8 +194,7 @@ void BreathSphere::draw(QPainter &painter, const Sample &sample, double clock, Q
     static QImage layer;
     if (layer.size() != layerSize)
         layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
-    sphereraster::render(layer, origin, scale, sample, discs(sample, clock, size, skin), size,
-                         skin);
+    sphereraster::render(layer, origin, scale, sample, discs, size, skin);
     sphereraster::blitAt(painter, layer, pixel);
 }
 
