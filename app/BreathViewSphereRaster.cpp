@@ -13,17 +13,15 @@ namespace sphereraster {
 
 namespace {
 
-quint32 premultiplied(const Rgb &colour, double opacity)
-{
-    const auto channel = [](double value) { return quint32(value * 255 + 0.5); };
-    const double a = std::clamp(opacity, 0.0, 1.0);
-    return channel(a) << 24 | channel(colour.r * a) << 16 | channel(colour.g * a) << 8 |
-           channel(colour.b * a);
-}
-
 // Blends `count` premultiplied pixels of `source` over `dest`. `inverse` holds each source
 // pixel's 255 − alpha in all four bytes, so the blend runs byte by byte in 16-bit
 // arithmetic, which compilers turn into vector code.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+// Twice the width where the processor has it.
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
 void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse, int count)
 {
     auto *d = reinterpret_cast<quint8 *>(dest);
@@ -46,12 +44,23 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
     // entry within one level of the exact value, away from the flat centre.
     constexpr int steps = 4096;
     const double outer2 = radius * radius;
+    // Each entry with its 255 − alpha in all four bytes beside it, for the blend.
     std::array<quint32, steps + 1> table{};
+    std::array<quint32, steps + 1> lefts{};
+    const double unit = std::sqrt(outer2 / steps);
+    const double perSpan = 1 / (radius - inner);
+    const double a255 = std::clamp(opacity, 0.0, 1.0) * 255;
     for (int k = 0; k < steps; ++k) {
-        const double r = std::sqrt((k + 0.5) * outer2 / steps);
-        const double t = std::clamp((r - inner) / (radius - inner), 0.0, 1.0);
-        table[size_t(k)] = premultiplied(accent, opacity * (1 - t));
+        const double r = std::sqrt(k + 0.5) * unit;
+        const double t = std::clamp((r - inner) * perSpan, 0.0, 1.0);
+        const double a = a255 * (1 - t);
+        const quint32 alpha = quint32(a + 0.5);
+        table[size_t(k)] = alpha << 24 | quint32(accent.r * a + 0.5) << 16 |
+                           quint32(accent.g * a + 0.5) << 8 | quint32(accent.b * a + 0.5);
+        const quint32 left = 255 - alpha;
+        lefts[size_t(k)] = left | left << 8 | left << 16 | left << 24;
     }
+    lefts[steps] = 0xffffffffu;
     const double toIndex = steps / outer2;
     // When the centre lies on a pixel edge or a pixel centre the glow is mirrored across
     // it: the right half of a line repeats the left half, and the lines below the centre
@@ -84,23 +93,27 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
             madeIn[size_t(key)] = frame;
             const double dy = key + top + 0.5 - cy;
             const double dy2 = dy * dy;
-            const int end = first + across;
-            // The left half worked out, the right half copied from it.
-            const int split = mirrorX >= 0 ? std::clamp(mirrorX / 2 + 1, first, end) : end;
-            for (int x = first; x < split; ++x) {
+            // Only the pixels the glow reaches, from its left half.
+            const double half = dy2 < outer2 ? std::sqrt(outer2 - dy2) : 0;
+            const int from = std::max(int(std::floor(cx - half)), first);
+            const int end = std::clamp(int(std::ceil(cx + half)), from, first + across);
+            const int split = mirrorX >= 0 ? std::clamp(mirrorX / 2 + 1, from, end) : end;
+            for (int x = from; x < split; ++x) {
                 const double dx = x + 0.5 - cx;
-                glow[x] = table[size_t(std::min(int((dx * dx + dy2) * toIndex), steps))];
+                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
+                glow[x] = table[k];
+                left[x] = lefts[k];
             }
-            const int copied = std::min(end, mirrorX - first + 1);
-            for (int x = split; x < copied; ++x)
+            const int copied = std::min(end, mirrorX - from + 1);
+            for (int x = split; x < copied; ++x) {
                 glow[x] = glow[mirrorX - x];
+                left[x] = left[mirrorX - x];
+            }
             for (int x = std::max(split, copied); x < end; ++x) {
                 const double dx = x + 0.5 - cx;
-                glow[x] = table[size_t(std::min(int((dx * dx + dy2) * toIndex), steps))];
-            }
-            for (int x = first; x < end; ++x) {
-                const quint32 a = 255 - (glow[x] >> 24);
-                left[x] = a | a << 8 | a << 16 | a << 24;
+                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
+                glow[x] = table[k];
+                left[x] = lefts[k];
             }
         }
         return std::pair{glow, left};
@@ -149,31 +162,60 @@ void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rg
                      [&](const QRect &rect) { return rect.intersects(box); }))
         return;
 
-    // Reused between discs: every disc is drawn on the main thread.
+    // Per line of the box, the pixels the disc touches at all and those it covers
+    // wholly (the pixel's farthest corner inside): only the rim between them needs a
+    // square root. Reused between discs: every disc is drawn on the main thread.
+    struct Span {
+        int touchFrom, touchTo; // box columns [from, to)
+        int wholeFrom, wholeTo;
+    };
+    static std::vector<Span> spans;
     static std::vector<float> coverage;
     const int across = bx1 - bx0;
-    coverage.resize(size_t(across) * size_t(by1 - by0));
+    const int lines = by1 - by0;
+    spans.resize(size_t(lines));
+    coverage.resize(size_t(across) * size_t(lines));
     float *const cover = coverage.data();
     // Pixel centres relative to the disc's centre, in floats: a few hundred pixels at
     // most, far inside their precision.
     const float left = float(bx0 + 0.5 - x);
     const float top = float(by0 + 0.5 - y);
     const float r = float(radius);
+    const float outer = r + 0.5f;
+    const float inner = r - 0.70711f;
+    // Columns i whose centre lies within `reach` of the centre on a line dy away.
+    const auto columns = [&](float reach, float dy2, int &from, int &to) {
+        const float room = reach * reach - dy2;
+        if (!(reach > 0) || !(room > 0)) {
+            from = to = 0;
+            return;
+        }
+        const float half = std::sqrt(room);
+        from = std::clamp(int(std::ceil(-half - left)), 0, across);
+        to = std::clamp(int(std::floor(half - left)) + 1, from, across);
+    };
     float inside = 0;
     float rim = 0;
-    for (int j = 0; j < by1 - by0; ++j) {
+    for (int j = 0; j < lines; ++j) {
         const float dy = top + float(j);
         const float dy2 = dy * dy;
-        for (int i = 0; i < across; ++i) {
+        Span &span = spans[size_t(j)];
+        columns(outer, dy2, span.touchFrom, span.touchTo);
+        columns(inner, dy2, span.wholeFrom, span.wholeTo);
+        // Rounding at the limits is settled by the exact test below.
+        span.wholeFrom = std::max(span.wholeFrom, span.touchFrom);
+        span.wholeTo = std::clamp(span.wholeTo, span.wholeFrom, span.touchTo);
+        float *const line = cover + j * across;
+        for (int i = span.touchFrom; i < span.touchTo; ++i) {
+            if (i == span.wholeFrom && span.wholeTo > span.wholeFrom) {
+                inside += float(span.wholeTo - span.wholeFrom);
+                i = span.wholeTo - 1;
+                continue;
+            }
             const float dx = left + float(i);
-            const float distance = std::sqrt(dx * dx + dy2);
-            // Whole when the pixel's farthest corner is inside; the rest is rim.
-            const bool whole = distance + 0.70711f <= r;
-            const float c = std::clamp(r + 0.5f - distance, 0.0f, 1.0f);
-            inside += whole ? 1 : 0;
-            rim += whole ? 0 : c;
-            // Whole pixels are marked by a negative value.
-            cover[j * across + i] = whole ? -1 : c;
+            const float c = std::clamp(outer - std::sqrt(dx * dx + dy2), 0.0f, 1.0f);
+            line[i] = c;
+            rim += c;
         }
     }
     if (!(rim > 0) && !(inside > 0))
@@ -181,23 +223,30 @@ void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rg
     const float area = float(std::numbers::pi * radius * radius);
     const float rimScale = rim > 0 ? std::max(0.0f, area - inside) / rim : 1;
 
-    // The particle's colour at its opacity, premultiplied. Blending at coverage 0 leaves
-    // a pixel as it was, so every pixel of the box is blended, without branches.
+    // The particle's colour at its opacity, premultiplied.
     const float a = float(std::min(opacity, 1.0));
     const auto channel = [&](double value) { return quint32(float(value) * a * 255 + 0.5f); };
     const quint32 source =
         channel(1) << 24 | channel(colour.r) << 16 | channel(colour.g) << 8 | channel(colour.b);
-    // Coverage to 0 … 255 in one step: whole pixels map to 255.
+    const quint32 sourceLeft = 255 - (source >> 24);
+    // Rim coverage to 0 … 255 in one step.
     const float toLevel = rimScale * 255;
     for (const QRect &rect : canvas.clip) {
         const QRect part = rect.intersected(box);
         for (int py = part.top(); py <= part.bottom(); ++py) {
-            quint32 *row = canvas.bits + py * canvas.stride;
-            const float *line = cover + (py - by0) * across - bx0;
-            for (int px = part.left(); px <= part.right(); ++px) {
-                const float c = line[px] < 0 ? 255 : std::min(255.0f, line[px] * toLevel);
-                const quint32 s = byteMul(source, quint32(c + 0.5f));
-                row[px] = s + byteMul(row[px], 255 - (s >> 24));
+            const Span &span = spans[size_t(py - by0)];
+            quint32 *const row = canvas.bits + py * canvas.stride + bx0;
+            const float *const line = cover + (py - by0) * across;
+            const int from = std::max(span.touchFrom, part.left() - bx0);
+            const int to = std::min(span.touchTo, part.right() + 1 - bx0);
+            for (int i = from; i < to; ++i) {
+                if (i >= span.wholeFrom && i < span.wholeTo) {
+                    row[i] = source + byteMul(row[i], sourceLeft);
+                    continue;
+                }
+                const quint32 s =
+                    byteMul(source, quint32(std::min(255.0f, line[i] * toLevel) + 0.5f));
+                row[i] = s + byteMul(row[i], 255 - (s >> 24));
             }
         }
     }

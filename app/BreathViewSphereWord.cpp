@@ -192,6 +192,13 @@ void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered, 
     const quint32 colour = opaque(skin.accent());
     const quint32 shadeColour = opaque(shadeColor(skin));
     const quint32 shadeOpacity = quint32(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
+    // This frame's glow and shade for each coverage level.
+    std::array<quint32, 256> glows;
+    std::array<quint32, 256> shades;
+    for (quint32 level = 0; level < 256; ++level) {
+        glows[level] = sphereraster::byteMul(colour, level * opacity / 255);
+        shades[level] = sphereraster::byteMul(shadeColour, level * shadeOpacity / 255);
+    }
     const int width = rendered.text.width();
     const QRect box(at, rendered.text.size());
     for (const QRect &rect : canvas.clip) {
@@ -207,13 +214,17 @@ void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered, 
                 const size_t i = start + size_t(tx);
                 if ((text[tx] | below[i] | above[i] | rendered.shade[i]) == 0)
                     continue;
+                const quint32 letter = text[tx];
+                // Inside the letters the text alone shows.
+                if (letter >> 24 == 255) {
+                    out[x] = letter;
+                    continue;
+                }
                 const quint32 level = (below[i] * (256 - toUpper) + above[i] * toUpper) >> 8;
-                const quint32 glow = sphereraster::byteMul(colour, level * opacity / 255);
-                const quint32 shaded =
-                    sphereraster::byteMul(shadeColour, rendered.shade[i] * shadeOpacity / 255);
+                const quint32 glow = glows[level];
+                const quint32 shaded = shades[rendered.shade[i]];
                 const quint32 under = shaded + sphereraster::byteMul(glow, 255 - (shaded >> 24));
-                const quint32 word =
-                    text[tx] + sphereraster::byteMul(under, 255 - (text[tx] >> 24));
+                const quint32 word = letter + sphereraster::byteMul(under, 255 - (letter >> 24));
                 out[x] = word + sphereraster::byteMul(out[x], 255 - (word >> 24));
             }
         }
