@@ -33,6 +33,43 @@ double turn(double angle)
     return std::fma(-turns, fullRest, std::fma(-turns, full, angle));
 }
 
+// Sine and cosine of an angle within a few turns of zero, to about 1e-11: the angle is
+// brought to within π/4 of a quarter turn and both series are summed there. A third of
+// the library's cost, which must first handle any angle.
+struct SinCos {
+    double sin;
+    double cos;
+};
+SinCos sinCos(double angle)
+{
+    constexpr double quarter = pi / 2;
+    constexpr double quarterRest = 6.123233995736766e-17; // π/2 − quarter
+    if (std::isnan(angle))
+        return {angle, angle};
+    const long long n = static_cast<long long>(angle / quarter + (angle < 0 ? -0.5 : 0.5));
+    const double k = double(n);
+    const double r = std::fma(-k, quarterRest, std::fma(-k, quarter, angle));
+    const double r2 = r * r;
+    const double s =
+        r * (1 + r2 * (-1.0 / 6 +
+                       r2 * (1.0 / 120 +
+                             r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800))))));
+    const double c =
+        1 + r2 * (-0.5 + r2 * (1.0 / 24 +
+                               r2 * (-1.0 / 720 +
+                                     r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 / 479001600)))));
+    switch (n & 3) {
+    case 0:
+        return {s, c};
+    case 1:
+        return {c, -s};
+    case 2:
+        return {-s, -c};
+    default:
+        return {-c, s};
+    }
+}
+
 // The seeded generator that fixes the cloud: every run draws the same particles.
 class CloudRandom {
 public:
@@ -98,17 +135,17 @@ void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, do
         const double f = BreathSphere::fill(sample, q.lag);
         const double t = clock * ((q.seed / 24) * 0.62 + 0.28);
         const double r =
-            q.base * 104 * (0.46 + 0.54 * f) * (1 + 0.055 * std::sin(0.37 * q.seed + turn(t)));
-        const double theta = q.angle + 0.22 * std::sin(q.seed + turn(0.55 * t));
-        const double x = cx + r * std::cos(theta) + 6.5 * std::sin(q.seed + turn(t));
-        const double y = cy + r * std::sin(theta) + 6.5 * std::cos(1.15 * q.seed + turn(0.83 * t));
+            q.base * 104 * (0.46 + 0.54 * f) * (1 + 0.055 * sinCos(0.37 * q.seed + turn(t)).sin);
+        const SinCos theta = sinCos(q.angle + 0.22 * sinCos(q.seed + turn(0.55 * t)).sin);
+        const double x = cx + r * theta.cos + 6.5 * sinCos(q.seed + turn(t)).sin;
+        const double y = cy + r * theta.sin + 6.5 * sinCos(1.15 * q.seed + turn(0.83 * t)).cos;
         const double g = std::exp(-(q.base - fill) * (q.base - fill) / 0.1);
         const double u = std::isnan(r) ? 0 : std::clamp(r / 36, 0.0, 1.0);
         const double s = u * u * (3 - 2 * u);
-        const double opacity = (0.78 + 0.22 * std::sin(0.8 * q.seed + turn(1.15 * t))) * q.alpha *
+        const double opacity = (0.78 + 0.22 * sinCos(0.8 * q.seed + turn(1.15 * t)).sin) * q.alpha *
                                (0.36 + 0.64 * g) * (0.42 + 0.58 * s);
         const double d =
-            q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * std::sin(q.seed + turn(1.3 * t)));
+            q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * sinCos(q.seed + turn(1.3 * t)).sin);
         result.push_back({x, y, d, opacity, deep.mixed(light, q.tone)});
     }
 }
