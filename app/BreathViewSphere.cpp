@@ -33,6 +33,43 @@ double turn(double angle)
     return std::fma(-turns, fullRest, std::fma(-turns, full, angle));
 }
 
+// Sine and cosine of an angle within a few turns of zero, to about 1e-11: the angle is
+// brought to within π/4 of a quarter turn and both series are summed there. A third of
+// the library's cost, which must first handle any angle.
+struct SinCos {
+    double sin;
+    double cos;
+};
+SinCos sinCos(double angle)
+{
+    constexpr double quarter = pi / 2;
+    constexpr double quarterRest = 6.123233995736766e-17; // π/2 − quarter
+    if (std::isnan(angle))
+        return {angle, angle};
+    const long long n = static_cast<long long>(angle / quarter + (angle < 0 ? -0.5 : 0.5));
+    const double k = double(n);
+    const double r = std::fma(-k, quarterRest, std::fma(-k, quarter, angle));
+    const double r2 = r * r;
+    const double s =
+        r * (1 + r2 * (-1.0 / 6 +
+                       r2 * (1.0 / 120 +
+                             r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800))))));
+    const double c =
+        1 + r2 * (-0.5 + r2 * (1.0 / 24 +
+                               r2 * (-1.0 / 720 +
+                                     r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 / 479001600)))));
+    switch (n & 3) {
+    case 0:
+        return {s, c};
+    case 1:
+        return {c, -s};
+    case 2:
+        return {-s, -c};
+    default:
+        return {-c, s};
+    }
+}
+
 // The seeded generator that fixes the cloud: every run draws the same particles.
 class CloudRandom {
 public:
@@ -79,35 +116,59 @@ double BreathSphere::fill(const Sample &sample, double lag)
 std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double clock, QSizeF size,
                                                     BreathSkin skin)
 {
+    std::vector<Disc> result;
+    discsInto(result, sample, clock, size, skin);
+    return result;
+}
+
+void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
+                             QSizeF size, BreathSkin skin)
+{
     const double cx = size.width() / 2;
     const double cy = size.height() / 2;
     const double fill = sample.fill;
     const Rgb deep = skin.deep();
     const Rgb light = skin.light();
-    std::vector<Disc> result;
+    result.clear();
     result.reserve(particles().size());
     for (const Particle &q : particles()) {
         const double f = BreathSphere::fill(sample, q.lag);
         const double t = clock * ((q.seed / 24) * 0.62 + 0.28);
         const double r =
-            q.base * 104 * (0.46 + 0.54 * f) * (1 + 0.055 * std::sin(0.37 * q.seed + turn(t)));
-        const double theta = q.angle + 0.22 * std::sin(q.seed + turn(0.55 * t));
-        const double x = cx + r * std::cos(theta) + 6.5 * std::sin(q.seed + turn(t));
-        const double y = cy + r * std::sin(theta) + 6.5 * std::cos(1.15 * q.seed + turn(0.83 * t));
+            q.base * 104 * (0.46 + 0.54 * f) * (1 + 0.055 * sinCos(0.37 * q.seed + turn(t)).sin);
+        const SinCos theta = sinCos(q.angle + 0.22 * sinCos(q.seed + turn(0.55 * t)).sin);
+        const double x = cx + r * theta.cos + 6.5 * sinCos(q.seed + turn(t)).sin;
+        const double y = cy + r * theta.sin + 6.5 * sinCos(1.15 * q.seed + turn(0.83 * t)).cos;
         const double g = std::exp(-(q.base - fill) * (q.base - fill) / 0.1);
         const double u = std::isnan(r) ? 0 : std::clamp(r / 36, 0.0, 1.0);
         const double s = u * u * (3 - 2 * u);
-        const double opacity = (0.78 + 0.22 * std::sin(0.8 * q.seed + turn(1.15 * t))) * q.alpha *
+        const double opacity = (0.78 + 0.22 * sinCos(0.8 * q.seed + turn(1.15 * t)).sin) * q.alpha *
                                (0.36 + 0.64 * g) * (0.42 + 0.58 * s);
         const double d =
-            q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * std::sin(q.seed + turn(1.3 * t)));
+            q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * sinCos(q.seed + turn(1.3 * t)).sin);
         result.push_back({x, y, d, opacity, deep.mixed(light, q.tone)});
     }
-    return result;
+}
+
+double BreathSphere::extent(const Sample &sample, std::span<const Disc> discs, QSizeF size)
+{
+    double farthest = glowRadius(sample.fill);
+    for (const Disc &disc : discs) {
+        const double dx = disc.x - size.width() / 2;
+        const double dy = disc.y - size.height() / 2;
+        farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy) + disc.diameter / 2);
+    }
+    return farthest;
 }
 
 void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double clock, QSizeF size,
                                  BreathSkin skin)
+{
+    drawPlain(painter, sample, discs(sample, clock, size, skin), size, skin);
+}
+
+void BreathSphere::drawPlain(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
+                             QSizeF size, BreathSkin skin)
 {
     const QPointF centre(size.width() / 2, size.height() / 2);
     const double radius = glowRadius(sample.fill);
@@ -119,7 +180,7 @@ void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double
     glow.setColorAt(1, Qt::transparent);
     painter.setBrush(glow);
     painter.drawEllipse(centre, radius, radius);
-    for (const Disc &disc : discs(sample, clock, size, skin)) {
+    for (const Disc &disc : discs) {
         painter.setBrush(disc.colour.color(disc.opacity));
         painter.drawEllipse(QPointF(disc.x, disc.y), disc.diameter / 2, disc.diameter / 2);
     }
@@ -129,11 +190,32 @@ void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double
 void BreathSphere::draw(QPainter &painter, const Sample &sample, double clock, QSizeF size,
                         BreathSkin skin)
 {
+    // Reused from frame to frame, on the main thread.
+    static std::vector<Disc> kept;
+    discsInto(kept, sample, clock, size, skin);
+    draw(painter, sample, kept, size, skin);
+}
+
+void BreathSphere::draw(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
+                        QSizeF size, BreathSkin skin)
+{
     const double scale = sphereraster::uprightScale(painter);
     // Beyond this a layer would cost more memory than the frame is worth.
     constexpr double largest = 4096;
     if (!(scale > 0) || 2 * reach * scale > largest) {
-        drawReference(painter, sample, clock, size, skin);
+        drawPlain(painter, sample, discs, size, skin);
+        return;
+    }
+    // Straight into the painter's image where it allows: no layer to clear and blend.
+    static QRegion clip;
+    if (QImage *const image = sphereraster::directImage(painter, clip)) {
+        const sphereraster::Canvas canvas{
+            // The painter's engine has the image to itself: no detaching copy may be made.
+            reinterpret_cast<quint32 *>(const_cast<uchar *>(image->constBits())),
+            image->bytesPerLine() / 4,
+            {clip.begin(), clip.end()}};
+        sphereraster::render(canvas, sphereraster::devicePoint(painter, {0, 0}), scale, sample,
+                             discs, size, skin);
         return;
     }
     // The layer covers all the sphere can reach, whatever the surface's size, and its
@@ -149,8 +231,7 @@ void BreathSphere::draw(QPainter &painter, const Sample &sample, double clock, Q
     static QImage layer;
     if (layer.size() != layerSize)
         layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
-    sphereraster::render(layer, origin, scale, sample, discs(sample, clock, size, skin), size,
-                         skin);
+    sphereraster::render(layer, origin, scale, sample, discs, size, skin);
     sphereraster::blitAt(painter, layer, pixel);
 }
 

@@ -2,9 +2,11 @@
 
 #include "app/Skin.h"
 
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -75,6 +77,9 @@ struct BreathSphere {
     // from the centre, beyond a 228-point surface; the painter's device or clip cuts it.
     static void draw(QPainter &painter, const Sample &sample, double clock, QSizeF size,
                      BreathSkin skin);
+    // The same with the particles placed already (by discsInto for this sample).
+    static void draw(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
+                     QSizeF size, BreathSkin skin);
     // The same frame drawn with one QPainter gradient fill and one antialiased ellipse per
     // particle: the plain form draw() must look like, kept to compare against.
     static void drawReference(QPainter &painter, const Sample &sample, double clock, QSizeF size,
@@ -82,8 +87,16 @@ struct BreathSphere {
     // Where each particle lands in a frame, in painting order.
     static std::vector<Disc> discs(const Sample &sample, double clock, QSizeF size,
                                    BreathSkin skin);
+    // The same into `result`, whose storage is reused.
+    static void discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
+                          QSizeF size, BreathSkin skin);
+    // How far from the centre this frame draws, points: the glow's radius or the outer
+    // edge of the farthest particle. Antialiasing may touch half a device pixel more.
+    static double extent(const Sample &sample, std::span<const Disc> discs, QSizeF size);
 
     static std::vector<Particle> makeParticles();
+    static void drawPlain(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
+                          QSizeF size, BreathSkin skin);
     static const std::vector<Particle> &particles();
 };
 
@@ -106,6 +119,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Places the particles for moment `now`.
+    void prepare(double now);
+    // Asks for the next frame: only the pixels it or the last one drew are painted again.
+    void tick();
+
     BreathSphere sphere_;
     platform::FrameClock *clock_;
+    // The frame to paint next, and how far from the centre it and the last painted one
+    // reach (points).
+    bool prepared_ = false;
+    BreathSphere::Sample sample_;
+    std::vector<BreathSphere::Disc> discs_;
+    double frameReach_ = BreathSphere::reach;
+    double paintedReach_ = BreathSphere::reach;
+    QRectF wordBounds_;
+    QRegion dirty_;
 };

@@ -1,93 +1,155 @@
 #include "app/BreathViewSphereRaster.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace sphereraster {
 
 namespace {
 
-quint32 premultiplied(const Rgb &colour, double opacity)
+// Blends `count` premultiplied pixels of `source` over `dest`. `inverse` holds each source
+// pixel's 255 − alpha in all four bytes, so the blend runs byte by byte in 16-bit
+// arithmetic, which compilers turn into vector code.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+// Twice the width where the processor has it.
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse, int count)
 {
-    const auto channel = [](double value) { return quint32(value * 255 + 0.5); };
-    const double a = std::clamp(opacity, 0.0, 1.0);
-    return channel(a) << 24 | channel(colour.r * a) << 16 | channel(colour.g * a) << 8 |
-           channel(colour.b * a);
+    auto *d = reinterpret_cast<quint8 *>(dest);
+    const auto *s = reinterpret_cast<const quint8 *>(source);
+    const auto *k = reinterpret_cast<const quint8 *>(inverse);
+    for (int i = 0; i < 4 * count; ++i) {
+        // d × k / 255, rounded: never above 255 − the source's alpha, so the sum fits.
+        const quint16 t = quint16(d[i] * k[i] + 128);
+        d[i] = quint8(s[i] + quint16((t + (t >> 8)) >> 8));
+    }
 }
 
 // The radial gradient of accent at `opacity` (radius `inner` and less) fading to
-// transparent at `radius`, interpolated premultiplied as QRadialGradient does. Pixels
-// outside it are cleared, so this pass also erases the previous frame.
-void paintGlow(QImage &layer, double cx, double cy, double radius, double inner, const Rgb &accent,
-               double opacity)
+// transparent at `radius`, interpolated premultiplied as QRadialGradient does, blended
+// over the canvas.
+void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double inner,
+               const Rgb &accent, double opacity)
 {
     // Looked up by squared distance: no square root per pixel. 4096 steps keep every
     // entry within one level of the exact value, away from the flat centre.
     constexpr int steps = 4096;
     const double outer2 = radius * radius;
+    // Each entry with its 255 − alpha in all four bytes beside it, for the blend.
     std::array<quint32, steps + 1> table{};
+    std::array<quint32, steps + 1> lefts{};
+    const double unit = std::sqrt(outer2 / steps);
+    const double perSpan = 1 / (radius - inner);
+    const double a255 = std::clamp(opacity, 0.0, 1.0) * 255;
     for (int k = 0; k < steps; ++k) {
-        const double r = std::sqrt((k + 0.5) * outer2 / steps);
-        const double t = std::clamp((r - inner) / (radius - inner), 0.0, 1.0);
-        table[k] = premultiplied(accent, opacity * (1 - t));
+        const double r = std::sqrt(k + 0.5) * unit;
+        const double t = std::clamp((r - inner) * perSpan, 0.0, 1.0);
+        const double a = a255 * (1 - t);
+        const quint32 alpha = quint32(a + 0.5);
+        table[size_t(k)] = alpha << 24 | quint32(accent.r * a + 0.5) << 16 |
+                           quint32(accent.g * a + 0.5) << 8 | quint32(accent.b * a + 0.5);
+        const quint32 left = 255 - alpha;
+        lefts[size_t(k)] = left | left << 8 | left << 16 | left << 24;
     }
+    lefts[steps] = 0xffffffffu;
     const double toIndex = steps / outer2;
-    const int width = layer.width();
-    quint32 *const pixels = reinterpret_cast<quint32 *>(layer.bits());
-    const qsizetype stride = layer.bytesPerLine() / 4;
     // When the centre lies on a pixel edge or a pixel centre the glow is mirrored across
-    // it: the lower rows are copies of the upper ones and each row's right half mirrors
-    // its left half.
+    // it: the right half of a line repeats the left half, and the lines below the centre
+    // repeat those above. Each distinct line is then worked out once, from its left half.
     const auto onGrid = [](double twice) { return std::abs(twice - std::round(twice)) < 1e-9; };
     const int mirrorX = onGrid(2 * cx) ? int(std::round(2 * cx)) - 1 : -1;
     const int mirrorY = onGrid(2 * cy) ? int(std::round(2 * cy)) - 1 : -1;
-    for (int y = 0; y < layer.height(); ++y) {
-        quint32 *row = pixels + y * stride;
+    const int first = int(std::floor(cx - radius));
+    const int across = int(std::ceil(cx + radius)) - first;
+    const int top = int(std::floor(cy - radius));
+    const int down = int(std::ceil(cy + radius)) - top;
+    if (across <= 0 || down <= 0)
+        return;
+    // Each line of the glow's box as worked out this frame, with each pixel's 255 − alpha
+    // in all four bytes beside it. Reused from frame to frame, on the main thread.
+    static std::vector<quint32> lines;
+    static std::vector<quint32> inverses;
+    static std::vector<quint64> madeIn;
+    static quint64 frame = 0;
+    ++frame;
+    lines.resize(size_t(across) * size_t(down));
+    inverses.resize(lines.size());
+    madeIn.resize(size_t(down));
+    const auto lineAt = [&](int y) {
         const int twin = mirrorY - y;
-        if (mirrorY >= 0 && twin >= 0 && twin < y) {
-            std::copy_n(pixels + twin * stride, width, row);
-            continue;
-        }
-        const double dy = y + 0.5 - cy;
-        const double dy2 = dy * dy;
-        if (dy2 >= outer2) {
-            std::fill(row, row + width, 0u);
-            continue;
-        }
-        const double half = std::sqrt(outer2 - dy2);
-        const int from = std::clamp(int(std::floor(cx - half)), 0, width);
-        const int to = std::clamp(int(std::ceil(cx + half)), from, width);
-        std::fill(row, row + from, 0u);
-        const int middle = mirrorX >= 0 ? std::clamp(mirrorX / 2 + 1, from, to) : to;
-        for (int x = from; x < middle; ++x) {
-            const double dx = x + 0.5 - cx;
-            row[x] = table[std::min(int((dx * dx + dy2) * toIndex), steps)];
-        }
-        for (int x = middle; x < to; ++x) {
-            const int mirrored = mirrorX - x;
-            if (mirrored >= from && mirrored < middle) {
-                row[x] = row[mirrored];
-            } else {
+        const int key = (mirrorY >= 0 && twin >= top && twin < y ? twin : y) - top;
+        quint32 *const glow = lines.data() + size_t(key) * size_t(across) - first;
+        quint32 *const left = inverses.data() + size_t(key) * size_t(across) - first;
+        if (madeIn[size_t(key)] != frame) {
+            madeIn[size_t(key)] = frame;
+            const double dy = key + top + 0.5 - cy;
+            const double dy2 = dy * dy;
+            // Only the pixels the glow reaches, from its left half.
+            const double half = dy2 < outer2 ? std::sqrt(outer2 - dy2) : 0;
+            const int from = std::max(int(std::floor(cx - half)), first);
+            const int end = std::clamp(int(std::ceil(cx + half)), from, first + across);
+            const int split = mirrorX >= 0 ? std::clamp(mirrorX / 2 + 1, from, end) : end;
+            for (int x = from; x < split; ++x) {
                 const double dx = x + 0.5 - cx;
-                row[x] = table[std::min(int((dx * dx + dy2) * toIndex), steps)];
+                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
+                glow[x] = table[k];
+                left[x] = lefts[k];
+            }
+            const int copied = std::min(end, mirrorX - from + 1);
+            for (int x = split; x < copied; ++x) {
+                glow[x] = glow[mirrorX - x];
+                left[x] = left[mirrorX - x];
+            }
+            for (int x = std::max(split, copied); x < end; ++x) {
+                const double dx = x + 0.5 - cx;
+                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
+                glow[x] = table[k];
+                left[x] = lefts[k];
             }
         }
-        std::fill(row + to, row + width, 0u);
+        return std::pair{glow, left};
+    };
+    for (const QRect &rect : canvas.clip) {
+        for (int y = std::max(rect.top(), top); y <= std::min(rect.bottom(), top + down - 1); ++y) {
+            const double dy = y + 0.5 - cy;
+            const double dy2 = dy * dy;
+            if (dy2 >= outer2)
+                continue;
+            const double half = std::sqrt(outer2 - dy2);
+            const int from = std::max(int(std::floor(cx - half)), rect.left());
+            const int to = std::min(int(std::ceil(cx + half)), rect.right() + 1);
+            if (from >= to)
+                continue;
+            const auto [glow, left] = lineAt(y);
+            blendLine(canvas.bits + y * canvas.stride + from, glow + from, left + from, to - from);
+        }
     }
 }
 
 } // namespace
 
+Canvas canvasOf(QImage &image, QRect &whole)
+{
+    whole = image.rect();
+    return {reinterpret_cast<quint32 *>(image.bits()), image.bytesPerLine() / 4, {&whole, 1}};
+}
+
 // A rim pixel's coverage is first how far its centre lies inside the rim, clamped to
 // 0 … 1; then the rim pixels are scaled together so the disc covers exactly its area.
 // The first guess alone overstates a small disc's rim, and a tiny particle would flicker
-// as it drifts between pixels. The whole disc counts, also beyond the layer's edge, so a
-// cut disc keeps its brightness.
-void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colour, double opacity)
+// as it drifts between pixels. The whole disc counts, also beyond the canvas's clip, so
+// a cut disc keeps its brightness.
+void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rgb &colour,
+               double opacity)
 {
     if (!(radius > 0) || !(opacity > 0))
         return;
@@ -95,39 +157,65 @@ void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colo
     const int bx1 = int(std::ceil(x + radius + 0.5));
     const int by0 = int(std::floor(y - radius - 0.5));
     const int by1 = int(std::ceil(y + radius + 0.5));
-    const int x0 = std::max(0, bx0);
-    const int x1 = std::min(layer.width(), bx1);
-    const int y0 = std::max(0, by0);
-    const int y1 = std::min(layer.height(), by1);
-    if (x0 >= x1 || y0 >= y1)
+    const QRect box(QPoint(bx0, by0), QPoint(bx1 - 1, by1 - 1));
+    if (std::none_of(canvas.clip.begin(), canvas.clip.end(),
+                     [&](const QRect &rect) { return rect.intersects(box); }))
         return;
 
-    // Reused between discs: every disc is drawn on the main thread.
+    // Per line of the box, the pixels the disc touches at all and those it covers
+    // wholly (the pixel's farthest corner inside): only the rim between them needs a
+    // square root. Reused between discs: every disc is drawn on the main thread.
+    struct Span {
+        int touchFrom, touchTo; // box columns [from, to)
+        int wholeFrom, wholeTo;
+    };
+    static std::vector<Span> spans;
     static std::vector<float> coverage;
     const int across = bx1 - bx0;
-    coverage.resize(size_t(across) * size_t(by1 - by0));
+    const int lines = by1 - by0;
+    spans.resize(size_t(lines));
+    coverage.resize(size_t(across) * size_t(lines));
     float *const cover = coverage.data();
     // Pixel centres relative to the disc's centre, in floats: a few hundred pixels at
     // most, far inside their precision.
     const float left = float(bx0 + 0.5 - x);
     const float top = float(by0 + 0.5 - y);
     const float r = float(radius);
-    // Marks a pixel wholly inside, apart from rim pixels whose share is 1.
-    constexpr float wholePixel = 2;
+    const float outer = r + 0.5f;
+    const float inner = r - 0.70711f;
+    // Columns i whose centre lies within `reach` of the centre on a line dy away.
+    const auto columns = [&](float reach, float dy2, int &from, int &to) {
+        const float room = reach * reach - dy2;
+        if (!(reach > 0) || !(room > 0)) {
+            from = to = 0;
+            return;
+        }
+        const float half = std::sqrt(room);
+        from = std::clamp(int(std::ceil(-half - left)), 0, across);
+        to = std::clamp(int(std::floor(half - left)) + 1, from, across);
+    };
     float inside = 0;
     float rim = 0;
-    for (int j = 0; j < by1 - by0; ++j) {
+    for (int j = 0; j < lines; ++j) {
         const float dy = top + float(j);
         const float dy2 = dy * dy;
-        for (int i = 0; i < across; ++i) {
+        Span &span = spans[size_t(j)];
+        columns(outer, dy2, span.touchFrom, span.touchTo);
+        columns(inner, dy2, span.wholeFrom, span.wholeTo);
+        // Rounding at the limits is settled by the exact test below.
+        span.wholeFrom = std::max(span.wholeFrom, span.touchFrom);
+        span.wholeTo = std::clamp(span.wholeTo, span.wholeFrom, span.touchTo);
+        float *const line = cover + j * across;
+        for (int i = span.touchFrom; i < span.touchTo; ++i) {
+            if (i == span.wholeFrom && span.wholeTo > span.wholeFrom) {
+                inside += float(span.wholeTo - span.wholeFrom);
+                i = span.wholeTo - 1;
+                continue;
+            }
             const float dx = left + float(i);
-            const float distance = std::sqrt(dx * dx + dy2);
-            // Whole when the pixel's farthest corner is inside; the rest is rim.
-            const bool whole = distance + 0.70711f <= r;
-            const float c = std::clamp(r + 0.5f - distance, 0.0f, 1.0f);
-            inside += whole ? 1 : 0;
-            rim += whole ? 0 : c;
-            cover[j * across + i] = whole ? wholePixel : c;
+            const float c = std::clamp(outer - std::sqrt(dx * dx + dy2), 0.0f, 1.0f);
+            line[i] = c;
+            rim += c;
         }
     }
     if (!(rim > 0) && !(inside > 0))
@@ -135,35 +223,59 @@ void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colo
     const float area = float(std::numbers::pi * radius * radius);
     const float rimScale = rim > 0 ? std::max(0.0f, area - inside) / rim : 1;
 
-    // The particle's colour at its opacity, premultiplied. Blending at coverage 0 leaves
-    // a pixel as it was, so every pixel of the box is blended, without branches.
+    // The particle's colour at its opacity, premultiplied.
     const float a = float(std::min(opacity, 1.0));
     const auto channel = [&](double value) { return quint32(float(value) * a * 255 + 0.5f); };
     const quint32 source =
         channel(1) << 24 | channel(colour.r) << 16 | channel(colour.g) << 8 | channel(colour.b);
-    quint32 *const pixels = reinterpret_cast<quint32 *>(layer.bits());
-    const qsizetype stride = layer.bytesPerLine() / 4;
-    for (int py = y0; py < y1; ++py) {
-        quint32 *row = pixels + py * stride;
-        const float *line = cover + (py - by0) * across - bx0;
-        for (int px = x0; px < x1; ++px) {
-            const float c = line[px] == wholePixel ? 1 : std::min(1.0f, line[px] * rimScale);
-            const quint32 s = byteMul(source, quint32(c * 255 + 0.5f));
-            row[px] = s + byteMul(row[px], 255 - (s >> 24));
+    const quint32 sourceLeft = 255 - (source >> 24);
+    // Rim coverage to 0 … 255 in one step.
+    const float toLevel = rimScale * 255;
+    for (const QRect &rect : canvas.clip) {
+        const QRect part = rect.intersected(box);
+        for (int py = part.top(); py <= part.bottom(); ++py) {
+            const Span &span = spans[size_t(py - by0)];
+            quint32 *const row = canvas.bits + py * canvas.stride + bx0;
+            const float *const line = cover + (py - by0) * across;
+            const int from = std::max(span.touchFrom, part.left() - bx0);
+            const int to = std::min(span.touchTo, part.right() + 1 - bx0);
+            for (int i = from; i < to; ++i) {
+                if (i >= span.wholeFrom && i < span.wholeTo) {
+                    row[i] = source + byteMul(row[i], sourceLeft);
+                    continue;
+                }
+                const quint32 s =
+                    byteMul(source, quint32(std::min(255.0f, line[i] * toLevel) + 0.5f));
+                row[i] = s + byteMul(row[i], 255 - (s >> 24));
+            }
         }
     }
 }
 
-void render(QImage &layer, QPointF origin, double scale, const BreathSphere::Sample &sample,
-            const std::vector<BreathSphere::Disc> &discs, QSizeF size, BreathSkin skin)
+void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colour, double opacity)
+{
+    QRect whole;
+    paintDisc(canvasOf(layer, whole), x, y, radius, colour, opacity);
+}
+
+void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
+            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin)
 {
     const double cx = origin.x() + size.width() / 2 * scale;
     const double cy = origin.y() + size.height() / 2 * scale;
-    paintGlow(layer, cx, cy, BreathSphere::glowRadius(sample.fill) * scale, 4 * scale,
+    paintGlow(canvas, cx, cy, BreathSphere::glowRadius(sample.fill) * scale, 4 * scale,
               skin.accent(), BreathSphere::glowOpacity(sample.fill));
     for (const BreathSphere::Disc &disc : discs)
-        paintDisc(layer, origin.x() + disc.x * scale, origin.y() + disc.y * scale,
+        paintDisc(canvas, origin.x() + disc.x * scale, origin.y() + disc.y * scale,
                   disc.diameter / 2 * scale, disc.colour, disc.opacity);
+}
+
+void render(QImage &layer, QPointF origin, double scale, const BreathSphere::Sample &sample,
+            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin)
+{
+    layer.fill(Qt::transparent);
+    QRect whole;
+    render(canvasOf(layer, whole), origin, scale, sample, discs, size, skin);
 }
 
 double uprightScale(const QPainter &painter)
@@ -179,6 +291,26 @@ double uprightScale(const QPainter &painter)
 QPointF devicePoint(const QPainter &painter, QPointF point)
 {
     return painter.deviceTransform().map(point);
+}
+
+QImage *directImage(QPainter &painter, QRegion &clip)
+{
+    QPaintEngine *const engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() ||
+        painter.opacity() < 1 || !(uprightScale(painter) > 0))
+        return nullptr;
+    QPaintDevice *const device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *const image = static_cast<QImage *>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied &&
+        image->format() != QImage::Format_RGB32)
+        return nullptr;
+    // A widget's paint event may change its update region only; elsewhere the system
+    // clip is empty and the whole image is open.
+    const QRegion system = engine->systemClip();
+    clip = system.isEmpty() ? QRegion(image->rect()) : system.intersected(image->rect());
+    return image;
 }
 
 void blitAt(QPainter &painter, const QImage &image, QPoint pixel)

@@ -4,22 +4,42 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
+#include <QRegion>
 #include <QtGlobal>
+#include <span>
 
 class QImage;
 class QPainter;
 
-// A frame of the sphere rasterised straight into an image we own: one pass for the glow
-// and a few pixels per particle. QPainter turns each of 320 tiny ellipses into a path of
-// curves before filling it, and splits the large gradient fill over a thread pool that
-// the main thread then waits for; this draws the same picture in under a third of the
-// time.
+// A frame of the sphere rasterised by hand: one pass for the glow and a few pixels per
+// particle, blended straight into the painter's image where it allows (a widget's
+// backing store) and else into a layer of our own. QPainter turns each of 320 tiny
+// ellipses into a path of curves before filling it, and splits the large gradient fill
+// over a thread pool that the main thread then waits for; this draws the same picture
+// in a fraction of the time.
 namespace sphereraster {
 
-// Writes every pixel of `layer` (ARGB32 premultiplied). Surface point p lands on layer
-// pixel coordinates origin + p × scale.
+// The pixels of a 32-bit premultiplied image (ARGB32_Premultiplied, or RGB32 whose alpha
+// stays 255 under blending) that a frame may change: those inside the clip rectangles,
+// which lie inside the image and do not overlap.
+struct Canvas {
+    quint32 *bits = nullptr;
+    qsizetype stride = 0; // pixels from one line to the next
+    std::span<const QRect> clip;
+};
+
+// Every pixel of `image`, which must be 32-bit premultiplied; `whole` holds the rectangle.
+Canvas canvasOf(QImage &image, QRect &whole);
+
+// Blends a frame of the sphere over `canvas`. Surface point p lands on pixel coordinates
+// origin + p × scale.
+void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
+            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
+
+// Writes every pixel of `layer` (ARGB32 premultiplied): the frame over transparency.
 void render(QImage &layer, QPointF origin, double scale, const BreathSphere::Sample &sample,
-            const std::vector<BreathSphere::Disc> &discs, QSizeF size, BreathSkin skin);
+            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
 
 // x × a / 255 on each byte of a premultiplied pixel, a from 0 to 255 (255 keeps x).
 inline quint32 byteMul(quint32 x, quint32 a)
@@ -34,7 +54,9 @@ inline quint32 byteMul(quint32 x, quint32 a)
 }
 
 // Blends one antialiased disc of `colour` at `opacity`, centred at pixel coordinates
-// (x, y), over the layer. Its coverage adds up to its area, also where the edge cuts it.
+// (x, y), over the canvas. Its coverage adds up to its area, also where the edge cuts it.
+void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rgb &colour,
+               double opacity);
 void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colour, double opacity);
 
 // The painter's points-to-device-pixels scale when it paints upright (no rotation or
@@ -43,6 +65,12 @@ double uprightScale(const QPainter &painter);
 
 // Where logical point `point` lands, in device pixels.
 QPointF devicePoint(const QPainter &painter, QPointF point);
+
+// The image under an upright painter that a frame may be blended into by hand: a raster
+// image of 32-bit premultiplied pixels, painted at full opacity without a clip of the
+// painter's own. `clip` receives the device pixels it may change (a widget's update
+// region, or the whole image). Null when the painter draws anywhere else.
+QImage *directImage(QPainter &painter, QRegion &clip);
 
 // Blends `image` with its top-left pixel on device pixel `pixel`, pixel for pixel,
 // whatever the painter's transform (which must be upright) and whatever pixel ratio the

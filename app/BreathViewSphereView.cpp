@@ -22,7 +22,7 @@ QAccessibleInterface *sphereAccessible(const QString &className, QObject *object
 
 BreathSphereView::BreathSphereView(QWidget *parent)
     : QWidget(parent)
-    , clock_(new platform::FrameClock(this, [this] { update(); }))
+    , clock_(new platform::FrameClock(this, [this] { tick(); }))
 {
     const int side = int(BreathSphere::side) + 2 * overhang;
     setFixedSize(side, side);
@@ -35,17 +35,52 @@ BreathSphereView::BreathSphereView(QWidget *parent)
 
 void BreathSphereView::setSphere(const BreathSphere &sphere)
 {
+    wordBounds_ = sphereword::bounds(sphere.word, size());
     sphere_ = sphere;
+    prepared_ = false;
     update();
+}
+
+void BreathSphereView::prepare(double now)
+{
+    sample_ = sphere_.sample(now);
+    const QSizeF surface(size());
+    BreathSphere::discsInto(discs_, sample_, BreathSphere::clockAt(now), surface, sphere_.skin);
+    frameReach_ = BreathSphere::extent(sample_, discs_, surface);
+    prepared_ = true;
+}
+
+void BreathSphereView::tick()
+{
+    prepare(platform::mainQueue().now());
+    // What the last frame drew and this one draws lie in one circle about the centre,
+    // and the word in its box. The circle is covered by bands: its corners stay as
+    // they are. One point more covers antialiasing and the rounding to whole points.
+    const double radius = std::max(frameReach_, paintedReach_) + 1;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    constexpr int bands = 6; // each side of the centre
+    dirty_ = QRegion(wordBounds_.toAlignedRect());
+    for (int band = 0; band < bands; ++band) {
+        const double near = radius * band / bands;
+        const double far = radius * (band + 1) / bands;
+        const double half = std::sqrt(radius * radius - near * near);
+        for (const double sign : {-1.0, 1.0}) {
+            const double top = centre.y() + (sign < 0 ? -far : near);
+            dirty_ += QRectF(centre.x() - half, top, 2 * half, far - near).toAlignedRect();
+        }
+    }
+    update(dirty_);
 }
 
 void BreathSphereView::paintEvent(QPaintEvent *)
 {
-    const double now = platform::mainQueue().now();
-    const BreathSphere::Sample sample = sphere_.sample(now);
+    if (!prepared_)
+        prepare(platform::mainQueue().now());
+    prepared_ = false;
+    paintedReach_ = frameReach_;
     QPainter painter(this);
-    const QSizeF size(width(), height());
-    BreathSphere::draw(painter, sample, BreathSphere::clockAt(now), size, sphere_.skin);
-    sphereword::draw(painter, sphere_.word, sample.fill, size, sphere_.skin,
+    const QSizeF surface(size());
+    BreathSphere::draw(painter, sample_, discs_, surface, sphere_.skin);
+    sphereword::draw(painter, sphere_.word, sample_.fill, surface, sphere_.skin,
                      palette().color(QPalette::Window));
 }

@@ -46,7 +46,9 @@ struct Rendered {
     std::vector<float> cover; // the text's coverage, 0 … 1, one value per pixel
     std::array<std::vector<quint8>, levels> glows; // blurred coverage, 0 … 255
     std::vector<quint8> shade;                     // the shade's coverage, 0 … 255
-    QImage frame;                                  // glow and text together, rebuilt every frame
+    QSizeF textSize;                               // the word's advance and line height, points
+    double ascent = 0;
+    QImage frame; // glow and text together, for painters that are not drawn into directly
 };
 
 // One box pass along a line: each value becomes the mean of the window of `whole` values
@@ -108,8 +110,14 @@ const std::vector<quint8> &glowAt(Rendered &rendered, int level)
     return glow;
 }
 
-void renderText(Rendered &rendered, QSizeF textSize, double ascent)
+void renderText(Rendered &rendered)
 {
+    // Shaped once per word, font and scale.
+    const QFontMetricsF metrics(rendered.font);
+    rendered.textSize = QSizeF(metrics.horizontalAdvance(rendered.word), metrics.height());
+    rendered.ascent = metrics.ascent();
+    const QSizeF textSize = rendered.textSize;
+    const double ascent = rendered.ascent;
     const QSize pixels(int(std::ceil((textSize.width() + 2 * margin) * rendered.scale)),
                        int(std::ceil((textSize.height() + 2 * margin) * rendered.scale)));
     rendered.text = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -137,12 +145,11 @@ void renderText(Rendered &rendered, QSizeF textSize, double ascent)
     std::transform(values.begin(), values.end(), rendered.shade.begin(), [](float v) {
         return quint8(std::clamp(v * shadeBoost * 255 + 0.5f, 0.0f, 255.0f));
     });
-    rendered.frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    rendered.frame = QImage();
 }
 
 // The word as last drawn at each scale: the two phase words alternate, so a few are kept.
-Rendered &rendering(const QString &word, const QFont &font, double scale, QSizeF textSize,
-                    double ascent)
+Rendered &rendering(const QString &word, const QFont &font, double scale)
 {
     static std::array<Rendered, 4> kept;
     static quint64 uses = 0;
@@ -159,7 +166,7 @@ Rendered &rendering(const QString &word, const QFont &font, double scale, QSizeF
     oldest.font = font;
     oldest.scale = scale;
     oldest.used = uses;
-    renderText(oldest, textSize, ascent);
+    renderText(oldest);
     return oldest;
 }
 
@@ -169,8 +176,10 @@ quint32 opaque(const Rgb &colour)
            quint32(std::lround(colour.g * 255)) << 8 | quint32(std::lround(colour.b * 255));
 }
 
-// This frame's glow in the accent, the shade over it, and the text over both.
-void compose(Rendered &rendered, double fill, BreathSkin skin, double shade)
+// This frame's glow in the accent, the shade over it and the text over both, blended
+// over the canvas with the word's top-left pixel at `at`.
+void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered, double fill,
+             BreathSkin skin, double shade)
 {
     const double position = std::clamp(std::log(shadowBlur(fill) / 2 / narrowest) /
                                            std::log(widest / narrowest) * (levels - 1),
@@ -183,24 +192,41 @@ void compose(Rendered &rendered, double fill, BreathSkin skin, double shade)
     const quint32 colour = opaque(skin.accent());
     const quint32 shadeColour = opaque(shadeColor(skin));
     const quint32 shadeOpacity = quint32(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
+    // This frame's glow and shade for each coverage level.
+    std::array<quint32, 256> glows;
+    std::array<quint32, 256> shades;
+    for (quint32 level = 0; level < 256; ++level) {
+        glows[level] = sphereraster::byteMul(colour, level * opacity / 255);
+        shades[level] = sphereraster::byteMul(shadeColour, level * shadeOpacity / 255);
+    }
     const int width = rendered.text.width();
-    for (int y = 0; y < rendered.text.height(); ++y) {
-        const auto *text = reinterpret_cast<const quint32 *>(rendered.text.constScanLine(y));
-        auto *out = reinterpret_cast<quint32 *>(rendered.frame.scanLine(y));
-        const size_t start = size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            // Most of the margin is empty: no text and no glow.
-            const size_t at = start + size_t(x);
-            if ((text[x] | below[at] | above[at] | rendered.shade[at]) == 0) {
-                out[x] = 0;
-                continue;
+    const QRect box(at, rendered.text.size());
+    for (const QRect &rect : canvas.clip) {
+        const QRect part = rect.intersected(box);
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const int ty = y - at.y();
+            const auto *text = reinterpret_cast<const quint32 *>(rendered.text.constScanLine(ty));
+            quint32 *const out = canvas.bits + y * canvas.stride;
+            const size_t start = size_t(ty) * size_t(width);
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const int tx = x - at.x();
+                // Most of the margin is empty: no text and no glow.
+                const size_t i = start + size_t(tx);
+                if ((text[tx] | below[i] | above[i] | rendered.shade[i]) == 0)
+                    continue;
+                const quint32 letter = text[tx];
+                // Inside the letters the text alone shows.
+                if (letter >> 24 == 255) {
+                    out[x] = letter;
+                    continue;
+                }
+                const quint32 level = (below[i] * (256 - toUpper) + above[i] * toUpper) >> 8;
+                const quint32 glow = glows[level];
+                const quint32 shaded = shades[rendered.shade[i]];
+                const quint32 under = shaded + sphereraster::byteMul(glow, 255 - (shaded >> 24));
+                const quint32 word = letter + sphereraster::byteMul(under, 255 - (letter >> 24));
+                out[x] = word + sphereraster::byteMul(out[x], 255 - (word >> 24));
             }
-            const quint32 level = (below[at] * (256 - toUpper) + above[at] * toUpper) >> 8;
-            const quint32 glow = sphereraster::byteMul(colour, level * opacity / 255);
-            const quint32 shaded =
-                sphereraster::byteMul(shadeColour, rendered.shade[at] * shadeOpacity / 255);
-            const quint32 under = shaded + sphereraster::byteMul(glow, 255 - (shaded >> 24));
-            out[x] = text[x] + sphereraster::byteMul(under, 255 - (text[x] >> 24));
         }
     }
 }
@@ -258,10 +284,17 @@ double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop)
 
 QFont font()
 {
-    QFont result = QGuiApplication::font();
-    result.setPixelSize(18);
-    result.setWeight(QFont::Medium);
-    return result;
+    // Built again only when the application's font changes: a frame makes no font.
+    static QFont application;
+    static QFont built;
+    const QFont current = QGuiApplication::font();
+    if (built.pixelSize() != 18 || current != application) {
+        application = current;
+        built = current;
+        built.setPixelSize(18);
+        built.setWeight(QFont::Medium);
+    }
+    return built;
 }
 
 void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
@@ -271,14 +304,30 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         return;
     const double upright = sphereraster::uprightScale(painter);
     const double scale = upright > 0 ? upright : 2;
-    const QFont wordFont = font();
-    const QFontMetricsF metrics(wordFont);
-    const QSizeF textSize(metrics.horizontalAdvance(word), metrics.height());
-    Rendered &rendered = rendering(word, wordFont, scale, textSize, metrics.ascent());
-    compose(rendered, fill, skin, shadeOpacity(fill, skin, backdrop));
+    Rendered &rendered = rendering(word, font(), scale);
+    const double shade = shadeOpacity(fill, skin, backdrop);
 
-    const QPointF topLeft(size.width() / 2 - textSize.width() / 2 - margin,
-                          size.height() / 2 - textSize.height() / 2 - margin);
+    const QPointF topLeft(size.width() / 2 - rendered.textSize.width() / 2 - margin,
+                          size.height() / 2 - rendered.textSize.height() / 2 - margin);
+    if (upright > 0) {
+        const QPointF at = sphereraster::devicePoint(painter, topLeft);
+        const QPoint pixel(int(std::lround(at.x())), int(std::lround(at.y())));
+        static QRegion clip;
+        if (QImage *const image = sphereraster::directImage(painter, clip)) {
+            // The painter's engine has the image to itself: no detaching copy may be made.
+            const sphereraster::Canvas canvas{
+                reinterpret_cast<quint32 *>(const_cast<uchar *>(image->constBits())),
+                image->bytesPerLine() / 4,
+                {clip.begin(), clip.end()}};
+            compose(canvas, pixel, rendered, fill, skin, shade);
+            return;
+        }
+    }
+    if (rendered.frame.size() != rendered.text.size())
+        rendered.frame = QImage(rendered.text.size(), QImage::Format_ARGB32_Premultiplied);
+    rendered.frame.fill(Qt::transparent);
+    QRect whole;
+    compose(sphereraster::canvasOf(rendered.frame, whole), {}, rendered, fill, skin, shade);
     if (upright > 0) {
         const QPointF at = sphereraster::devicePoint(painter, topLeft);
         sphereraster::blitAt(painter, rendered.frame,
@@ -289,6 +338,15 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         painter.drawImage(QRectF(topLeft, QSizeF(rendered.frame.size()) / scale), rendered.frame);
         painter.restore();
     }
+}
+
+QRectF bounds(const QString &word, QSizeF size)
+{
+    if (word.isEmpty())
+        return {};
+    const QFontMetricsF metrics(font());
+    const QSizeF box(metrics.horizontalAdvance(word) + 2 * margin, metrics.height() + 2 * margin);
+    return {QPointF(size.width() / 2 - box.width() / 2, size.height() / 2 - box.height() / 2), box};
 }
 
 } // namespace sphereword

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -41,5 +42,9 @@ double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop);
 // An empty word draws nothing.
 void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
           const QColor &backdrop);
+
+// Where draw() may paint `word` in a surface of `size` points, its glow included (the
+// rounding to device pixels may move it by half a pixel).
+QRectF bounds(const QString &word, QSizeF size);
 
 } // namespace sphereword

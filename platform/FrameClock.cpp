@@ -2,35 +2,70 @@
 
 #include <QEvent>
 #include <QScreen>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <cmath>
+#include <cstdint>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace platform {
 
 FrameClock::FrameClock(QWidget *view, std::function<void()> tick)
     : QObject(view)
     , view_(view)
-    , timer_(new QTimer(this))
     , tick_(std::move(tick))
+    , timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
 {
-    timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, [this] { tick_(); });
+    if (timer_ >= 0) {
+        notifier_ = new QSocketNotifier(timer_, QSocketNotifier::Read, this);
+        notifier_->setEnabled(false);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { expired(); });
+    }
     view_->installEventFilter(this);
     if (view_->isVisible())
         start();
 }
 
-bool FrameClock::isRunning() const
+FrameClock::~FrameClock()
 {
-    return timer_->isActive();
+    if (timer_ >= 0)
+        close(timer_);
 }
 
 void FrameClock::start()
 {
+    if (timer_ < 0)
+        return;
     const QScreen *screen = view_->screen();
     const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    timer_->start(std::max(1, int(std::lround(1000.0 / rate))));
+    const auto period = static_cast<long>(std::lround(1e9 / rate));
+    itimerspec spec{};
+    spec.it_interval.tv_sec = period / 1'000'000'000;
+    spec.it_interval.tv_nsec = period % 1'000'000'000;
+    spec.it_value = spec.it_interval;
+    timerfd_settime(timer_, 0, &spec, nullptr);
+    notifier_->setEnabled(true);
+    running_ = true;
+}
+
+void FrameClock::stop()
+{
+    if (timer_ < 0)
+        return;
+    const itimerspec off{};
+    timerfd_settime(timer_, 0, &off, nullptr);
+    notifier_->setEnabled(false);
+    running_ = false;
+}
+
+void FrameClock::expired()
+{
+    // However many periods passed (a busy main thread), one frame is drawn now.
+    std::uint64_t periods = 0;
+    if (read(timer_, &periods, sizeof periods) != sizeof periods || !running_)
+        return;
+    tick_();
 }
 
 bool FrameClock::eventFilter(QObject *watched, QEvent *event)
@@ -39,7 +74,7 @@ bool FrameClock::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Show)
             start();
         else if (event->type() == QEvent::Hide)
-            timer_->stop();
+            stop();
     }
     return false;
 }

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-class QTimer;
+class QSocketNotifier;
 class QWidget;
 
 namespace platform {
@@ -11,22 +11,30 @@ namespace platform {
 // Calls `tick` once per display frame while `view` is on screen, so the view can redraw
 // with the frame's moment (platform::mainQueue().now()). A hidden view costs nothing: the
 // clock stops with the view's Hide event and starts again with its Show event.
+// Frames fall on a kernel timer at exactly the screen's period (16.67 ms at 60 Hz), not on
+// a millisecond timer re-armed by each tick: no drift, no rounding of the rate, and
+// nothing is allocated per frame.
 class FrameClock final : public QObject {
     Q_OBJECT
 public:
     FrameClock(QWidget *view, std::function<void()> tick);
+    ~FrameClock() override;
 
-    bool isRunning() const;
+    bool isRunning() const { return running_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void start();
+    void stop();
+    void expired();
 
     QWidget *view_;
-    QTimer *timer_;
     std::function<void()> tick_;
+    int timer_ = -1; // timerfd
+    QSocketNotifier *notifier_ = nullptr;
+    bool running_ = false;
 };
 
 } // namespace platform
