@@ -5,6 +5,7 @@
 #include "app/BreathModelObserver.h"
 #include "app/SettingsViewGroup.h"
 #include "app/SettingsViewHotKeyRecorder.h"
+#include "app/SettingsViewRhythm.h"
 #include "app/SettingsViewShortcutRow.h"
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
@@ -62,6 +63,7 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     , recorder_(new HotKeyRecorder(model, shortcutControl_))
     , command_(commandLabel(shortcutControl_))
     , shortcutFooter_(settingsFooterLabel(this))
+    , rhythm_(new RhythmRows(model, this))
     , soundLabel_(new QLabel(this))
     , sound_(new ToggleSwitch(this))
     , soundFooter_(settingsFooterLabel(this))
@@ -98,6 +100,8 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     layout->addSpacing(20);
     layout->addWidget(shortcut);
     layout->addWidget(shortcutFooter_);
+    layout->addSpacing(20);
+    layout->addWidget(rhythm_);
     layout->addSpacing(20);
     layout->addWidget(sound);
     layout->addWidget(soundFooter_);
@@ -136,6 +140,7 @@ void SettingsForm::refresh()
                int(ThemeChoice::Value(model_.theme())));
     skinLabel_->setText(s("皮肤", "Skin"));
     skins_->refresh();
+    rhythm_->refresh();
     shortcutLabel_->setText(s("快捷键", "Shortcut"));
     const ShortcutRowContent shortcutRow = shortcutRowContent(model_);
     recorder_->setVisible(shortcutRow.showsRecorder);
