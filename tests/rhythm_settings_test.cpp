@@ -211,3 +211,27 @@ TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
     settle();
     EXPECT_EQ(rows->lengthPicker()->currentText(), "3 minutes");
 }
+
+// The settings window keeps its fixed size: with the custom lengths showing, every row
+// of the form still lies inside it, in both languages.
+TEST_F(RhythmSettingsTest, TheFormStillFitsItsWindow)
+{
+    BreathModel model(shortcut_);
+    model.setRhythm(BreathRhythm::custom);
+    SettingsView view(model);
+    view.show();
+    for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
+        model.setLanguageChoice(language);
+        settle();
+        SettingsForm *form = view.form();
+        ASSERT_TRUE(form->rhythmRows()->customFields()->isVisible());
+        for (const QWidget *widget : form->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(form))
+                continue;
+            const QRect box(widget->mapTo(form, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(form->rect().contains(box))
+                << widget->metaObject()->className() << " at " << box.y() << "+" << box.height()
+                << " in " << form->height();
+        }
+    }
+}
