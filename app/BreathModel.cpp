@@ -17,6 +17,9 @@ BreathModel::BreathModel(BreathHotKey &hotKey, QObject *parent)
     , languageChoice_(Language::choice())
     , phaseBegan_(platform::mainQueue().now())
     , soundOn_(platform::preferences().boolValue(soundOnKey))
+    , rhythm_(BreathRhythm::stored())
+    , rhythmCustom_(RhythmTimes::stored())
+    , minutes_(BreathLength::stored())
     , hotKeyCode_(BreathHotKey::defaultKeyCode)
     , hotKeyModifiers_(BreathHotKey::defaultModifiers)
     , hotKey_(hotKey)
@@ -64,6 +67,33 @@ void BreathModel::setSoundOn(bool on)
     assign(soundOn_, on);
     if (!platform::preferences().setBool(soundOnKey, soundOn_))
         assign(soundOn_, platform::preferences().boolValue(soundOnKey));
+}
+
+void BreathModel::setRhythm(BreathRhythm rhythm)
+{
+    const bool changed = rhythm != rhythm_;
+    assign(rhythm_, rhythm);
+    if (changed && !rhythm_.store())
+        assign(rhythm_, BreathRhythm::stored());
+}
+
+void BreathModel::setRhythmCustom(const RhythmTimes &times)
+{
+    const RhythmTimes valid = times.snapped();
+    const bool changed = valid != rhythmCustom_;
+    assign(rhythmCustom_, valid);
+    if (changed && !rhythmCustom_.store())
+        assign(rhythmCustom_, RhythmTimes::stored());
+}
+
+void BreathModel::setMinutes(int minutes)
+{
+    if (!BreathLength::isOffered(minutes))
+        return;
+    const bool changed = minutes != minutes_;
+    assign(minutes_, minutes);
+    if (changed && !BreathLength::store(minutes_))
+        assign(minutes_, BreathLength::stored());
 }
 
 void BreathModel::setStep(Step step)
@@ -126,8 +156,12 @@ const char *toString(BreathModel::Step step)
         return "idle";
     case BreathModel::Step::inhale:
         return "inhale";
+    case BreathModel::Step::holdFull:
+        return "holdFull";
     case BreathModel::Step::exhale:
         return "exhale";
+    case BreathModel::Step::holdEmpty:
+        return "holdEmpty";
     case BreathModel::Step::done:
         return "done";
     }
@@ -141,6 +175,9 @@ std::optional<QString> phaseWord(const BreathModel &model)
         return model.s(QStringLiteral("吸气"), QStringLiteral("Inhale"));
     case BreathModel::Step::exhale:
         return model.s(QStringLiteral("呼气"), QStringLiteral("Exhale"));
+    case BreathModel::Step::holdFull:
+    case BreathModel::Step::holdEmpty:
+        return model.s(QStringLiteral("屏息"), QStringLiteral("Hold"));
     case BreathModel::Step::idle:
     case BreathModel::Step::done:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BreathHotKeyRejection.h"
+#include "app/BreathRhythm.h"
 #include "app/Language.h"
 #include "app/Skin.h"
 
@@ -28,7 +29,9 @@ public:
 class BreathModel : public QObject {
     Q_OBJECT
 public:
-    enum class Step { idle, inhale, exhale, done };
+    // A breath moves through its phases in this order; a hold of no length is skipped.
+    // holdFull follows the inhale, holdEmpty the exhale.
+    enum class Step { idle, inhale, holdFull, exhale, holdEmpty, done };
 
     // Reads the stored settings. The shortcut's registration is the application's; the
     // model follows where it stands, changes it, and answers its presses.
@@ -43,6 +46,13 @@ public:
     // Wall-clock seconds since the Unix epoch.
     double phaseBegan() const { return phaseBegan_; }
     bool soundOn() const { return soundOn_; }
+    BreathRhythm rhythm() const { return rhythm_; }
+    // The phase lengths the custom rhythm uses, kept whichever rhythm is chosen.
+    const RhythmTimes &rhythmCustom() const { return rhythmCustom_; }
+    // How long a breath lasts: 1, 3, 5 or 10.
+    int minutes() const { return minutes_; }
+    // The phase lengths of the chosen rhythm.
+    RhythmTimes rhythmTimes() const { return rhythm_.times(rhythmCustom_); }
     bool launchAtLoginOn() const { return launchAtLoginOn_; }
     const std::optional<QString> &launchAtLoginMessage() const { return launchAtLoginMessage_; }
     quint16 hotKeyCode() const { return hotKeyCode_; }
@@ -56,6 +66,12 @@ public:
     void setSkin(BreathSkin skin);
     void setLanguageChoice(LanguageChoice choice);
     void setSoundOn(bool on);
+    void setRhythm(BreathRhythm rhythm);
+    // Lengths outside their bounds or off the half-second grid are brought to the
+    // nearest valid ones.
+    void setRhythmCustom(const RhythmTimes &times);
+    // A length that is not offered is ignored.
+    void setMinutes(int minutes);
     // Breath state, written by the breath itself.
     void setStep(Step step);
     void setPhaseDuration(double seconds);
@@ -68,8 +84,8 @@ public:
     void setHotKeyModifiers(quint32 modifiers);
     void setHotKeyRejection(std::optional<HotKeyRejection> rejection);
 
-    // True while a breath is in its inhale or exhale; false in idle and done.
-    bool running() const { return step_ == Step::inhale || step_ == Step::exhale; }
+    // True while a breath is in one of its phases; false in idle and done.
+    bool running() const { return step_ != Step::idle && step_ != Step::done; }
     // The sentence for the last refused shortcut, in the model's language.
     std::optional<QString> hotKeyMessage() const;
     // zh when the model's language choice means Chinese, else en.
@@ -134,6 +150,9 @@ private:
     double phaseDuration_ = 4.0;
     double phaseBegan_ = 0;
     bool soundOn_ = false;
+    BreathRhythm rhythm_;
+    RhythmTimes rhythmCustom_;
+    int minutes_;
     bool launchAtLoginOn_ = false;
     std::optional<QString> launchAtLoginMessage_;
     quint16 hotKeyCode_;
@@ -160,8 +179,8 @@ private:
 
 const char *toString(BreathModel::Step step);
 
-// The word for the phase under way ("Inhale", "Exhale"), in the model's language; none
-// outside a breath.
+// The word for the phase under way ("Inhale", "Hold", "Exhale"), in the model's language;
+// none outside a breath.
 std::optional<QString> phaseWord(const BreathModel &model);
 
 // What every start/end button does: during a breath, end it and hide its panel;

@@ -11,9 +11,27 @@
 // breath keeps its timeline: QT_LOGGING_RULES="nuvel.breath.timing.debug=true".
 Q_LOGGING_CATEGORY(breathTiming, "nuvel.breath.timing", QtInfoMsg)
 
+namespace {
+
+using Step = BreathModel::Step;
+
+} // namespace
+
 BreathTask::BreathTask(BreathModel &model)
     : model_(model)
 {
+    const RhythmTimes times = model.rhythmTimes();
+    const double inhaled = times.inhale;
+    const double held = inhaled + times.holdFull;
+    const double exhaled = held + times.exhale;
+    phases_ = {{
+        {Step::inhale, times.inhale, inhaled, "Pop"},
+        {Step::holdFull, times.holdFull, held, nullptr},
+        {Step::exhale, times.exhale, exhaled, "Tink"},
+        {Step::holdEmpty, times.holdEmpty, exhaled + times.holdEmpty, nullptr},
+    }};
+    cycleSeconds_ = times.cycle();
+    cycles_ = BreathLength::cycles(model.minutes(), times);
 }
 
 BreathTask::~BreathTask()
@@ -59,39 +77,44 @@ void BreathTask::run()
     model_.stage().present(panelHeight);
     started_ = platform::mainQueue().monotonicNow();
     cycle_ = 0;
+    phase_ = 0;
     if (cancelled_)
         return end();
-    inhale();
+    beginPhase();
 }
 
-void BreathTask::inhale()
+void BreathTask::beginPhase()
 {
+    const Phase &phase = phases_[phase_];
     model_.setPhaseBegan(platform::mainQueue().now());
-    model_.setPhaseDuration(inhaleSeconds);
-    model_.setStep(BreathModel::Step::inhale);
-    logPhase("inhale");
-    playTone("Pop");
-    waitUntil(cycle_ * cycleSeconds + inhaleSeconds, &BreathTask::exhale);
+    model_.setPhaseDuration(phase.seconds);
+    model_.setStep(phase.step);
+    logPhase(toString(phase.step));
+    if (phase.tone)
+        playTone(phase.tone);
+    waitUntil(cycle_ * cycleSeconds_ + phase.ends, &BreathTask::endPhase);
 }
 
-void BreathTask::exhale()
+void BreathTask::endPhase()
 {
-    model_.setPhaseBegan(platform::mainQueue().now());
-    model_.setPhaseDuration(exhaleSeconds);
-    model_.setStep(BreathModel::Step::exhale);
-    logPhase("exhale");
-    playTone("Tink");
-    waitUntil((cycle_ + 1) * cycleSeconds, &BreathTask::finishCycle);
+    // On to the next phase that has a length; the inhale always has one.
+    do
+        ++phase_;
+    while (phase_ < phases_.size() && !(phases_[phase_].seconds > 0));
+    if (phase_ == phases_.size()) {
+        phase_ = 0;
+        ++cycle_;
+        if (cycle_ >= cycles_)
+            return finish();
+    }
+    beginPhase();
 }
 
-void BreathTask::finishCycle()
+void BreathTask::finish()
 {
-    ++cycle_;
-    if (cycle_ < cycles)
-        return inhale();
     model_.setStep(BreathModel::Step::done);
     logPhase("done");
-    waitUntil(cycles * cycleSeconds + lingerSeconds, &BreathTask::linger);
+    waitUntil(cycles_ * cycleSeconds_ + lingerSeconds, &BreathTask::linger);
 }
 
 void BreathTask::linger()

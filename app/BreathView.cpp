@@ -3,6 +3,8 @@
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
 #include "app/BreathPanel.h"
+#include "app/BreathRhythm.h"
+#include "app/BreathViewPhase.h"
 #include "app/BreathViewSphere.h"
 #include "app/FocusRing.h"
 #include "app/SkinButton.h"
@@ -82,10 +84,9 @@ void BreathView::refresh()
     const bool running = model_.running();
     const auto step = model_.step();
     if (running) {
-        const bool inhaling = step == BreathModel::Step::inhale;
         const QString word = phaseWord(model_).value_or(QString());
-        sphere_->setSphere(BreathSphere{model_.skin(), model_.phaseBegan(), model_.phaseDuration(),
-                                        inhaling, word});
+        sphere_->setSphere(
+            phaseSphere(model_.skin(), step, model_.phaseBegan(), model_.phaseDuration(), word));
         // Named before it appears, so a sphere shown now is announced with its word.
         announcePhase(word, sphere_->isVisible());
         centre_->setCurrentIndex(1);
@@ -93,10 +94,18 @@ void BreathView::refresh()
         const bool done = step == BreathModel::Step::done;
         title_->setText(done ? model_.s(QStringLiteral("好了"), QStringLiteral("Done"))
                              : model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));
-        sentence_->setText(done ? model_.s(QStringLiteral("这一分钟到了。"),
-                                           QStringLiteral("That minute is done."))
-                                : model_.s(QStringLiteral("跟着呼吸一分钟。"),
-                                           QStringLiteral("Breathe for one minute.")));
+        const int minutes = model_.minutes();
+        const QString zh = BreathLength::words(minutes, true);
+        const QString en = BreathLength::words(minutes, false);
+        if (done) {
+            sentence_->setText(model_.s(QStringLiteral("这") + zh + QStringLiteral("到了。"),
+                                        minutes == 1 ? QStringLiteral("That minute is done.")
+                                                     : QStringLiteral("Those ") + en +
+                                                           QStringLiteral(" are done.")));
+        } else {
+            sentence_->setText(model_.s(QStringLiteral("跟着呼吸") + zh + QStringLiteral("。"),
+                                        QStringLiteral("Breathe for ") + en + QStringLiteral(".")));
+        }
         centre_->setCurrentIndex(0);
     }
     button_->setText(running ? model_.s(QStringLiteral("结束"), QStringLiteral("End"))

@@ -106,6 +106,7 @@ void AboutPage::refresh()
 {
     const bool chinese = Language::isChinese(model_.languageChoice());
     mark_->setSkin(model_.skin());
+    mark_->setRhythm(model_.rhythmTimes());
     name_->setText(model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));
     version_->setText(model_.s(QStringLiteral("版本 "), QStringLiteral("Version ")) + version());
     updates_->setChinese(chinese);

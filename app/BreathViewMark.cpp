@@ -1,5 +1,6 @@
 #include "app/BreathViewMark.h"
 
+#include "app/BreathViewPhase.h"
 #include "app/BreathViewSphereRaster.h"
 #include "platform/FrameClock.h"
 #include "platform/MainQueue.h"
@@ -26,24 +27,43 @@ void BreathMark::setSkin(BreathSkin skin)
     update();
 }
 
-BreathSphere BreathMark::sphereAt(double now, BreathSkin skin)
+void BreathMark::setRhythm(const RhythmTimes &times)
 {
-    // Seconds 0 to 4 of every ten on the absolute clock are the inhale, 4 to 10 the exhale.
-    double c = std::fmod(BreathSphere::clockAt(now), 10.0);
-    if (c < 0)
-        c += 10;
-    const bool inhaling = c < 4;
-    return {skin, inhaling ? now - c : now - (c - 4), inhaling ? 4.0 : 6.0, inhaling, {}};
+    rhythm_ = times;
+    update();
 }
 
-QImage BreathMark::frame(double now, BreathSkin skin, double side, double pixelRatio)
+BreathSphere BreathMark::sphereAt(double now, BreathSkin skin, const RhythmTimes &times)
+{
+    // Every cycle of the absolute clock runs the phases in order from its start: with the
+    // default rhythm, seconds 0 to 4 of every ten are the inhale, 4 to 10 the exhale.
+    using Step = BreathModel::Step;
+    const double cycle = times.cycle();
+    double c = std::fmod(BreathSphere::clockAt(now), cycle);
+    if (c < 0)
+        c += cycle;
+    const std::pair<Step, double> phases[] = {{Step::inhale, times.inhale},
+                                              {Step::holdFull, times.holdFull},
+                                              {Step::exhale, times.exhale},
+                                              {Step::holdEmpty, times.holdEmpty}};
+    double began = 0;
+    for (const auto &[step, seconds] : phases) {
+        if (c < began + seconds || step == Step::holdEmpty)
+            return phaseSphere(skin, step, now - (c - began), seconds, {});
+        began += seconds;
+    }
+    return phaseSphere(skin, Step::inhale, now - c, times.inhale, {});
+}
+
+QImage BreathMark::frame(double now, BreathSkin skin, double side, double pixelRatio,
+                         const RhythmTimes &times)
 {
     const int pixels = int(std::ceil(side * pixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    const BreathSphere sphere = sphereAt(now, skin);
+    const BreathSphere sphere = sphereAt(now, skin, times);
     const double scale = side / BreathSphere::side;
     painter.translate(side / 2, side / 2);
     painter.scale(scale, scale);
@@ -79,10 +99,10 @@ void BreathMark::paintEvent(QPaintEvent *)
     const double scale = sphereraster::uprightScale(painter);
     if (scale > 0) {
         const QPointF at = sphereraster::devicePoint(painter, QPointF(0, 0));
-        sphereraster::blitAt(painter, frame(now, skin_, side_, scale),
+        sphereraster::blitAt(painter, frame(now, skin_, side_, scale, rhythm_),
                              QPoint(int(std::lround(at.x())), int(std::lround(at.y()))));
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, side_, side_), frame(now, skin_, side_, 2));
+        painter.drawImage(QRectF(0, 0, side_, side_), frame(now, skin_, side_, 2, rhythm_));
     }
 }

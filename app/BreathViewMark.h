@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BreathRhythm.h"
 #include "app/BreathViewSphere.h"
 
 #include <QWidget>
@@ -8,9 +9,10 @@ namespace platform {
 class FrameClock;
 }
 
-// The program's living emblem: the breath sphere without a word, breathing on the
-// absolute ten-second clock (four seconds in, six out), scaled to `side` points and cut
-// to a circle. Every mark on screen breathes in step.
+// The program's living emblem: the breath sphere without a word, breathing the chosen
+// rhythm on the absolute clock (with the default rhythm a ten-second cycle, four seconds
+// in, six out), scaled to `side` points and cut to a circle. Every mark on screen breathes
+// in step.
 class BreathMark final : public QWidget {
     Q_OBJECT
 public:
@@ -18,14 +20,17 @@ public:
 
     void setSkin(BreathSkin skin);
     BreathSkin skin() const { return skin_; }
+    void setRhythm(const RhythmTimes &times);
+    const RhythmTimes &rhythm() const { return rhythm_; }
     double side() const { return side_; }
     const platform::FrameClock &frameClock() const { return *clock_; }
 
     // The sphere the mark shows at wall-clock moment `now` (Unix seconds).
-    static BreathSphere sphereAt(double now, BreathSkin skin);
+    static BreathSphere sphereAt(double now, BreathSkin skin, const RhythmTimes &times = {});
     // The mark's frame at `now`: the scaled sphere inside the circle, transparent
     // elsewhere, at `pixelRatio` device pixels per point.
-    static QImage frame(double now, BreathSkin skin, double side, double pixelRatio);
+    static QImage frame(double now, BreathSkin skin, double side, double pixelRatio,
+                        const RhythmTimes &times = {});
     // Clears everything outside the circle inscribed in `image`, with an antialiased edge.
     static void cutToCircle(QImage &image);
 
@@ -35,5 +40,6 @@ protected:
 private:
     BreathSkin skin_;
     double side_;
+    RhythmTimes rhythm_;
     platform::FrameClock *clock_;
 };

@@ -138,7 +138,9 @@ QString MenuView::subtitle() const
         return *word;
     if (model_.step() == BreathModel::Step::done)
         return model_.s(QStringLiteral("好了"), QStringLiteral("Done"));
-    return model_.s(QStringLiteral("跟着呼吸一分钟"), QStringLiteral("Breathe for one minute"));
+    const int minutes = model_.minutes();
+    return model_.s(QStringLiteral("跟着呼吸") + BreathLength::words(minutes, true),
+                    QStringLiteral("Breathe for ") + BreathLength::words(minutes, false));
 }
 
 void MenuView::refresh()

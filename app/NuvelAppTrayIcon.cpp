@@ -168,9 +168,12 @@ private:
 TrayState trayStateOf(BreathModel::Step step)
 {
     switch (step) {
+    // A hold keeps the cloud as the phase before it left it.
     case BreathModel::Step::inhale:
+    case BreathModel::Step::holdFull:
         return TrayState::inhale;
     case BreathModel::Step::exhale:
+    case BreathModel::Step::holdEmpty:
         return TrayState::exhale;
     case BreathModel::Step::done:
         return TrayState::done;

@@ -3,7 +3,9 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
+#include "app/SettingsViewGroup.h"
 #include "app/SettingsViewHotKeyRecorder.h"
+#include "app/SettingsViewRhythm.h"
 #include "app/SettingsViewShortcutRow.h"
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
@@ -14,8 +16,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,60 +23,6 @@ using platform::Foreground;
 using platform::TextStyle;
 
 namespace {
-
-// One group of the form: rows on a rounded card in the palette's base colour.
-class Group final : public QWidget {
-public:
-    explicit Group(QWidget *parent)
-        : QWidget(parent)
-        , rows_(new QVBoxLayout(this))
-    {
-        rows_->setContentsMargins(12, 6, 12, 6);
-        rows_->setSpacing(0);
-    }
-
-    void addRow(QLabel *label, QWidget *control)
-    {
-        if (rows_->count() > 0)
-            rows_->addSpacing(1);
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(0, 6, 0, 6);
-        row->addWidget(label);
-        row->addStretch();
-        row->addWidget(control, 0, Qt::AlignVCenter);
-        rows_->addLayout(row);
-        label->setBuddy(control);
-        control->setAccessibleName(label->text());
-    }
-
-    void addWideRow(QWidget *content) { rows_->addWidget(content); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(card, palette().color(QPalette::Base));
-        QColor edge = palette().color(QPalette::WindowText);
-        edge.setAlphaF(0.12f);
-        painter.setPen(QPen(edge, 1));
-        painter.drawPath(card);
-    }
-
-private:
-    QVBoxLayout *rows_;
-};
-
-QLabel *footerLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setContentsMargins(12, 4, 12, 0);
-    platform::style(label, TextStyle::caption, Foreground::secondary);
-    return label;
-}
 
 // Shown in place of the recorder where the session takes no global shortcuts: the
 // command to bind in the desktop's own keyboard settings, ready to be copied.
@@ -116,14 +62,15 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     , shortcutControl_(new QWidget(this))
     , recorder_(new HotKeyRecorder(model, shortcutControl_))
     , command_(commandLabel(shortcutControl_))
-    , shortcutFooter_(footerLabel(this))
+    , shortcutFooter_(settingsFooterLabel(this))
+    , rhythm_(new RhythmRows(model, this))
     , soundLabel_(new QLabel(this))
     , sound_(new ToggleSwitch(this))
-    , soundFooter_(footerLabel(this))
+    , soundFooter_(settingsFooterLabel(this))
     , loginLabel_(new QLabel(this))
     , login_(new ToggleSwitch(this))
     , loginMessage_(new QLabel(this))
-    , loginFooter_(footerLabel(this))
+    , loginFooter_(settingsFooterLabel(this))
 {
     auto *shortcutStack = new QHBoxLayout(shortcutControl_);
     shortcutStack->setContentsMargins(0, 0, 0, 0);
@@ -134,15 +81,15 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     // Fill the texts once so the rows take their accessible names from them.
     refresh();
 
-    auto *choices = new Group(this);
+    auto *choices = new SettingsGroup(this);
     choices->addRow(languageLabel_, language_);
     choices->addRow(themeLabel_, theme_);
     choices->addRow(skinLabel_, skins_);
-    auto *shortcut = new Group(this);
+    auto *shortcut = new SettingsGroup(this);
     shortcut->addRow(shortcutLabel_, shortcutControl_);
-    auto *sound = new Group(this);
+    auto *sound = new SettingsGroup(this);
     sound->addRow(soundLabel_, sound_);
-    auto *login = new Group(this);
+    auto *login = new SettingsGroup(this);
     login->addRow(loginLabel_, login_);
     login->addWideRow(loginMessage_);
 
@@ -153,6 +100,8 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     layout->addSpacing(20);
     layout->addWidget(shortcut);
     layout->addWidget(shortcutFooter_);
+    layout->addSpacing(20);
+    layout->addWidget(rhythm_);
     layout->addSpacing(20);
     layout->addWidget(sound);
     layout->addWidget(soundFooter_);
@@ -191,6 +140,7 @@ void SettingsForm::refresh()
                int(ThemeChoice::Value(model_.theme())));
     skinLabel_->setText(s("皮肤", "Skin"));
     skins_->refresh();
+    rhythm_->refresh();
     shortcutLabel_->setText(s("快捷键", "Shortcut"));
     const ShortcutRowContent shortcutRow = shortcutRowContent(model_);
     recorder_->setVisible(shortcutRow.showsRecorder);

@@ -6,11 +6,12 @@ class BreathModel;
 class HotKeyRecorder;
 class QComboBox;
 class QLabel;
+class RhythmRows;
 class SkinPicker;
 class ToggleSwitch;
 
-// The first tab: language, theme and skin; the shortcut; the sound; open at login. Four
-// groups, each with its footer in small secondary text.
+// The first tab: language, theme and skin; the shortcut; the breath's rhythm and length;
+// the sound; open at login. Five groups, most with a footer in small secondary text.
 class SettingsForm final : public QWidget {
     Q_OBJECT
 public:
@@ -22,11 +23,13 @@ public:
     HotKeyRecorder *recorder() const { return recorder_; }
     // The command shown instead of the recorder where the session takes no shortcuts.
     QLabel *shortcutCommand() const { return command_; }
+    RhythmRows *rhythmRows() const { return rhythm_; }
     ToggleSwitch *soundSwitch() const { return sound_; }
     ToggleSwitch *loginSwitch() const { return login_; }
     QLabel *shortcutFooter() const { return shortcutFooter_; }
     QLabel *loginMessage() const { return loginMessage_; }
-    // Every visible text of the form, in order (labels, options and footers).
+    // Every visible text of the form, in order (labels, options and footers), but for the
+    // rhythm group's, which RhythmRows::texts() lists.
     QStringList texts() const;
 
 protected:
@@ -47,6 +50,7 @@ private:
     HotKeyRecorder *recorder_;
     QLabel *command_;
     QLabel *shortcutFooter_;
+    RhythmRows *rhythm_;
     QLabel *soundLabel_;
     ToggleSwitch *sound_;
     QLabel *soundFooter_;

@@ -57,11 +57,15 @@ end_shot() {
 }
 trap end_shot EXIT
 
-shoot() { # lang theme name
-    local lang=$1 theme=$2 name=$3
+# With a fourth argument, a settings line such as a custom rhythm: only the settings
+# window is shot, as settings-rhythm-NAME-THEME.png.
+shoot() { # lang theme name [setting]
+    local lang=$1 theme=$2 name=$3 setting=${4:-}
     config=$(mktemp -d)
     mkdir -p "$config/nuvel"
-    [ "$theme" = dark ] && printf '[General]\nnuvel.theme=dark\n' >"$config/nuvel/nuvel.conf"
+    printf '[General]\n' >"$config/nuvel/nuvel.conf"
+    [ "$theme" = dark ] && printf 'nuvel.theme=dark\n' >>"$config/nuvel/nuvel.conf"
+    [ -n "$setting" ] && printf '%s\n' "$setting" >>"$config/nuvel/nuvel.conf"
     XDG_CONFIG_HOME=$config LANG=$lang "$build/nuvel" 2>/dev/null &
     pid=$!
     local icon
@@ -76,7 +80,8 @@ shoot() { # lang theme name
     done
     [ -n "$menu" ] || fail "the tray window did not open ($lang, $theme)"
     sleep 0.3 # its first frame
-    import -window root -crop 420x300+860+0 +repage "$docs/menu-$name-$theme.png"
+    [ -n "$setting" ] ||
+        import -window root -crop 420x300+860+0 +repage "$docs/menu-$name-$theme.png"
     for try in 1 2 3; do
         xdotool key ctrl+comma
         settings=$(wait_for 3 window_of_width 440) && break
@@ -84,6 +89,12 @@ shoot() { # lang theme name
     [ -n "$settings" ] || fail "the settings window did not open ($lang, $theme)"
     xdotool windowmove --sync "$settings" 40 40
     sleep 0.3 # its first frame at the new place
+    if [ -n "$setting" ]; then
+        import -window "$settings" -frame "$docs/settings-rhythm-$name-$theme.png" 2>/dev/null ||
+            import -window root -crop 460x700+30+20 +repage "$docs/settings-rhythm-$name-$theme.png"
+        end_shot
+        return
+    fi
     import -window "$settings" -frame "$docs/settings-$name-$theme.png" 2>/dev/null ||
         import -window root -crop 460x700+30+20 +repage "$docs/settings-$name-$theme.png"
     # The recorder: Change, then a plain letter, which it refuses while it keeps
@@ -108,3 +119,8 @@ for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do
     shoot en_US.UTF-8 "$theme" en
     shoot zh_CN.UTF-8 "$theme" zh
 done
+# The rhythm rows with the custom rhythm's four lengths showing.
+custom='nuvel.rhythm=custom
+nuvel.rhythmCustom="4,2,6,1.5"'
+shoot en_US.UTF-8 light en "$custom"
+shoot zh_CN.UTF-8 light zh "$custom"

@@ -207,4 +207,24 @@ TEST_F(ScreenReaderTest, HearsEachPhaseWordOnce)
     EXPECT_EQ(nextAnnouncement(500), std::nullopt);
 }
 
+// A hold is spoken like any other phase, each time one begins.
+TEST_F(ScreenReaderTest, HearsEachHold)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
+    ASSERT_EQ(reader_.start({QStringLiteral("object:state-changed:showing"),
+                             QStringLiteral("object:property-change:accessible-name")}),
+              QString());
+    ASSERT_TRUE(waitForBridge());
+
+    model_->setRhythm(BreathRhythm::box);
+    model_->start();
+    QStringList heard;
+    for (const double phase : {0.1, 4.0, 4.0, 4.0, 4.0}) {
+        breathe(phase);
+        heard << nextAnnouncement().value_or("(nothing)");
+    }
+    EXPECT_EQ(heard, (QStringList{"Inhale", "Hold", "Exhale", "Hold", "Inhale"}));
+    model_->halt();
+}
+
 #include "screen_reader_x11test.moc"

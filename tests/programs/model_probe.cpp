@@ -24,6 +24,9 @@ int main(int argc, char **argv)
         << "soundOn=" << (model.soundOn() ? "true" : "false") << '\n'
         << "hotKeyCode=" << model.hotKeyCode() << '\n'
         << "hotKeyModifiers=" << model.hotKeyModifiers() << '\n'
+        << "rhythm=" << model.rhythm().storedForm() << '\n'
+        << "rhythmCustom=" << model.rhythmCustom().storedForm() << '\n'
+        << "minutes=" << model.minutes() << '\n'
         << "label=" << nuvel.label() << '\n';
     return 0;
 }

@@ -1,6 +1,6 @@
-// Saves the breath panel's content on every screen a user sees (idle, inhale, exhale,
-// done), in English and Chinese, light and dark, and the start of an inhale in the light
-// theme in each skin:  panel_shots OUTDIR
+// Saves the breath panel's content on every screen a user sees (idle, inhale, exhale, a
+// hold with the cloud full, done), in English and Chinese, light and dark, and the start
+// of an inhale in the light theme in each skin:  panel_shots OUTDIR
 // Settings go to a temporary folder, so the user's own are never read or written.
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
@@ -40,9 +40,8 @@ int main(int argc, char **argv)
         double into; // seconds into the phase
     };
     const Screen screens[] = {
-        {"idle", Step::idle, 4, 0},
-        {"inhale", Step::inhale, 4, 2.6},
-        {"exhale", Step::exhale, 6, 1.8},
+        {"idle", Step::idle, 4, 0},       {"inhale", Step::inhale, 4, 2.6},
+        {"exhale", Step::exhale, 6, 1.8}, {"hold", Step::holdFull, 7, 2.5},
         {"done", Step::done, 6, 6},
     };
     bool ok = true;

@@ -1,0 +1,203 @@
+#include "app/BreathRhythm.h"
+
+#include "platform/Platform.h"
+#include "platform/PreferenceStore.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString rhythmKey = QStringLiteral("nuvel.rhythm");
+const QString customKey = QStringLiteral("nuvel.rhythmCustom");
+const QString minutesKey = QStringLiteral("nuvel.minutes");
+
+struct RhythmEntry {
+    const char16_t *stored;
+    const char16_t *chineseName;
+    const char16_t *englishName;
+    RhythmTimes times;
+};
+
+constexpr std::array<RhythmEntry, 5> rhythms = {{
+    {u"calm", u"平静 4·6", u"Calm 4·6", {4, 0, 6, 0}},
+    {u"box", u"箱式 4·4·4·4", u"Box 4·4·4·4", {4, 4, 4, 4}},
+    {u"478", u"4·7·8", u"4·7·8", {4, 7, 8, 0}},
+    {u"coherent", u"共振 5.5·5.5", u"Coherent 5.5·5.5", {5.5, 0, 5.5, 0}},
+    {u"custom", u"自定义…", u"Custom…", {}},
+}};
+
+const RhythmEntry &entry(BreathRhythm rhythm)
+{
+    return rhythms[size_t(BreathRhythm::Value(rhythm))];
+}
+
+// Half seconds: every length is a whole number of them, so sums and counts are exact.
+long long halves(double seconds)
+{
+    return std::llround(seconds / RhythmTimes::step);
+}
+
+bool onGrid(double seconds, double shortest)
+{
+    return seconds >= shortest && seconds <= RhythmTimes::longest &&
+           double(halves(seconds)) * RhythmTimes::step == seconds;
+}
+
+double snap(double seconds, double shortest)
+{
+    if (std::isnan(seconds))
+        return shortest;
+    const double bounded = std::clamp(seconds, shortest, RhythmTimes::longest);
+    return double(halves(bounded)) * RhythmTimes::step;
+}
+
+} // namespace
+
+bool RhythmTimes::isValid() const
+{
+    return onGrid(inhale, shortestMove) && onGrid(holdFull, shortestHold) &&
+           onGrid(exhale, shortestMove) && onGrid(holdEmpty, shortestHold);
+}
+
+RhythmTimes RhythmTimes::snapped() const
+{
+    return {snap(inhale, shortestMove), snap(holdFull, shortestHold), snap(exhale, shortestMove),
+            snap(holdEmpty, shortestHold)};
+}
+
+std::optional<RhythmTimes> RhythmTimes::fromStoredForm(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,2}(\\.[0-9]{1,3})?$"));
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<double, 4> values{};
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString &part = parts[qsizetype(i)];
+        if (!number.match(part).hasMatch())
+            return std::nullopt;
+        values[i] = part.toDouble();
+    }
+    const RhythmTimes times{values[0], values[1], values[2], values[3]};
+    if (!times.isValid())
+        return std::nullopt;
+    return times;
+}
+
+QString RhythmTimes::storedForm() const
+{
+    QStringList parts;
+    for (const double seconds : {inhale, holdFull, exhale, holdEmpty})
+        parts << QString::number(seconds);
+    return parts.join(QLatin1Char(','));
+}
+
+RhythmTimes RhythmTimes::stored()
+{
+    const auto text = platform::preferences().textValue(customKey);
+    return text ? fromStoredForm(*text).value_or(RhythmTimes{}) : RhythmTimes{};
+}
+
+bool RhythmTimes::store() const
+{
+    if (*this == RhythmTimes{})
+        return platform::preferences().remove(customKey);
+    return platform::preferences().setText(customKey, storedForm());
+}
+
+std::optional<BreathRhythm> BreathRhythm::fromStoredForm(const QString &text)
+{
+    for (const Value value : allCases) {
+        if (text == QStringView(entry(value).stored))
+            return BreathRhythm(value);
+    }
+    return std::nullopt;
+}
+
+QString BreathRhythm::storedForm() const
+{
+    return QString::fromUtf16(entry(*this).stored);
+}
+
+QString BreathRhythm::name(bool chinese) const
+{
+    return QString::fromUtf16(chinese ? entry(*this).chineseName : entry(*this).englishName);
+}
+
+RhythmTimes BreathRhythm::times(const RhythmTimes &customTimes) const
+{
+    return value_ == custom ? customTimes : entry(*this).times;
+}
+
+BreathRhythm BreathRhythm::stored()
+{
+    const auto text = platform::preferences().textValue(rhythmKey);
+    return text ? fromStoredForm(*text).value_or(BreathRhythm(calm)) : BreathRhythm(calm);
+}
+
+bool BreathRhythm::store() const
+{
+    if (value_ == calm)
+        return platform::preferences().remove(rhythmKey);
+    return platform::preferences().setText(rhythmKey, storedForm());
+}
+
+namespace BreathLength {
+
+bool isOffered(int minutes)
+{
+    return std::find(allMinutes.begin(), allMinutes.end(), minutes) != allMinutes.end();
+}
+
+int stored()
+{
+    const auto minutes = platform::preferences().intValue(minutesKey);
+    const bool offered = minutes && *minutes > 0 && *minutes <= 60 && isOffered(int(*minutes));
+    return offered ? int(*minutes) : defaultMinutes;
+}
+
+bool store(int minutes)
+{
+    if (minutes == defaultMinutes)
+        return platform::preferences().remove(minutesKey);
+    return platform::preferences().setInt(minutesKey, minutes);
+}
+
+int cycles(int minutes, const RhythmTimes &times)
+{
+    const long long cycle = halves(times.cycle());
+    if (cycle <= 0)
+        return 1;
+    const long long length = 60LL * minutes * 2;
+    return int(std::max(1LL, length / cycle));
+}
+
+QString words(int minutes, bool chinese)
+{
+    switch (minutes) {
+    case 1:
+        return chinese ? QStringLiteral("一分钟") : QStringLiteral("one minute");
+    case 3:
+        return chinese ? QStringLiteral("三分钟") : QStringLiteral("three minutes");
+    case 5:
+        return chinese ? QStringLiteral("五分钟") : QStringLiteral("five minutes");
+    case 10:
+        return chinese ? QStringLiteral("十分钟") : QStringLiteral("ten minutes");
+    default:
+        break;
+    }
+    return chinese ? QStringLiteral("%1 分钟").arg(minutes)
+                   : QStringLiteral("%1 minutes").arg(minutes);
+}
+
+QString option(int minutes, bool chinese)
+{
+    if (chinese)
+        return QStringLiteral("%1 分钟").arg(minutes);
+    return minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes);
+}
+
+} // namespace BreathLength

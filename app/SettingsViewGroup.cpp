@@ -1,0 +1,58 @@
+#include "app/SettingsViewGroup.h"
+
+#include "platform/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+SettingsGroup::SettingsGroup(QWidget *parent)
+    : QWidget(parent)
+    , rows_(new QVBoxLayout(this))
+{
+    rows_->setContentsMargins(12, 6, 12, 6);
+    rows_->setSpacing(0);
+}
+
+void SettingsGroup::addRow(QLabel *label, QWidget *control)
+{
+    if (rows_->count() > 0)
+        rows_->addSpacing(1);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 6, 0, 6);
+    row->addWidget(label);
+    row->addStretch();
+    row->addWidget(control, 0, Qt::AlignVCenter);
+    rows_->addLayout(row);
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+}
+
+void SettingsGroup::addWideRow(QWidget *content)
+{
+    rows_->addWidget(content);
+}
+
+void SettingsGroup::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(card, palette().color(QPalette::Base));
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.12f);
+    painter.setPen(QPen(edge, 1));
+    painter.drawPath(card);
+}
+
+QLabel *settingsFooterLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setContentsMargins(12, 4, 12, 0);
+    platform::style(label, platform::TextStyle::caption, platform::Foreground::secondary);
+    return label;
+}

@@ -1,0 +1,237 @@
+// The rhythm and the length: their rows in the settings form, what they store and how
+// stored values are read, in both languages.
+#include "app/BreathModel.h"
+#include "app/SettingsView.h"
+#include "app/SettingsViewForm.h"
+#include "app/SettingsViewRhythm.h"
+#include "support/LaunchEnvironment.h"
+#include "support/TestPlatform.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QProcess>
+#include <cmath>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class RhythmSettingsTest : public TestPlatform {};
+
+TEST_F(RhythmSettingsTest, TheDefaultsWriteNothing)
+{
+    {
+        BreathModel model(shortcut_);
+        EXPECT_EQ(model.rhythm(), BreathRhythm::calm);
+        EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 0, 6, 0}));
+        EXPECT_EQ(model.minutes(), 1);
+        SettingsView view(model);
+        view.show();
+        settle();
+        RhythmRows *rows = view.form()->rhythmRows();
+        emit rows->rhythmPicker()->activated(0);
+        emit rows->lengthPicker()->activated(0);
+        model.setRhythmCustom({4, 0, 6, 0});
+        model.start();
+        queue_->advance(70);
+    }
+    EXPECT_EQ(settingsFileText(), "");
+}
+
+TEST_F(RhythmSettingsTest, EachChoiceIsStoredAndTheDefaultRemovesItsKey)
+{
+    BreathModel model(shortcut_);
+    const std::pair<BreathRhythm, const char *> rhythms[] = {{BreathRhythm::box, "box"},
+                                                             {BreathRhythm::fourSevenEight, "478"},
+                                                             {BreathRhythm::coherent, "coherent"},
+                                                             {BreathRhythm::custom, "custom"}};
+    for (const auto &[rhythm, text] : rhythms) {
+        model.setRhythm(rhythm);
+        EXPECT_TRUE(settingsFileText().contains(QStringLiteral("nuvel.rhythm=") + text))
+            << settingsFileText().toStdString();
+    }
+    model.setRhythmCustom({4, 2, 6, 0});
+    model.setRhythmCustom({5.5, 0, 5.5, 1});
+    EXPECT_TRUE(settingsFileText().contains("nuvel.rhythmCustom=\"5.5,0,5.5,1\""))
+        << settingsFileText().toStdString();
+    for (const int minutes : {3, 5, 10}) {
+        model.setMinutes(minutes);
+        EXPECT_TRUE(settingsFileText().contains(QStringLiteral("nuvel.minutes=%1").arg(minutes)));
+    }
+    // A length that is not offered is no choice at all.
+    model.setMinutes(7);
+    EXPECT_EQ(model.minutes(), 10);
+
+    model.setRhythm(BreathRhythm::calm);
+    model.setRhythmCustom({4, 0, 6, 0});
+    model.setMinutes(1);
+    EXPECT_FALSE(settingsFileText().contains("rhythm")) << settingsFileText().toStdString();
+    EXPECT_FALSE(settingsFileText().contains("minutes")) << settingsFileText().toStdString();
+}
+
+TEST_F(RhythmSettingsTest, StoredChoicesSurviveARestart)
+{
+    writeSettingsFile("[General]\nnuvel.rhythm=478\nnuvel.rhythmCustom=\"3,1.5,7,0\"\n"
+                      "nuvel.minutes=5\n");
+    QProcess probe;
+    probe.setProcessEnvironment(launchEnvironment(dir_.filePath("config"), "en_US.UTF-8"));
+    probe.start(NUVEL_TEST_PROGRAMS_DIR "/model_probe", {});
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("rhythm=478\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("rhythmCustom=3,1.5,7,0\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("minutes=5\n")) << out.toStdString();
+}
+
+TEST_F(RhythmSettingsTest, UnknownOrMalformedStoredValuesReadAsDefaultsAndStayInTheFile)
+{
+    const char *const lines[] = {
+        // Not one of the rhythms' names exactly.
+        "nuvel.rhythm=Box", "nuvel.rhythm=\" box\"", "nuvel.rhythm=4-7-8", "nuvel.rhythm=",
+        // Not four plain numbers.
+        "nuvel.rhythmCustom=\"4,2,6\"", "nuvel.rhythmCustom=\"4,2,6,0,0\"",
+        "nuvel.rhythmCustom=\"4, 2,6,0\"", "nuvel.rhythmCustom=\"a,b,c,d\"",
+        "nuvel.rhythmCustom=\"4,,6,0\"", "nuvel.rhythmCustom=\"4e0,0,6,0\"",
+        // An unquoted list is not one text.
+        "nuvel.rhythmCustom=4,2,6,0",
+        // Out of bounds or off the half-second grid.
+        "nuvel.rhythmCustom=\"0.5,0,6,0\"", "nuvel.rhythmCustom=\"4,0,0,0\"",
+        "nuvel.rhythmCustom=\"4,-1,6,0\"", "nuvel.rhythmCustom=\"4,0,20.5,0\"",
+        "nuvel.rhythmCustom=\"4,2.25,6,0\"",
+        // Not an offered length.
+        "nuvel.minutes=2", "nuvel.minutes=0", "nuvel.minutes=-5", "nuvel.minutes=ten",
+        "nuvel.minutes=3.0", "nuvel.minutes=99999999999999999999"};
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
+        const QByteArray contents = QByteArray("[General]\n") + line + "\n";
+        writeSettingsFile(contents);
+        reopenSettings();
+        BreathModel model(shortcut_);
+        EXPECT_EQ(model.rhythm(), BreathRhythm::calm);
+        EXPECT_EQ(model.rhythmCustom(), RhythmTimes{});
+        EXPECT_EQ(model.minutes(), 1);
+        EXPECT_EQ(settingsFileText().toUtf8(), contents);
+    }
+    // The bounds themselves are fine.
+    writeSettingsFile("[General]\nnuvel.rhythmCustom=\"1,0,20,20\"\n");
+    reopenSettings();
+    EXPECT_EQ(BreathModel(shortcut_).rhythmCustom(), (RhythmTimes{1, 0, 20, 20}));
+}
+
+TEST_F(RhythmSettingsTest, CustomLengthsAreBroughtWithinTheirBoundsInHalfSeconds)
+{
+    BreathModel model(shortcut_);
+    struct Case {
+        RhythmTimes asked;
+        RhythmTimes taken;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {{0.5, -1, 25, 2.3}, {1, 0, 20, 2.5}}, {{1, 0, 1, 0}, {1, 0, 1, 0}},
+        {{20, 20, 20, 20}, {20, 20, 20, 20}},  {{4.24, 4.26, 0, 20.01}, {4, 4.5, 1, 20}},
+        {{nan, nan, nan, nan}, {1, 0, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        model.setRhythmCustom(c.asked);
+        EXPECT_EQ(model.rhythmCustom(), c.taken);
+        EXPECT_TRUE(model.rhythmCustom().isValid());
+    }
+}
+
+TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
+{
+    BreathModel model(shortcut_);
+    SettingsView view(model);
+    view.show();
+    settle();
+    RhythmRows *rows = view.form()->rhythmRows();
+    EXPECT_EQ(rows->texts(),
+              (QStringList{"Rhythm", "Calm 4·6", "Box 4·4·4·4", "4·7·8", "Coherent 5.5·5.5",
+                           "Custom…", "Inhale", "Hold", "Exhale", "Hold", "Length", "1 minute",
+                           "3 minutes", "5 minutes", "10 minutes"}));
+    EXPECT_EQ(rows->customField(1)->accessibleName(), "Hold after inhale");
+    EXPECT_EQ(rows->customField(3)->accessibleName(), "Hold after exhale");
+    EXPECT_EQ(rows->rhythmPicker()->accessibleName(), "Rhythm");
+    model.setLanguageChoice(LanguageChoice::zh);
+    settle();
+    EXPECT_EQ(rows->texts(), (QStringList{"呼吸节奏", "平静 4·6", "箱式 4·4·4·4", "4·7·8",
+                                          "共振 5.5·5.5", "自定义…", "吸气", "屏息", "呼气", "屏息",
+                                          "时长", "1 分钟", "3 分钟", "5 分钟", "10 分钟"}));
+    EXPECT_EQ(rows->customField(1)->accessibleName(), "吸气后屏息");
+    EXPECT_EQ(rows->lengthPicker()->accessibleName(), "时长");
+}
+
+TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
+{
+    BreathModel model(shortcut_);
+    SettingsView view(model);
+    view.show();
+    settle();
+    RhythmRows *rows = view.form()->rhythmRows();
+    EXPECT_FALSE(rows->customFields()->isVisible());
+    for (size_t i = 0; i < BreathRhythm::allCases.size(); ++i) {
+        emit rows->rhythmPicker()->activated(int(i));
+        settle();
+        EXPECT_EQ(model.rhythm(), BreathRhythm::allCases[i]);
+        EXPECT_EQ(rows->customFields()->isVisible(), model.rhythm() == BreathRhythm::custom);
+    }
+    EXPECT_EQ(rows->rhythmPicker()->currentText(), "Custom…");
+
+    // Bounds and steps as the model takes them: the inhale and exhale from 1 s, the holds
+    // from 0 s, all to 20 s in half seconds.
+    for (size_t i = 0; i < 4; ++i) {
+        QDoubleSpinBox *field = rows->customField(i);
+        EXPECT_EQ(field->minimum(), i % 2 ? 0.0 : 1.0);
+        EXPECT_EQ(field->maximum(), 20.0);
+        EXPECT_EQ(field->singleStep(), 0.5);
+    }
+    const double shown[] = {4, 0, 6, 0};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rows->customField(i)->value(), shown[i]);
+
+    rows->customField(1)->stepBy(3);
+    EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 1.5, 6, 0}));
+    // A length between two half seconds is taken as the nearer one, and shown so.
+    rows->customField(2)->setValue(7.3);
+    EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 1.5, 7.5, 0}));
+    EXPECT_EQ(rows->customField(2)->value(), 7.5);
+    EXPECT_TRUE(settingsFileText().contains("nuvel.rhythmCustom=\"4,1.5,7.5,0\""));
+    EXPECT_EQ(model.rhythmTimes(), (RhythmTimes{4, 1.5, 7.5, 0}));
+
+    emit rows->lengthPicker()->activated(3);
+    EXPECT_EQ(model.minutes(), 10);
+    model.setMinutes(3);
+    settle();
+    EXPECT_EQ(rows->lengthPicker()->currentText(), "3 minutes");
+}
+
+// The settings window keeps its fixed size: with the custom lengths showing, every row
+// of the form still lies inside it, in both languages.
+TEST_F(RhythmSettingsTest, TheFormStillFitsItsWindow)
+{
+    BreathModel model(shortcut_);
+    model.setRhythm(BreathRhythm::custom);
+    SettingsView view(model);
+    view.show();
+    for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
+        model.setLanguageChoice(language);
+        settle();
+        SettingsForm *form = view.form();
+        ASSERT_TRUE(form->rhythmRows()->customFields()->isVisible());
+        for (const QWidget *widget : form->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(form))
+                continue;
+            const QRect box(widget->mapTo(form, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(form->rect().contains(box))
+                << widget->metaObject()->className() << " at " << box.y() << "+" << box.height()
+                << " in " << form->height();
+        }
+    }
+}
