@@ -6,6 +6,7 @@
 #include "app_support.h"
 #include "support/GnomeShellDesktop.h"
 #include "support/HostProcess.h"
+#include "support/ImageDifference.h"
 #include "support/StandInWatcher.h"
 #include "support/WatcherProperties.h"
 
@@ -22,17 +23,6 @@ namespace {
 
 const char *const skipped = "gnome-shell, XWayland, gnome-screenshot, weston-terminal or the X "
                             "tools are not installed (scripts/deps.sh test installs them)";
-
-// The smallest rectangle holding every pixel of `area` that differs between two shots.
-QRect changedArea(const QImage &before, const QImage &after, const QRect &area)
-{
-    QRect changed;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-    return changed;
-}
 
 double lightness(const QImage &image, const QRect &area)
 {

@@ -3,6 +3,7 @@
 // panel cannot be made to do on demand stays in status_notifier_x11test.cpp against the
 // stand-in watcher.
 #include "app_support.h"
+#include "support/ImageDifference.h"
 #include "support/StandInWatcher.h"
 #include "support/XfcePanelDesktop.h"
 
@@ -10,21 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace apptest;
-
-namespace {
-
-// The smallest rectangle holding every pixel of `area` that differs between two shots.
-QRect changedArea(const QImage &before, const QImage &after, const QRect &area)
-{
-    QRect changed;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-    return changed;
-}
-
-} // namespace
 
 TEST(XfcePanelTray, ThePanelShowsNuvelsItemFollowsTheBreathAndOpensTheWindowFromIt)
 {

@@ -1,4 +1,5 @@
 #include "platform/WindowFunctions.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -29,24 +30,6 @@ enum : uint32_t {
     decorationTitle = 1u << 3,
     decorationMinimise = 1u << 5,
 };
-
-// The X connection, when Qt draws on an X server (XWayland included).
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t found = reply->atom;
-    std::free(reply);
-    return found;
-}
 
 struct FreeDeleter {
     void operator()(void *pointer) const { std::free(pointer); }
@@ -88,25 +71,16 @@ std::optional<xcb_timestamp_t> serverTimeNow()
 // Asks the window manager to activate a mapped window, as of now.
 void requestActivation(QWidget *window)
 {
-    xcb_connection_t *connection = x11Connection();
+    xcb_connection_t *connection = x11::connection();
     const std::optional<xcb_timestamp_t> now = serverTimeNow();
-    const xcb_atom_t activeWindow = connection ? atom(connection, "_NET_ACTIVE_WINDOW") : 0;
+    const xcb_atom_t activeWindow = connection ? x11::atom(connection, "_NET_ACTIVE_WINDOW") : 0;
     if (!now || activeWindow == XCB_ATOM_NONE) {
         window->activateWindow();
         return;
     }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(window->winId());
-    message.type = activeWindow;
-    message.data.data32[0] = 1; // from an application
-    message.data.data32[1] = *now;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    constexpr uint32_t fromAnApplication = 1;
+    x11::askWindowManager(connection, xcb_window_t(window->winId()), activeWindow,
+                          {fromAnApplication, *now, 0, 0, 0});
 }
 
 // Runs once, when the window is first on screen: a window manager ignores requests to
@@ -141,7 +115,7 @@ void bringForward(QWidget *window)
 {
     window->raise();
     QWindow *handle = window->windowHandle();
-    if (!x11Connection() || !handle) {
+    if (!x11::connection() || !handle) {
         window->activateWindow();
         return;
     }
@@ -160,10 +134,10 @@ void bringForward(QWidget *window)
 void offerFixedWindowFunctions(QWidget *window, Minimise minimise)
 {
     // Only X11 window managers read this hint; elsewhere the compositor decides.
-    xcb_connection_t *connection = x11Connection();
+    xcb_connection_t *connection = x11::connection();
     if (!connection)
         return;
-    const xcb_atom_t hintsAtom = atom(connection, "_MOTIF_WM_HINTS");
+    const xcb_atom_t hintsAtom = x11::atom(connection, "_MOTIF_WM_HINTS");
     if (hintsAtom == XCB_ATOM_NONE)
         return;
     // flags, functions, decorations, input mode, status
@@ -179,11 +153,11 @@ void offerFixedWindowFunctions(QWidget *window, Minimise minimise)
 
 void setTitleBarTheme(QWidget *window, bool dark)
 {
-    xcb_connection_t *connection = x11Connection();
+    xcb_connection_t *connection = x11::connection();
     if (!connection || !window->testAttribute(Qt::WA_WState_Created))
         return;
-    const xcb_atom_t variant = atom(connection, "_GTK_THEME_VARIANT");
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const xcb_atom_t variant = x11::atom(connection, "_GTK_THEME_VARIANT");
+    const xcb_atom_t utf8 = x11::atom(connection, "UTF8_STRING");
     if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return;
     const char *value = dark ? "dark" : "light";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <algorithm>
 #include <cstdlib>
 
@@ -33,4 +34,15 @@ inline ImageDifference compareImages(const QImage &a, const QImage &b)
     }
     result.mean = total / (4.0 * a.width() * a.height());
     return result;
+}
+
+// The smallest rectangle holding every pixel of `area` that differs between two shots.
+inline QRect changedArea(const QImage &before, const QImage &after, const QRect &area)
+{
+    QRect changed;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
 }
