@@ -127,7 +127,7 @@ class HoldTrayTest : public TestPlatform {};
 
 TEST_F(HoldTrayTest, TheTrayLabelSaysHold)
 {
-    NuvelApp app;
+    NuvelApp app(UpdateLookup::Endpoint{});
     app.model().setStep(Step::holdEmpty);
     QCoreApplication::processEvents();
     EXPECT_EQ(app.trayIcon()->toolTip(), "Hold");
@@ -192,7 +192,9 @@ TEST_F(HoldViewTest, TheTextsNameTheLength)
         {1, LanguageChoice::en, "Breathe for one minute.", "That minute is done.",
          "Breathe for one minute"},
     };
-    UpdateCenter updates;
+    fakes::HttpsClient https;
+    fakes::Browser browser;
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
     MenuView menu(*model_, updates, [](const QString &) {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.idle);

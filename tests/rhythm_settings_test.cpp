@@ -4,6 +4,7 @@
 #include "app/SettingsView.h"
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewRhythm.h"
+#include "app/UpdateCheck.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 
@@ -23,7 +24,13 @@ void settle()
 
 } // namespace
 
-class RhythmSettingsTest : public TestPlatform {};
+class RhythmSettingsTest : public TestPlatform {
+protected:
+    // The settings window's About page shows the update state; nothing is asked here.
+    fakes::HttpsClient https_;
+    fakes::Browser browser_;
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+};
 
 TEST_F(RhythmSettingsTest, TheDefaultsWriteNothing)
 {
@@ -32,7 +39,7 @@ TEST_F(RhythmSettingsTest, TheDefaultsWriteNothing)
         EXPECT_EQ(model.rhythm(), BreathRhythm::calm);
         EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 0, 6, 0}));
         EXPECT_EQ(model.minutes(), 1);
-        SettingsView view(model);
+        SettingsView view(model, updates_);
         view.show();
         settle();
         RhythmRows *rows = view.form()->rhythmRows();
@@ -148,7 +155,7 @@ TEST_F(RhythmSettingsTest, CustomLengthsAreBroughtWithinTheirBoundsInHalfSeconds
 TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
 {
     BreathModel model(shortcut_);
-    SettingsView view(model);
+    SettingsView view(model, updates_);
     view.show();
     settle();
     RhythmRows *rows = view.form()->rhythmRows();
@@ -171,7 +178,7 @@ TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
 TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
 {
     BreathModel model(shortcut_);
-    SettingsView view(model);
+    SettingsView view(model, updates_);
     view.show();
     settle();
     RhythmRows *rows = view.form()->rhythmRows();
@@ -218,7 +225,7 @@ TEST_F(RhythmSettingsTest, TheFormStillFitsItsWindow)
 {
     BreathModel model(shortcut_);
     model.setRhythm(BreathRhythm::custom);
-    SettingsView view(model);
+    SettingsView view(model, updates_);
     view.show();
     for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
         model.setLanguageChoice(language);
