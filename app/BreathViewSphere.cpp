@@ -208,13 +208,8 @@ void BreathSphere::draw(QPainter &painter, const Sample &sample, std::span<const
     }
     // Straight into the painter's image where it allows: no layer to clear and blend.
     static QRegion clip;
-    if (QImage *const image = sphereraster::directImage(painter, clip)) {
-        const sphereraster::Canvas canvas{
-            // The painter's engine has the image to itself: no detaching copy may be made.
-            reinterpret_cast<quint32 *>(const_cast<uchar *>(image->constBits())),
-            image->bytesPerLine() / 4,
-            {clip.begin(), clip.end()}};
-        sphereraster::render(canvas, sphereraster::devicePoint(painter, {0, 0}), scale, sample,
+    if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
+        sphereraster::render(*canvas, sphereraster::devicePoint(painter, {0, 0}), scale, sample,
                              discs, size, skin);
         return;
     }

@@ -313,6 +313,17 @@ QImage *directImage(QPainter &painter, QRegion &clip)
     return image;
 }
 
+std::optional<Canvas> directCanvas(QPainter &painter, QRegion &clip)
+{
+    QImage *const image = directImage(painter, clip);
+    if (!image)
+        return std::nullopt;
+    // The painter's engine has the image to itself: no detaching copy may be made.
+    return Canvas{reinterpret_cast<quint32 *>(const_cast<uchar *>(image->constBits())),
+                  image->bytesPerLine() / 4,
+                  {clip.begin(), clip.end()}};
+}
+
 void blitAt(QPainter &painter, const QImage &image, QPoint pixel)
 {
     // A world transform that leaves a pure whole-pixel translation between image and

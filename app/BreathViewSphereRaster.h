@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QtGlobal>
+#include <optional>
 #include <span>
 
 class QImage;
@@ -71,6 +72,8 @@ QPointF devicePoint(const QPainter &painter, QPointF point);
 // painter's own. `clip` receives the device pixels it may change (a widget's update
 // region, or the whole image). Null when the painter draws anywhere else.
 QImage *directImage(QPainter &painter, QRegion &clip);
+// The same image as a canvas to blend into, limited to `clip`, which must outlive it.
+std::optional<Canvas> directCanvas(QPainter &painter, QRegion &clip);
 
 // Blends `image` with its top-left pixel on device pixel `pixel`, pixel for pixel,
 // whatever the painter's transform (which must be upright) and whatever pixel ratio the

@@ -313,13 +313,8 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         const QPointF at = sphereraster::devicePoint(painter, topLeft);
         const QPoint pixel(int(std::lround(at.x())), int(std::lround(at.y())));
         static QRegion clip;
-        if (QImage *const image = sphereraster::directImage(painter, clip)) {
-            // The painter's engine has the image to itself: no detaching copy may be made.
-            const sphereraster::Canvas canvas{
-                reinterpret_cast<quint32 *>(const_cast<uchar *>(image->constBits())),
-                image->bytesPerLine() / 4,
-                {clip.begin(), clip.end()}};
-            compose(canvas, pixel, rendered, fill, skin, shade);
+        if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
+            compose(*canvas, pixel, rendered, fill, skin, shade);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
 #include "app/BreathViewSphere.h"
+#include "support/BreathViewFixture.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
@@ -25,22 +26,7 @@ QStringList visibleTexts(const QWidget &root)
 
 } // namespace
 
-class BreathViewTest : public TestPlatform {
-protected:
-    void SetUp() override
-    {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_);
-        model_->setStage(&stage_);
-        view_ = std::make_unique<BreathView>(*model_);
-        view_->show();
-    }
-    void settle() { QCoreApplication::processEvents(); }
-
-    RecordingStage stage_;
-    std::unique_ptr<BreathModel> model_;
-    std::unique_ptr<BreathView> view_;
-};
+class BreathViewTest : public BreathViewFixture {};
 
 TEST_F(BreathViewTest, EachScreenInBothLanguages)
 {

@@ -8,6 +8,7 @@
 #include "app/NuvelApp.h"
 #include "app/NuvelAppTrayIcon.h"
 #include "app/UpdateCheck.h"
+#include "support/BreathViewFixture.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
@@ -37,22 +38,7 @@ bool allAre(const std::vector<double> &values, double expected)
 
 } // namespace
 
-class HoldViewTest : public TestPlatform {
-protected:
-    void SetUp() override
-    {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_);
-        model_->setStage(&stage_);
-        view_ = std::make_unique<BreathView>(*model_);
-        view_->show();
-    }
-    void settle() { QCoreApplication::processEvents(); }
-
-    RecordingStage stage_;
-    std::unique_ptr<BreathModel> model_;
-    std::unique_ptr<BreathView> view_;
-};
+class HoldViewTest : public BreathViewFixture {};
 
 // Through a whole hold the cloud stays as full (or as empty) as the phase before left it,
 // every particle at rest, and the word is "Hold"; the particles' drift goes on.
