@@ -1,6 +1,7 @@
 // The tray item on desktops that show StatusNotifierItems instead of embedding XEmbed
 // icons (KDE; GNOME with the AppIndicator extension): the real nuvel program against a
 // stand-in watcher on the private session bus, read back the way a panel reads it.
+#include "app/NuvelAppMenuWindow.h"
 #include "app_support.h"
 #include "support/StandInWatcher.h"
 #include "support/XTools.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -42,6 +44,9 @@ TEST(StatusNotifierTray, NuvelShowsItsImageAndLabelToAWatcherAndOpensFromIt)
     ASSERT_TRUE(item.activate());
     EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel").isEmpty(); }));
     // Where the panel says where the click was, the window hangs right under that point.
+    // (A click right after the window went away is the click that took it away: the
+    // window waits that long before it opens again.)
+    QTest::qWait(int(MenuWindow::reopenGuardMs) + 50);
     ASSERT_TRUE(item.activate(700, 10));
     ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel").size() == 1; }));
     const QRect window =
