@@ -13,6 +13,7 @@
 #include <QDBusVariant>
 #include <QImage>
 #include <QtEndian>
+#include <optional>
 
 namespace {
 
@@ -136,7 +137,15 @@ public:
     int windowId() const { return 0; }
     QString empty() const { return {}; }
     QString iconName() const { return item_->iconName_; }
-    ItemImages iconPixmap() const { return imagesOf(item_->icon_, item_->sizes_); }
+    // Drawn once per image: panels read the property on every change and some poll it.
+    ItemImages iconPixmap() const
+    {
+        if (renderedKey_ != item_->icon_.cacheKey()) {
+            rendered_ = imagesOf(item_->icon_, item_->sizes_);
+            renderedKey_ = item_->icon_.cacheKey();
+        }
+        return rendered_;
+    }
     ItemImages noImages() const { return {}; }
     ItemToolTip toolTip() const { return {{}, {}, item_->toolTip_, {}}; }
     bool itemIsMenu() const { return false; }
@@ -164,6 +173,8 @@ signals:
 
 private:
     StatusNotifierItem *item_;
+    mutable ItemImages rendered_;
+    mutable std::optional<qint64> renderedKey_;
 };
 
 StatusNotifierItem::StatusNotifierItem(QString id, QList<QSize> sizes, QDBusConnection bus,
