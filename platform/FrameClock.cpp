@@ -40,11 +40,11 @@ void FrameClock::start()
     const QScreen *screen = view_->screen();
     const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     const auto period = static_cast<long>(std::lround(1e9 / rate));
-    itimerspec spec{};
-    spec.it_interval.tv_sec = period / 1'000'000'000;
-    spec.it_interval.tv_nsec = period % 1'000'000'000;
-    spec.it_value = spec.it_interval;
-    timerfd_settime(timer_, 0, &spec, nullptr);
+    itimerspec timing{};
+    timing.it_interval.tv_sec = period / 1'000'000'000;
+    timing.it_interval.tv_nsec = period % 1'000'000'000;
+    timing.it_value = timing.it_interval;
+    timerfd_settime(timer_, 0, &timing, nullptr);
     notifier_->setEnabled(true);
     running_ = true;
 }
