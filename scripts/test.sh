@@ -47,7 +47,6 @@ stage "fuzzing"
 
 # The package test checks packaging, not code; it runs in the first pass.
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
-LSAN_OPTIONS=suppressions=$(pwd)/tests/sanitizers/lsan.supp \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_suite build-sanitize -E install_test "$@"
 stage "tests under the sanitizers"
