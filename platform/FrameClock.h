@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QSocketNotifier;
@@ -8,12 +9,16 @@ class QWidget;
 
 namespace platform {
 
+class WindowFrames;
+
 // Calls `tick` once per display frame while `view` is on screen, so the view can redraw
 // with the frame's moment (platform::mainQueue().now()). A hidden view costs nothing: the
 // clock stops with the view's Hide event and starts again with its Show event.
-// Frames fall on a kernel timer at exactly the screen's period (16.67 ms at 60 Hz), not on
-// a millisecond timer re-armed by each tick: no drift, no rounding of the rate, and
-// nothing is allocated per frame.
+// On X11, frames fall on a kernel timer at exactly the screen's period (16.67 ms at
+// 60 Hz), not on a millisecond timer re-armed by each tick: no drift, no rounding of the
+// rate, and nothing is allocated per frame. On Wayland the compositor says when it wants
+// the next frame (its frame callbacks, through QWindow::requestUpdate): each tick is drawn
+// and handed over at once, and a window the compositor is not showing gets no ticks.
 class FrameClock final : public QObject {
     Q_OBJECT
 public:
@@ -26,14 +31,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class WindowFrames;
+
     void start();
     void stop();
     void expired();
 
     QWidget *view_;
     std::function<void()> tick_;
-    int timer_ = -1; // timerfd
+    int timer_ = -1; // timerfd; none when the compositor paces the frames
     QSocketNotifier *notifier_ = nullptr;
+    QPointer<WindowFrames> frames_; // the window's pacing while running on Wayland
     bool running_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "app_support.h"
 #include "support/StandInPortal.h"
 #include "support/StandInWatcher.h"
+#include "support/Weston.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,54 +16,6 @@ using namespace apptest;
 
 namespace {
 
-// A headless weston with its own runtime folder, for as long as the object lives.
-class Weston {
-public:
-    static constexpr const char *socket = "wayland-nuvel";
-
-    bool start()
-    {
-        if (!runtime_.isValid())
-            return false;
-        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner);
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", runtime_.path());
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        process_.setProcessEnvironment(environment);
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.setStandardErrorFile(runtime_.filePath("weston.log"));
-        process_.start("weston", {"--backend=headless-backend.so", "--no-config",
-                                  QStringLiteral("--socket=") + socket, "--idle-time=0"});
-        return process_.waitForStarted() &&
-               eventually([&] { return QFile::exists(runtime_.filePath(socket)); });
-    }
-    ~Weston()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished();
-    }
-
-    // A Nuvel for this session: native Wayland, no X display to fall back on.
-    QProcessEnvironment session(const QString &configHome) const
-    {
-        auto environment = desktopEnvironment(configHome);
-        environment.insert("XDG_RUNTIME_DIR", runtime_.path());
-        environment.insert("WAYLAND_DISPLAY", socket);
-        environment.insert("XDG_SESSION_TYPE", "wayland");
-        environment.insert("QT_QPA_PLATFORM", "wayland");
-        environment.remove("DISPLAY");
-        return environment;
-    }
-
-private:
-    QTemporaryDir runtime_;
-    QProcess process_;
-};
-
 class WaylandSession : public testing::Test {
 protected:
     void SetUp() override
@@ -71,7 +24,13 @@ protected:
         ASSERT_TRUE(weston_.start()) << "weston did not start";
         ASSERT_TRUE(watcher_.ready());
     }
-    QProcessEnvironment session() const { return weston_.session(home_.filePath("config")); }
+    // A Nuvel for this session: native Wayland, no X display to fall back on.
+    QProcessEnvironment session() const
+    {
+        auto environment = weston_.client(desktopEnvironment(home_.filePath("config")));
+        environment.insert("XDG_SESSION_TYPE", "wayland");
+        return environment;
+    }
 
     // The one tray item, once Nuvel has registered it.
     std::optional<Item> trayItem()
