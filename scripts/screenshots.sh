@@ -98,9 +98,10 @@ shoot() { # lang theme name [setting]
     import -window "$settings" -frame "$docs/settings-$name-$theme.png" 2>/dev/null ||
         import -window root -crop 460x700+30+20 +repage "$docs/settings-$name-$theme.png"
     # The recorder: Change, then a plain letter, which it refuses while it keeps
-    # waiting. The Change button sits at the right end of the shortcut row. Its states
+    # waiting. The Change button sits at the right end of the shortcut row, a little
+    # lower in Chinese, whose rows are taller: this spot is on it in both. Its states
     # show nowhere outside the window, so each gets a moment to be drawn.
-    xdotool mousemove --sync --window "$settings" 367 206 click 1
+    xdotool mousemove --sync --window "$settings" 367 216 click 1
     sleep 0.5
     xdotool key k
     sleep 0.5
