@@ -5,7 +5,6 @@
 #include "platform/DesktopFont.h"
 #include "platform/DesktopPortal.h"
 #include "platform/LinuxDesktop.h"
-#include "platform/Platform.h"
 #include "platform/TextStyles.h"
 #include "support/TestPlatform.h"
 
@@ -117,19 +116,20 @@ protected:
     {
         QApplication::setFont(appFont_);
         window_.reset();
-        platform::install(std::unique_ptr<platform::Desktop>());
+        linuxDesktop_.reset();
         TestPlatform::TearDown();
     }
 
     // Launches as Nuvel does: the desktop service first, then a window that follows it.
     void launch()
     {
-        platform::install(std::make_unique<platform::LinuxDesktop>());
+        linuxDesktop_ = std::make_unique<platform::LinuxDesktop>();
         window_ = std::make_unique<QWidget>();
-        platform::setAppearance(window_.get(), platform::Appearance::none);
+        platform::setAppearance(window_.get(), platform::Appearance::none, *linuxDesktop_);
     }
 
     HeldPortal portal_;
+    std::unique_ptr<platform::LinuxDesktop> linuxDesktop_;
     std::unique_ptr<QWidget> window_;
     const QFont appFont_ = QApplication::font();
 };
@@ -146,7 +146,7 @@ TEST_F(ColorSchemeTest, AnAnswerThatComesLateStillDarkensTheWindows)
     EXPECT_FALSE(platform::isDark(window_.get()));
     portal_.answer(preferDark);
     EXPECT_TRUE(QTest::qWaitFor([&] { return platform::isDark(window_.get()); }, 5000));
-    EXPECT_TRUE(platform::desktop().prefersDark());
+    EXPECT_TRUE(linuxDesktop_->prefersDark());
 }
 
 TEST_F(ColorSchemeTest, APortalThatNeverAnswersLeavesTheLaunchLightAndStillHeard)
@@ -160,7 +160,7 @@ TEST_F(ColorSchemeTest, APortalThatNeverAnswersLeavesTheLaunchLightAndStillHeard
     portal_.announce(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::isDark(window_.get()); }, 5000));
     // The service goes away with its read still unanswered.
-    platform::install(std::unique_ptr<platform::Desktop>());
+    linuxDesktop_.reset();
     QTest::qWait(50);
 }
 

@@ -8,7 +8,6 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
 #include "platform/KeyMonitors.h"
-#include "platform/Platform.h"
 #include "platform/QtKeyMonitors.h"
 #include "support/NextTurn.h"
 #include "support/TestPlatform.h"
@@ -75,10 +74,8 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
         TestPlatform::SetUp();
-        platform::install(
-            std::unique_ptr<platform::KeyMonitors>(std::make_unique<platform::QtKeyMonitors>()));
-        model_ = std::make_unique<BreathModel>(shortcut_);
-        controller_ = std::make_unique<BreathPanelController>(*model_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
         model_->setStage(controller_.get());
         controller_->installEscape();
     }
@@ -92,7 +89,7 @@ protected:
     QWidget *startBreath()
     {
         model_->start();
-        queue_->advance(0.01);
+        queue_.advance(0.01);
         QWidget *panel = controller_->panel();
         EXPECT_TRUE(panel);
         EXPECT_TRUE(QTest::qWaitForWindowActive(panel));
@@ -195,12 +192,11 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
 // the recording.
 TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
 {
-    platform::install(std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
     startBreath();
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
-    SettingsView settings(*model_, updates);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, desktop_);
+    SettingsView settings(*model_, updates, keyMonitors_);
     MenuView menu(*model_, updates, [](const QString &) {});
     const auto showActive = [](QWidget &window) {
         window.show();

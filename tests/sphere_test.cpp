@@ -506,10 +506,10 @@ TEST_F(SphereViewTest, FramesRunOnlyWhileTheViewIsOnScreen)
     enum class Hide { view, window };
     for (const Hide hide : {Hide::view, Hide::window}) {
         QWidget window;
-        auto *sphere = new BreathSphereView(&window);
-        auto *mark = new BreathMark(BreathSkin::violet, 96, &window);
+        auto *sphere = new BreathSphereView(queue_, &window);
+        auto *mark = new BreathMark(queue_, BreathSkin::violet, 96, &window);
         mark->move(260, 0);
-        sphere->setSphere({BreathSkin::teal, queue_->now(), 4, true, QStringLiteral("Inhale")});
+        sphere->setSphere({BreathSkin::teal, queue_.now(), 4, true, QStringLiteral("Inhale")});
         EXPECT_EQ(sphere->size(), QSize(244, 244));
         EXPECT_EQ(mark->size(), QSize(96, 96));
         EXPECT_FALSE(sphere->frameClock().isRunning());
@@ -630,12 +630,12 @@ TEST(BreathMarkClock, CircleCutHasASoftEdge)
 TEST_F(SphereViewTest, BrandMarkFillsItsSquareAtEveryRatio)
 {
     const double side = 96;
-    BreathMark mark(BreathSkin::violet, side);
+    BreathMark mark(queue_, BreathSkin::violet, side);
     for (const double second : {0.0, 4.0}) {
         // That second of the mark's ten-second window: the smallest and the fullest cloud.
-        const double into = std::fmod(BreathSphere::clockAt(queue_->now()), 10.0);
-        queue_->advance(std::fmod(second - into + 20, 10.0));
-        const double now = queue_->now();
+        const double into = std::fmod(BreathSphere::clockAt(queue_.now()), 10.0);
+        queue_.advance(std::fmod(second - into + 20, 10.0));
+        const double now = queue_.now();
         for (const double ratio : {1.0, 1.25, 2.0}) {
             QImage shown = blank(side, ratio);
             mark.render(&shown, {}, {}, QWidget::DrawChildren);

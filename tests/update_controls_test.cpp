@@ -58,7 +58,7 @@ protected:
 
     fakes::HttpsClient https_;
     fakes::Browser browser_;
-    UpdateCenter center_{UpdateLookup::Endpoint{feed, 3s}, https_, browser_};
+    UpdateCenter center_{UpdateLookup::Endpoint{feed, 3s}, https_, browser_, desktop_};
 };
 
 TEST_F(UpdateControlsTest, ShowsEachStateInEachLanguage)

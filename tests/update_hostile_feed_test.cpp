@@ -93,8 +93,8 @@ protected:
     {
         menu_.reset();
         about_.reset();
-        updates_ =
-            std::make_unique<UpdateCenter>(UpdateLookup::Endpoint{feed, timeout}, https_, browser_);
+        updates_ = std::make_unique<UpdateCenter>(UpdateLookup::Endpoint{feed, timeout}, https_,
+                                                  browser_, desktop_);
         about_ = std::make_unique<AboutPage>(model_, *updates_);
         menu_ = std::make_unique<MenuView>(model_, *updates_, [](const QString &) {});
         about_->show();
@@ -131,7 +131,7 @@ protected:
                 textIfShown(notice)};
     }
 
-    BreathModel model_{shortcut_};
+    BreathModel model_{shortcut_, modelServices()};
     TestHttpsServer server_;
     TestHttpsServer plain_{TestHttpsServer::Identity::plainHttp};
     TestHttpsServer stranger_{TestHttpsServer::Identity::untrusted};
