@@ -1,5 +1,6 @@
 #include "app/RisingLines.h"
 #include "app/RisingLinesText.h"
+#include "support/PaintCounter.h"
 #include "support/TestPlatform.h"
 
 #include <QFontMetricsF>
@@ -264,12 +265,15 @@ TEST(RisingMotion, DragDownByOnePeriodLeavesThePictureAsItWas)
 
 class RisingLinesView : public TestPlatform {
 protected:
-    // Lets the frame clock tick a few times while the virtual clock moves on.
-    void runFrames(int frames)
+    // Lets the frame clock paint the shown view a few times while the virtual clock moves
+    // on, a frame's time between paints.
+    void runFrames(QWidget &view, int frames)
     {
+        PaintCounter paints(&view);
         for (int i = 0; i < frames; ++i) {
             queue_.advance(1.0 / 60);
-            QTest::qWait(17);
+            const int before = paints.count;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > before; }, 5000));
         }
     }
 };
@@ -286,14 +290,14 @@ TEST_F(RisingLinesView, LaysOutOncePerWidthNotPerFrame)
     EXPECT_EQ(lines.period(), lines.blockHeight() + 16);
 
     const double shiftBefore = lines.motion().shownOffset(queue_.now(), lines.period());
-    runFrames(10);
+    runFrames(lines, 10);
     lines.repaint();
     EXPECT_LT(lines.motion().shownOffset(queue_.now(), lines.period()), shiftBefore);
     EXPECT_EQ(lines.layoutCount(), 1);
 
     const double tall = lines.blockHeight();
     lines.resize(200, 156);
-    runFrames(5);
+    runFrames(lines, 5);
     EXPECT_EQ(lines.layoutCount(), 2);
     EXPECT_GT(lines.blockHeight(), tall) << "a narrow window wraps into more lines";
 
