@@ -31,8 +31,6 @@ protected:
     // Lets the page's model observer run.
     static void settle() { QCoreApplication::processEvents(); }
 
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 

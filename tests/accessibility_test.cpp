@@ -70,8 +70,6 @@ protected:
 
     NoStage stage_;
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 

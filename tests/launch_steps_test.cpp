@@ -16,8 +16,6 @@
 class LaunchStepsTest : public HotKeyTest {
 protected:
     const QUrl feed_{QStringLiteral("https://127.0.0.1:4443/nuvel/version.json")};
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{feed_}, https_, browser_, desktop_};
 };
 

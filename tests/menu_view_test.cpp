@@ -48,8 +48,6 @@ protected:
 
     RecordingStage stage_;
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<MenuView> view_;
 };

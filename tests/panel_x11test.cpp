@@ -11,6 +11,7 @@
 #include "platform/QtKeyMonitors.h"
 #include "support/NextTurn.h"
 #include "support/TestPlatform.h"
+#include "support/WindowManagerSentinel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -52,18 +53,6 @@ public:
 bool waitFor(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 5000);
-}
-
-// A round trip through the window manager: a small window of its own is mapped and seen
-// exposed. The manager handles one client's requests in order, so by then it has placed
-// every window asked for before, and this process has heard where.
-bool windowManagerCaughtUp()
-{
-    QWidget sentinel(nullptr, Qt::Tool);
-    sentinel.setAttribute(Qt::WA_ShowWithoutActivating);
-    sentinel.setGeometry(0, 0, 8, 8);
-    sentinel.show();
-    return QTest::qWaitForWindowExposed(&sentinel) && nextTurnRan();
 }
 
 } // namespace

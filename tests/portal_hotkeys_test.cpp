@@ -405,8 +405,6 @@ protected:
     QString footer() const { return form_->shortcutFooter()->text(); }
 
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<SettingsForm> form_;
     std::unique_ptr<MenuView> menu_;

@@ -27,8 +27,6 @@ void settle()
 class RhythmSettingsTest : public TestPlatform {
 protected:
     // The settings window's About page shows the update state; nothing is asked here.
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 

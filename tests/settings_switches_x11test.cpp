@@ -109,8 +109,6 @@ protected:
     QString autostartPath_;
     std::unique_ptr<platform::XdgAutostart> autostart_;
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<SettingsView> view_;
 };

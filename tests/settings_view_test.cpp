@@ -45,8 +45,6 @@ protected:
     }
 
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<QWidget> window_;
     SettingsView *view_ = nullptr;

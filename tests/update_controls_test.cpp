@@ -56,8 +56,6 @@ protected:
         return *controls.findChild<QPushButton *>(QString::fromLatin1(name));
     }
 
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
     UpdateCenter center_{UpdateLookup::Endpoint{feed, 3s}, https_, browser_, desktop_};
 };
 

@@ -76,7 +76,6 @@ protected:
 
     TestHttpsServer server_;
     platform::ProcessHttpsClient https_{nuvelHttpsHelper(), TestHttpsServer::authority().toPem()};
-    fakes::Browser browser_;
     UpdateLookup::Endpoint endpoint_;
 };
 

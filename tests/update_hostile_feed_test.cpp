@@ -135,7 +135,6 @@ protected:
     TestHttpsServer server_;
     TestHttpsServer plain_{TestHttpsServer::Identity::plainHttp};
     TestHttpsServer stranger_{TestHttpsServer::Identity::untrusted};
-    fakes::Browser browser_;
     platform::ProcessHttpsClient https_{nuvelHttpsHelper(), TestHttpsServer::authority().toPem()};
     std::unique_ptr<UpdateCenter> updates_;
     std::unique_ptr<AboutPage> about_;
