@@ -9,6 +9,10 @@
 #include <QString>
 #include <optional>
 
+namespace platform {
+class KeyboardLayout;
+}
+
 // The global shortcut: its registration with the desktop's hot-key service (with the
 // retries of a failed one), its display labels and the rules that refuse a combination.
 // One registration per application, owned by it; everything runs on the main thread.
@@ -28,17 +32,8 @@ public:
     static constexpr quint16 defaultKeyCode = 16;
     static constexpr quint32 defaultModifiers = command;
 
-    // The Linux way of writing a combination: the modifiers held, in the order Ctrl, Alt,
-    // Shift, Super, then the key's glyph, joined by "+" ("Ctrl+Shift+F12", "Super+Y"). A
-    // key without a glyph leaves the modifiers alone.
-    static QString label(quint16 keyCode, quint32 modifiers);
-    // The key's display glyph: its printed name when fixed, else what the current
-    // keyboard layout types on it.
-    static std::optional<QString> glyph(quint16 keyCode);
     // True for the modifier keys themselves (codes 54 to 63).
     static bool isModifierKey(quint16 keyCode);
-    // Why the combination cannot be a shortcut, or none when it can. Never `taken`.
-    static std::optional<HotKeyRejection> rejection(quint16 keyCode, quint32 modifiers);
 
     // The identity every registration carries; presses with another are not ours.
     static constexpr platform::HotKeyIdentity identity{platform::fourCharCode("nuve"), 1};
@@ -46,7 +41,9 @@ public:
     static constexpr double retryDelay = 0.4;
     static constexpr int maxRetries = 7;
 
-    explicit BreathHotKey(QObject *parent = nullptr);
+    // Registers with `service`, retries on `queue` and names keys as `layout` types them.
+    BreathHotKey(platform::HotKeyService &service, platform::MainQueue &queue,
+                 const platform::KeyboardLayout &layout, QObject *parent = nullptr);
     // Gives back whatever it still holds, without telling anyone.
     ~BreathHotKey() override;
 
@@ -85,9 +82,19 @@ public:
         QString trigger;
     };
     Status status() const;
+    // The Linux way of writing a combination: the modifiers held, in the order Ctrl, Alt,
+    // Shift, Super, then the key's glyph, joined by "+" ("Ctrl+Shift+F12", "Super+Y"). A
+    // key without a glyph leaves the modifiers alone. `chinese` names the space bar in
+    // Chinese.
+    QString label(quint16 keyCode, quint32 modifiers, bool chinese) const;
+    // The key's display glyph: its printed name when fixed, else what the current
+    // keyboard layout types on it.
+    std::optional<QString> glyph(quint16 keyCode, bool chinese) const;
+    // Why the combination cannot be a shortcut, or none when it can. Never `taken`.
+    std::optional<HotKeyRejection> rejection(quint16 keyCode, quint32 modifiers) const;
     // How the shortcut is named to the user: the desktop's words when it gives them, else
     // the combination's label.
-    QString shownLabel(quint16 keyCode, quint32 modifiers) const;
+    QString shownLabel(quint16 keyCode, quint32 modifiers, bool chinese) const;
 
     // What the registration holds now, for views and tests.
     struct State {
@@ -122,6 +129,9 @@ private:
     void refusedByDesktop();
     void bindingChanged();
 
+    platform::HotKeyService &service_;
+    platform::MainQueue &queue_;
+    const platform::KeyboardLayout &layout_;
     std::optional<platform::HotKeyService::Token> hotKey_;
     std::optional<platform::HotKeyService::Token> handler_;
     quint32 keyCode_ = defaultKeyCode;

@@ -1,16 +1,14 @@
 #include "app/BreathHotKey.h"
-#include "app/Language.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/Platform.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
 namespace {
 
-QString spaceWord()
+QString spaceWord(bool chinese)
 {
-    return Language::s(QStringLiteral("空格"), QStringLiteral("Space"));
+    return chinese ? QStringLiteral("空格") : QStringLiteral("Space");
 }
 
 bool hasControlOrFormat(const QString &text)
@@ -32,17 +30,17 @@ bool isOneCharacter(const QString &text)
 
 } // namespace
 
-std::optional<QString> BreathHotKey::glyph(quint16 keyCode)
+std::optional<QString> BreathHotKey::glyph(quint16 keyCode, bool chinese) const
 {
     if (const std::optional<QString> printed = platform::keycodes::printedName(keyCode))
-        return *printed == u" " ? spaceWord() : *printed;
+        return *printed == u" " ? spaceWord(chinese) : *printed;
 
-    const std::optional<QString> typed = platform::keyboardLayout().translate(keyCode);
+    const std::optional<QString> typed = layout_.translate(keyCode);
     // What a key types is read into room for four UTF-16 code units; more is no glyph.
     if (!typed || typed->isEmpty() || typed->size() > 4)
         return std::nullopt;
     if (*typed == u" ")
-        return spaceWord();
+        return spaceWord(chinese);
     if (hasControlOrFormat(*typed))
         return std::nullopt;
     if (isOneCharacter(*typed) && QChar::isLetter(typed->toUcs4().front()))
@@ -50,7 +48,7 @@ std::optional<QString> BreathHotKey::glyph(quint16 keyCode)
     return typed;
 }
 
-QString BreathHotKey::label(quint16 keyCode, quint32 modifiers)
+QString BreathHotKey::label(quint16 keyCode, quint32 modifiers, bool chinese) const
 {
     QStringList parts;
     if (modifiers & control)
@@ -61,7 +59,7 @@ QString BreathHotKey::label(quint16 keyCode, quint32 modifiers)
         parts << QStringLiteral("Shift");
     if (modifiers & command)
         parts << QStringLiteral("Super");
-    if (const std::optional<QString> key = glyph(keyCode))
+    if (const std::optional<QString> key = glyph(keyCode, chinese))
         parts << *key;
     return parts.join(u'+');
 }
@@ -71,7 +69,7 @@ bool BreathHotKey::isModifierKey(quint16 keyCode)
     return keyCode >= 54 && keyCode <= 63;
 }
 
-std::optional<HotKeyRejection> BreathHotKey::rejection(quint16 keyCode, quint32 modifiers)
+std::optional<HotKeyRejection> BreathHotKey::rejection(quint16 keyCode, quint32 modifiers) const
 {
     if (keyCode == 43 && modifiers == command)
         return HotKeyRejection::settings;
@@ -79,7 +77,7 @@ std::optional<HotKeyRejection> BreathHotKey::rejection(quint16 keyCode, quint32 
         return HotKeyRejection::tessel;
     if ((modifiers & requiredModifiers) == 0)
         return HotKeyRejection::modifier;
-    if (!glyph(keyCode))
+    if (!glyph(keyCode, false))
         return HotKeyRejection::unusable;
     return std::nullopt;
 }

@@ -1,13 +1,16 @@
 #include "app/BreathHotKey.h"
-#include "platform/Platform.h"
 
 #include <QPointer>
 
 using platform::HotKeyService;
 using Binding = HotKeyService::Binding;
 
-BreathHotKey::BreathHotKey(QObject *parent)
+BreathHotKey::BreathHotKey(platform::HotKeyService &service, platform::MainQueue &queue,
+                           const platform::KeyboardLayout &layout, QObject *parent)
     : QObject(parent)
+    , service_(service)
+    , queue_(queue)
+    , layout_(layout)
 {
 }
 
@@ -21,21 +24,21 @@ BreathHotKey::~BreathHotKey()
 void BreathHotKey::cancelRetry()
 {
     if (retry_)
-        platform::mainQueue().cancel(*retry_);
+        queue_.cancel(*retry_);
     retry_.reset();
 }
 
 void BreathHotKey::unregisterHotKey()
 {
     if (hotKey_)
-        platform::hotKeys().unregisterHotKey(*hotKey_);
+        service_.unregisterHotKey(*hotKey_);
     hotKey_.reset();
 }
 
 void BreathHotKey::removeHandler()
 {
     if (handler_)
-        platform::hotKeys().removeHandler(*handler_);
+        service_.removeHandler(*handler_);
     handler_.reset();
 }
 
@@ -60,7 +63,7 @@ void BreathHotKey::refusedByDesktop()
 void BreathHotKey::bindingChanged()
 {
     if (hotKey_) {
-        const Binding binding = platform::hotKeys().binding(*hotKey_).binding;
+        const Binding binding = service_.binding(*hotKey_).binding;
         if (binding == Binding::refused) {
             refusedByDesktop();
             return;
@@ -76,7 +79,7 @@ void BreathHotKey::registerHotKey()
     cancelRetry();
     if (hotKey_)
         return;
-    HotKeyService &service = platform::hotKeys();
+    HotKeyService &service = service_;
     // The service may outlive this registration and answer after it is gone.
     const QPointer<BreathHotKey> self(this);
     service.observeBindings([self] {
@@ -95,7 +98,7 @@ void BreathHotKey::registerHotKey()
     // Another application holding the combination will not let go by itself.
     else if (allowRetry_ && result.status != HotKeyService::alreadyRegistered &&
              ++attempts_ <= maxRetries) {
-        retry_ = platform::mainQueue().post(retryDelay, [this] {
+        retry_ = queue_.post(retryDelay, [this] {
             retry_.reset();
             registerHotKey();
         });
@@ -117,7 +120,7 @@ bool BreathHotKey::use(quint16 newKeyCode, quint32 newModifiers, bool retryOnFai
     registerHotKey();
     if (hotKey_) {
         // Taken on, but the answer comes later: a refusal then puts the previous back.
-        if (!retryOnFailure && platform::hotKeys().binding(*hotKey_).binding == Binding::pending)
+        if (!retryOnFailure && service_.binding(*hotKey_).binding == Binding::pending)
             fallback_ = Combination{previousKeyCode, previousModifiers};
         return true;
     }
@@ -159,7 +162,7 @@ void BreathHotKey::registerAtLaunch(quint16 storedKeyCode, quint32 storedModifie
     use(storedKeyCode, storedModifiers, true);
     // Once more when launching is complete, with the combination and retry state use()
     // left; a failure here follows the same retry rule.
-    platform::mainQueue().post(0, [self = QPointer<BreathHotKey>(this)] {
+    queue_.post(0, [self = QPointer<BreathHotKey>(this)] {
         if (!self)
             return;
         self->unregisterHotKey();
@@ -172,7 +175,7 @@ HotKeyService::Status BreathHotKey::hotKeyPressed(const platform::HotKeyEvent *e
 {
     if (!event || !event->identity || *event->identity != identity)
         return HotKeyService::eventNotHandled;
-    platform::mainQueue().post(0, [self = QPointer<BreathHotKey>(this)] {
+    queue_.post(0, [self = QPointer<BreathHotKey>(this)] {
         if (self)
             emit self->pressed();
     });
@@ -181,7 +184,7 @@ HotKeyService::Status BreathHotKey::hotKeyPressed(const platform::HotKeyEvent *e
 
 BreathHotKey::Status BreathHotKey::status() const
 {
-    const HotKeyService &service = platform::hotKeys();
+    const HotKeyService &service = service_;
     if (!service.offersShortcuts())
         return {Standing::unavailable, {}};
     if (hotKey_) {
@@ -202,12 +205,12 @@ BreathHotKey::Status BreathHotKey::status() const
     return {refused_ ? Standing::taken : Standing::released, {}};
 }
 
-QString BreathHotKey::shownLabel(quint16 shownKeyCode, quint32 shownModifiers) const
+QString BreathHotKey::shownLabel(quint16 shownKeyCode, quint32 shownModifiers, bool chinese) const
 {
     const Status now = status();
     if (now.standing == Standing::registered && !now.trigger.isEmpty())
         return now.trigger;
-    return label(shownKeyCode, shownModifiers);
+    return label(shownKeyCode, shownModifiers, chinese);
 }
 
 BreathHotKey::State BreathHotKey::state() const

@@ -3,23 +3,23 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathTask.h"
 #include "platform/MainQueue.h"
-#include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 
 namespace {
 const QString soundOnKey = QStringLiteral("nuvel.soundOn");
 } // namespace
 
-BreathModel::BreathModel(BreathHotKey &hotKey, QObject *parent)
+BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, QObject *parent)
     : QObject(parent)
-    , theme_(ThemeChoice::stored())
-    , skin_(BreathSkin::stored())
-    , languageChoice_(Language::choice())
-    , phaseBegan_(platform::mainQueue().now())
-    , soundOn_(platform::preferences().boolValue(soundOnKey))
-    , rhythm_(BreathRhythm::stored())
-    , rhythmCustom_(RhythmTimes::stored())
-    , minutes_(BreathLength::stored())
+    , services_(services)
+    , theme_(ThemeChoice::stored(services.preferences))
+    , skin_(BreathSkin::stored(services.preferences))
+    , languageChoice_(Language::choice(services.preferences))
+    , phaseBegan_(services.mainQueue.now())
+    , soundOn_(services.preferences.boolValue(soundOnKey))
+    , rhythm_(BreathRhythm::stored(services.preferences))
+    , rhythmCustom_(RhythmTimes::stored(services.preferences))
+    , minutes_(BreathLength::stored(services.preferences))
     , hotKeyCode_(BreathHotKey::defaultKeyCode)
     , hotKeyModifiers_(BreathHotKey::defaultModifiers)
     , hotKey_(hotKey)
@@ -36,8 +36,8 @@ void BreathModel::setTheme(ThemeChoice theme)
     assign(theme_, theme);
     if (changed) {
         // A choice that cannot be saved is not taken: the theme in effect stays.
-        if (!theme_.store())
-            assign(theme_, ThemeChoice::stored());
+        if (!theme_.store(services_.preferences))
+            assign(theme_, ThemeChoice::stored(services_.preferences));
         emit themeChanged();
     }
 }
@@ -46,8 +46,8 @@ void BreathModel::setSkin(BreathSkin skin)
 {
     const bool changed = skin != skin_;
     assign(skin_, skin);
-    if (changed && !skin_.store())
-        assign(skin_, BreathSkin::stored());
+    if (changed && !skin_.store(services_.preferences))
+        assign(skin_, BreathSkin::stored(services_.preferences));
 }
 
 void BreathModel::setLanguageChoice(LanguageChoice choice)
@@ -55,8 +55,8 @@ void BreathModel::setLanguageChoice(LanguageChoice choice)
     const bool changed = choice != languageChoice_;
     assign(languageChoice_, choice);
     if (changed) {
-        if (!Language::setChoice(languageChoice_))
-            assign(languageChoice_, Language::choice());
+        if (!Language::setChoice(services_.preferences, languageChoice_))
+            assign(languageChoice_, Language::choice(services_.preferences));
         emit languageChanged();
         applyLoginStatus(std::nullopt);
     }
@@ -65,16 +65,16 @@ void BreathModel::setLanguageChoice(LanguageChoice choice)
 void BreathModel::setSoundOn(bool on)
 {
     assign(soundOn_, on);
-    if (!platform::preferences().setBool(soundOnKey, soundOn_))
-        assign(soundOn_, platform::preferences().boolValue(soundOnKey));
+    if (!services_.preferences.setBool(soundOnKey, soundOn_))
+        assign(soundOn_, services_.preferences.boolValue(soundOnKey));
 }
 
 void BreathModel::setRhythm(BreathRhythm rhythm)
 {
     const bool changed = rhythm != rhythm_;
     assign(rhythm_, rhythm);
-    if (changed && !rhythm_.store())
-        assign(rhythm_, BreathRhythm::stored());
+    if (changed && !rhythm_.store(services_.preferences))
+        assign(rhythm_, BreathRhythm::stored(services_.preferences));
 }
 
 void BreathModel::setRhythmCustom(const RhythmTimes &times)
@@ -82,8 +82,8 @@ void BreathModel::setRhythmCustom(const RhythmTimes &times)
     const RhythmTimes valid = times.snapped();
     const bool changed = valid != rhythmCustom_;
     assign(rhythmCustom_, valid);
-    if (changed && !rhythmCustom_.store())
-        assign(rhythmCustom_, RhythmTimes::stored());
+    if (changed && !rhythmCustom_.store(services_.preferences))
+        assign(rhythmCustom_, RhythmTimes::stored(services_.preferences));
 }
 
 void BreathModel::setMinutes(int minutes)
@@ -92,8 +92,8 @@ void BreathModel::setMinutes(int minutes)
         return;
     const bool changed = minutes != minutes_;
     assign(minutes_, minutes);
-    if (changed && !BreathLength::store(minutes_))
-        assign(minutes_, BreathLength::stored());
+    if (changed && !BreathLength::store(services_.preferences, minutes_))
+        assign(minutes_, BreathLength::stored(services_.preferences));
 }
 
 void BreathModel::setStep(Step step)
@@ -144,9 +144,14 @@ std::optional<QString> BreathModel::hotKeyMessage() const
     return s(words.zh, words.en);
 }
 
+bool BreathModel::chinese() const
+{
+    return Language::isChinese(languageChoice_, services_.desktop);
+}
+
 QString BreathModel::s(const QString &zh, const QString &en) const
 {
-    return Language::isChinese(languageChoice_) ? zh : en;
+    return chinese() ? zh : en;
 }
 
 const char *toString(BreathModel::Step step)

@@ -4,6 +4,7 @@
 #include "app/BreathRhythm.h"
 #include "app/Language.h"
 #include "app/Skin.h"
+#include "platform/Services.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,24 @@
 
 class BreathHotKey;
 class BreathTask;
+
+// The desktop services a model and its breaths use: the settings it reads and stores, the
+// desktop's languages, the queue its breaths wait on (and whose clock their moments are
+// on), the tones and the login item.
+struct BreathServices {
+    platform::PreferenceStore &preferences;
+    const platform::Desktop &desktop;
+    platform::MainQueue &mainQueue;
+    platform::SoundPlayer &sounds;
+    platform::LoginItems &loginItems;
+};
+
+// A model's share of the program's services.
+inline BreathServices breathServices(const platform::Services &services)
+{
+    return {services.preferences, services.desktop, services.mainQueue, services.sounds,
+            services.loginItems};
+}
 
 // What a breath needs of the floating panel that shows it.
 class BreathStage {
@@ -35,7 +54,7 @@ public:
 
     // Reads the stored settings. The shortcut's registration is the application's; the
     // model follows where it stands, changes it, and answers its presses.
-    explicit BreathModel(BreathHotKey &hotKey, QObject *parent = nullptr);
+    BreathModel(BreathHotKey &hotKey, const BreathServices &services, QObject *parent = nullptr);
     ~BreathModel() override;
 
     ThemeChoice theme() const { return theme_; }
@@ -88,8 +107,14 @@ public:
     bool running() const { return step_ != Step::idle && step_ != Step::done; }
     // The sentence for the last refused shortcut, in the model's language.
     std::optional<QString> hotKeyMessage() const;
+    // Whether the model's language choice means Chinese texts.
+    bool chinese() const;
     // zh when the model's language choice means Chinese, else en.
     QString s(const QString &zh, const QString &en) const;
+    // The desktop the model follows (its languages); views take their appearance from it.
+    const platform::Desktop &desktop() const { return services_.desktop; }
+    // The clock the breath's moments (phaseBegan) are on; views draw by it.
+    const platform::MainQueue &clock() const { return services_.mainQueue; }
 
     // Starts a new breath, cancelling any earlier one.
     void start();
@@ -143,6 +168,7 @@ private:
     struct UnconfirmedShortcut;
     void storeShortcut(const UnconfirmedShortcut &change);
 
+    BreathServices services_;
     ThemeChoice theme_;
     BreathSkin skin_;
     LanguageChoice languageChoice_;

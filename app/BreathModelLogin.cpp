@@ -1,10 +1,9 @@
 #include "app/BreathModel.h"
 #include "platform/LoginItems.h"
-#include "platform/Platform.h"
 
 void BreathModel::setLaunchAtLogin(bool on)
 {
-    auto &items = platform::loginItems();
+    auto &items = services_.loginItems;
     const bool changed = on ? items.registerApp() : items.unregisterApp();
     std::optional<QString> failure;
     if (!changed) {
@@ -21,7 +20,7 @@ void BreathModel::setLaunchAtLogin(bool on)
 void BreathModel::applyLoginStatus(std::optional<QString> failure)
 {
     using Status = platform::LoginItems::Status;
-    switch (platform::loginItems().status()) {
+    switch (services_.loginItems.status()) {
     case Status::enabled:
         setLaunchAtLoginOn(true);
         setLaunchAtLoginMessage(std::nullopt);

@@ -1,6 +1,5 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
-#include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 
 #include <limits>
@@ -12,7 +11,7 @@ const QString hotKeyModifiersKey = QStringLiteral("nuvel.hotKeyModifiers");
 
 void BreathModel::loadStoredShortcut()
 {
-    const auto &store = platform::preferences();
+    const auto &store = services_.preferences;
     if (!store.contains(hotKeyCodeKey))
         return;
     const std::optional<qint64> code = store.intValue(hotKeyCodeKey);
@@ -25,7 +24,7 @@ void BreathModel::loadStoredShortcut()
         return;
     if (!modifiers || *modifiers < 0 || *modifiers > std::numeric_limits<quint32>::max())
         return;
-    if (BreathHotKey::rejection(quint16(*code), quint32(*modifiers)))
+    if (hotKey_.rejection(quint16(*code), quint32(*modifiers)))
         return;
     setHotKeyCode(quint16(*code));
     setHotKeyModifiers(quint32(*modifiers));
@@ -33,7 +32,7 @@ void BreathModel::loadStoredShortcut()
 
 bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
 {
-    if (const auto refused = BreathHotKey::rejection(keyCode, modifiers)) {
+    if (const auto refused = hotKey_.rejection(keyCode, modifiers)) {
         setHotKeyRejection(refused);
         return false;
     }
@@ -58,7 +57,7 @@ bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
 
 void BreathModel::storeShortcut(const UnconfirmedShortcut &change)
 {
-    auto &store = platform::preferences();
+    auto &store = services_.preferences;
     const std::optional<qint64> storedCode = store.intValue(hotKeyCodeKey);
     if (store.setInt(hotKeyCodeKey, change.keyCode)) {
         if (store.setInt(hotKeyModifiersKey, change.modifiers))

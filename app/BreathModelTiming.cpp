@@ -5,7 +5,7 @@ void BreathModel::start()
 {
     if (task_)
         task_->cancel();
-    task_ = std::make_unique<BreathTask>(*this);
+    task_ = std::make_unique<BreathTask>(*this, services_.mainQueue, services_.sounds);
     task_->begin();
 }
 

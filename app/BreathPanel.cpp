@@ -6,7 +6,6 @@
 #include "platform/Appearance.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyMonitors.h"
-#include "platform/Platform.h"
 #include "platform/WindowFunctions.h"
 #include "platform/Workspaces.h"
 
@@ -58,9 +57,11 @@ QScreen *screenUnderPointer()
 
 } // namespace
 
-BreathPanelController::BreathPanelController(BreathModel &model, QObject *parent)
+BreathPanelController::BreathPanelController(BreathModel &model, platform::KeyMonitors &keys,
+                                             QObject *parent)
     : QObject(parent)
     , model_(model)
+    , keys_(keys)
 {
 }
 
@@ -74,8 +75,8 @@ QWidget *BreathPanelController::ensurePanel()
     if (panel_)
         return panel_;
     auto *window = new BreathPanelWindow([this] { model_.halt(); });
-    window->setWindowTitle(Language::s(Language::productTitleZh, Language::productTitleEn));
-    platform::setAppearance(window, model_.theme().appearance());
+    window->setWindowTitle(model_.s(Language::productTitleZh, Language::productTitleEn));
+    platform::setAppearance(window, model_.theme().appearance(), model_.desktop());
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new BreathView(model_, window));
@@ -90,7 +91,7 @@ QWidget *BreathPanelController::ensurePanel()
 void BreathPanelController::present(double height)
 {
     QWidget *panel = ensurePanel();
-    panel->setWindowTitle(Language::s(Language::productTitleZh, Language::productTitleEn));
+    panel->setWindowTitle(model_.s(Language::productTitleZh, Language::productTitleEn));
     panel->setFixedSize(width, int(std::lround(height)));
     if (!panel->isVisible()) {
         const QRect area = screenUnderPointer()->availableGeometry();
@@ -116,7 +117,7 @@ void BreathPanelController::hide()
 
 void BreathPanelController::installEscape()
 {
-    platform::keyMonitors().add([this](const platform::KeyPress &press) {
+    keys_.add([this](const platform::KeyPress &press) {
         if (press.keyCode != platform::keycodes::escape || !panel_ ||
             QApplication::activeWindow() != panel_)
             return false;

@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
+class KeyMonitors;
+}
+
 // Owns the floating panel that shows a breath: made on the first breath and kept while
 // the controller lives, hidden between breaths. It stays above other windows, on
 // every workspace, and can be dragged by its background.
@@ -14,7 +18,9 @@ class BreathPanelController final : public QObject, public BreathStage {
 public:
     static constexpr int width = 320;
 
-    explicit BreathPanelController(BreathModel &model, QObject *parent = nullptr);
+    // Esc reaches it through `keys`.
+    BreathPanelController(BreathModel &model, platform::KeyMonitors &keys,
+                          QObject *parent = nullptr);
     // The panel goes with its controller, before the model it shows.
     ~BreathPanelController() override;
 
@@ -35,5 +41,6 @@ private:
     QWidget *ensurePanel();
 
     BreathModel &model_;
+    platform::KeyMonitors &keys_;
     QPointer<QWidget> panel_;
 };

@@ -1,6 +1,5 @@
 #include "app/BreathRhythm.h"
 
-#include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 
 #include <QRegularExpression>
@@ -95,17 +94,17 @@ QString RhythmTimes::storedForm() const
     return parts.join(QLatin1Char(','));
 }
 
-RhythmTimes RhythmTimes::stored()
+RhythmTimes RhythmTimes::stored(const platform::PreferenceStore &store)
 {
-    const auto text = platform::preferences().textValue(customKey);
+    const auto text = store.textValue(customKey);
     return text ? fromStoredForm(*text).value_or(RhythmTimes{}) : RhythmTimes{};
 }
 
-bool RhythmTimes::store() const
+bool RhythmTimes::store(platform::PreferenceStore &store) const
 {
     if (*this == RhythmTimes{})
-        return platform::preferences().remove(customKey);
-    return platform::preferences().setText(customKey, storedForm());
+        return store.remove(customKey);
+    return store.setText(customKey, storedForm());
 }
 
 std::optional<BreathRhythm> BreathRhythm::fromStoredForm(const QString &text)
@@ -132,17 +131,17 @@ RhythmTimes BreathRhythm::times(const RhythmTimes &customTimes) const
     return value_ == custom ? customTimes : entry(*this).times;
 }
 
-BreathRhythm BreathRhythm::stored()
+BreathRhythm BreathRhythm::stored(const platform::PreferenceStore &store)
 {
-    const auto text = platform::preferences().textValue(rhythmKey);
+    const auto text = store.textValue(rhythmKey);
     return text ? fromStoredForm(*text).value_or(BreathRhythm(calm)) : BreathRhythm(calm);
 }
 
-bool BreathRhythm::store() const
+bool BreathRhythm::store(platform::PreferenceStore &store) const
 {
     if (value_ == calm)
-        return platform::preferences().remove(rhythmKey);
-    return platform::preferences().setText(rhythmKey, storedForm());
+        return store.remove(rhythmKey);
+    return store.setText(rhythmKey, storedForm());
 }
 
 namespace BreathLength {
@@ -152,18 +151,18 @@ bool isOffered(int minutes)
     return std::find(allMinutes.begin(), allMinutes.end(), minutes) != allMinutes.end();
 }
 
-int stored()
+int stored(const platform::PreferenceStore &store)
 {
-    const auto minutes = platform::preferences().intValue(minutesKey);
+    const auto minutes = store.intValue(minutesKey);
     const bool offered = minutes && *minutes > 0 && *minutes <= 60 && isOffered(int(*minutes));
     return offered ? int(*minutes) : defaultMinutes;
 }
 
-bool store(int minutes)
+bool store(platform::PreferenceStore &store, int minutes)
 {
     if (minutes == defaultMinutes)
-        return platform::preferences().remove(minutesKey);
-    return platform::preferences().setInt(minutesKey, minutes);
+        return store.remove(minutesKey);
+    return store.setInt(minutesKey, minutes);
 }
 
 int cycles(int minutes, const RhythmTimes &times)

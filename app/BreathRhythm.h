@@ -4,6 +4,10 @@
 #include <array>
 #include <optional>
 
+namespace platform {
+class PreferenceStore;
+}
+
 // How long each phase of one breathing cycle lasts, in seconds: inhale, hold with the
 // lungs full, exhale, hold with them empty. A hold of 0 is no hold. Every length is a
 // whole number of half seconds: the inhale and the exhale from 1 to 20, the holds from 0
@@ -34,9 +38,9 @@ struct RhythmTimes {
     QString storedForm() const;
 
     // The stored custom rhythm, read afresh; the default when absent or malformed.
-    static RhythmTimes stored();
+    static RhythmTimes stored(const platform::PreferenceStore &store);
     // False when it could not be saved (the stored rhythm is then unchanged).
-    bool store() const;
+    bool store(platform::PreferenceStore &store) const;
 };
 
 // The rhythm a breath follows. Stored under "nuvel.rhythm" as "box", "478", "coherent" or
@@ -63,9 +67,9 @@ public:
     RhythmTimes times(const RhythmTimes &customTimes) const;
 
     // The stored rhythm, read afresh; calm when absent or unrecognised.
-    static BreathRhythm stored();
+    static BreathRhythm stored(const platform::PreferenceStore &store);
     // False when it could not be saved (the stored rhythm is then unchanged).
-    bool store() const;
+    bool store(platform::PreferenceStore &store) const;
 
 private:
     Value value_;
@@ -80,9 +84,9 @@ inline constexpr std::array<int, 4> allMinutes = {1, 3, 5, 10};
 
 bool isOffered(int minutes);
 // The stored length, read afresh; 1 when absent or not one of the offered lengths.
-int stored();
+int stored(const platform::PreferenceStore &store);
 // False when it could not be saved (the stored length is then unchanged).
-bool store(int minutes);
+bool store(platform::PreferenceStore &store, int minutes);
 
 // How many whole cycles of `times` fit in `minutes`; at least one.
 int cycles(int minutes, const RhythmTimes &times);

@@ -1,7 +1,6 @@
 #include "app/BreathTask.h"
 
 #include "app/BreathModel.h"
-#include "platform/Platform.h"
 #include "platform/SoundPlayer.h"
 
 #include <QLoggingCategory>
@@ -17,8 +16,11 @@ using Step = BreathModel::Step;
 
 } // namespace
 
-BreathTask::BreathTask(BreathModel &model)
+BreathTask::BreathTask(BreathModel &model, platform::MainQueue &queue,
+                       platform::SoundPlayer &sounds)
     : model_(model)
+    , queue_(queue)
+    , sounds_(sounds)
 {
     const RhythmTimes times = model.rhythmTimes();
     const double inhaled = times.inhale;
@@ -48,7 +50,7 @@ void BreathTask::cancel()
 {
     cancelled_ = true;
     if (pending_) {
-        platform::mainQueue().cancel(*pending_);
+        queue_.cancel(*pending_);
         pending_.reset();
         end();
     }
@@ -58,13 +60,13 @@ void BreathTask::waitUntil(double offset, void (BreathTask::*next)())
 {
     // Reckoned from the breath's start, not from when this callback ran, so a late turn
     // of the loop delays one phase change and none after it.
-    const double remaining = started_ + offset - platform::mainQueue().monotonicNow();
+    const double remaining = started_ + offset - queue_.monotonicNow();
     schedule(std::max(0.0, remaining), next);
 }
 
 void BreathTask::schedule(double seconds, void (BreathTask::*next)())
 {
-    pending_ = platform::mainQueue().post(seconds, [this, next] {
+    pending_ = queue_.post(seconds, [this, next] {
         pending_.reset();
         if (cancelled_)
             return end();
@@ -75,7 +77,7 @@ void BreathTask::schedule(double seconds, void (BreathTask::*next)())
 void BreathTask::run()
 {
     model_.stage().present(panelHeight);
-    started_ = platform::mainQueue().monotonicNow();
+    started_ = queue_.monotonicNow();
     cycle_ = 0;
     phase_ = 0;
     if (cancelled_)
@@ -86,7 +88,7 @@ void BreathTask::run()
 void BreathTask::beginPhase()
 {
     const Phase &phase = phases_[phase_];
-    model_.setPhaseBegan(platform::mainQueue().now());
+    model_.setPhaseBegan(queue_.now());
     model_.setPhaseDuration(phase.seconds);
     model_.setStep(phase.step);
     logPhase(toString(phase.step));
@@ -128,11 +130,10 @@ void BreathTask::linger()
 void BreathTask::playTone(const char *name)
 {
     if (model_.soundOn())
-        platform::sounds().play(QString::fromLatin1(name), toneVolume);
+        sounds_.play(QString::fromLatin1(name), toneVolume);
 }
 
 void BreathTask::logPhase(const char *phase) const
 {
-    qCDebug(breathTiming, "%s %.3f ms", phase,
-            (platform::mainQueue().monotonicNow() - started_) * 1000.0);
+    qCDebug(breathTiming, "%s %.3f ms", phase, (queue_.monotonicNow() - started_) * 1000.0);
 }

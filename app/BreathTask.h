@@ -6,6 +6,10 @@
 #include <array>
 #include <optional>
 
+namespace platform {
+class SoundPlayer;
+}
+
 // One breath: as many whole cycles of the model's rhythm as fit in its length (at least
 // one; with the defaults six cycles of a 4 s inhale and a 6 s exhale), then 1.2 s on the
 // finished screen. A cycle is an inhale, a hold, an exhale and a hold; a hold of no
@@ -20,7 +24,8 @@ public:
     static constexpr double panelHeight = 360;
     static constexpr float toneVolume = 0.3f;
 
-    explicit BreathTask(BreathModel &model);
+    // Waits on `queue` and plays its tones on `sounds`.
+    BreathTask(BreathModel &model, platform::MainQueue &queue, platform::SoundPlayer &sounds);
     ~BreathTask();
     BreathTask(const BreathTask &) = delete;
     BreathTask &operator=(const BreathTask &) = delete;
@@ -56,6 +61,8 @@ private:
     void schedule(double seconds, void (BreathTask::*next)());
 
     BreathModel &model_;
+    platform::MainQueue &queue_;
+    platform::SoundPlayer &sounds_;
     std::array<Phase, 4> phases_;
     double cycleSeconds_;
     int cycles_;

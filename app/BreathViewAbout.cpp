@@ -7,7 +7,6 @@
 #include "app/UpdateCheck.h"
 #include "app/UpdateCheckControls.h"
 #include "platform/Desktop.h"
-#include "platform/Platform.h"
 #include "platform/TextStyles.h"
 
 #include <QLabel>
@@ -33,9 +32,9 @@ QLabel *centredLabel(QWidget *parent, const char *name, platform::TextStyle styl
 
 const QString AboutPage::makerNotice = QStringLiteral("Made by the Nuvel project");
 
-QString AboutPage::version()
+QString AboutPage::version() const
 {
-    return platform::desktop().versionText().value_or(QStringLiteral("0.1.0"));
+    return model_.desktop().versionText().value_or(QStringLiteral("0.1.0"));
 }
 
 QStringList AboutPage::paragraphs(bool chinese)
@@ -68,14 +67,14 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
 {
     using platform::Foreground;
     using platform::TextStyle;
-    const bool chinese = Language::isChinese(model_.languageChoice());
+    const bool chinese = model_.chinese();
 
-    mark_ = new BreathMark(model_.skin(), markSide, this);
+    mark_ = new BreathMark(model_.clock(), model_.skin(), markSide, this);
     name_ = centredLabel(this, "name", TextStyle::title2, Foreground::primary);
     version_ = centredLabel(this, "version", TextStyle::callout, Foreground::secondary);
     updates_ = new UpdateControls(chinese, updates, this);
     tagline_ = centredLabel(this, "tagline", TextStyle::subheadline, Foreground::secondary);
-    prose_ = new RisingLines(paragraphs(chinese), this);
+    prose_ = new RisingLines(model_.clock(), paragraphs(chinese), this);
     notice_ = centredLabel(this, "notice", TextStyle::callout, Foreground::secondary);
     notice_->setText(makerNotice);
 
@@ -104,7 +103,7 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
 
 void AboutPage::refresh()
 {
-    const bool chinese = Language::isChinese(model_.languageChoice());
+    const bool chinese = model_.chinese();
     mark_->setSkin(model_.skin());
     mark_->setRhythm(model_.rhythmTimes());
     name_->setText(model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));

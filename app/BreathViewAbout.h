@@ -19,7 +19,7 @@ public:
     AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent = nullptr);
 
     // The running version, "0.1.0" when the build does not say.
-    static QString version();
+    QString version() const;
     // The three paragraphs of the rising prose, in Chinese or in English.
     static QStringList paragraphs(bool chinese);
     // The same line in both languages.

@@ -4,15 +4,16 @@
 #include "app/BreathViewSphereRaster.h"
 #include "platform/FrameClock.h"
 #include "platform/MainQueue.h"
-#include "platform/Platform.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-BreathMark::BreathMark(BreathSkin skin, double side, QWidget *parent)
+BreathMark::BreathMark(const platform::MainQueue &queue, BreathSkin skin, double side,
+                       QWidget *parent)
     : QWidget(parent)
+    , queue_(queue)
     , skin_(skin)
     , side_(side)
     , clock_(new platform::FrameClock(this, [this] { update(); }))
@@ -93,7 +94,7 @@ void BreathMark::cutToCircle(QImage &image)
 void BreathMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const double now = platform::mainQueue().now();
+    const double now = queue_.now();
     // Drawn at the pixel scale of what is painted on (a screen at any ratio, or an image
     // of one), never at an assumed ratio: the frame must fill the widget's square.
     const double scale = sphereraster::uprightScale(painter);

@@ -7,7 +7,8 @@
 
 namespace platform {
 class FrameClock;
-}
+class MainQueue;
+} // namespace platform
 
 // The program's living emblem: the breath sphere without a word, breathing the chosen
 // rhythm on the absolute clock (with the default rhythm a ten-second cycle, four seconds
@@ -16,7 +17,9 @@ class FrameClock;
 class BreathMark final : public QWidget {
     Q_OBJECT
 public:
-    BreathMark(BreathSkin skin, double side, QWidget *parent = nullptr);
+    // Draws each frame at the moment `queue`'s clock gives.
+    BreathMark(const platform::MainQueue &queue, BreathSkin skin, double side,
+               QWidget *parent = nullptr);
 
     void setSkin(BreathSkin skin);
     BreathSkin skin() const { return skin_; }
@@ -38,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const platform::MainQueue &queue_;
     BreathSkin skin_;
     double side_;
     RhythmTimes rhythm_;

@@ -13,7 +13,8 @@ class QPainter;
 
 namespace platform {
 class FrameClock;
-}
+class MainQueue;
+} // namespace platform
 
 // The figure at the centre of a breath: a soft glow in a cloud of 320 particles that
 // swells on the inhale and sinks back on the exhale. A pure function of these five values
@@ -109,7 +110,8 @@ class BreathSphereView final : public QWidget {
 public:
     static constexpr int overhang = 8;
 
-    explicit BreathSphereView(QWidget *parent = nullptr);
+    // Draws each frame at the moment `queue`'s clock gives.
+    explicit BreathSphereView(const platform::MainQueue &queue, QWidget *parent = nullptr);
 
     void setSphere(const BreathSphere &sphere);
     const BreathSphere &sphere() const { return sphere_; }
@@ -124,6 +126,7 @@ private:
     // Asks for the next frame: only the pixels it or the last one drew are painted again.
     void tick();
 
+    const platform::MainQueue &queue_;
     BreathSphere sphere_;
     platform::FrameClock *clock_;
     // The frame to paint next, and how far from the centre it and the last painted one

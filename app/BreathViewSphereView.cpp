@@ -2,7 +2,6 @@
 #include "app/BreathViewSphereWord.h"
 #include "platform/FrameClock.h"
 #include "platform/MainQueue.h"
-#include "platform/Platform.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -20,8 +19,9 @@ QAccessibleInterface *sphereAccessible(const QString &className, QObject *object
 
 } // namespace
 
-BreathSphereView::BreathSphereView(QWidget *parent)
+BreathSphereView::BreathSphereView(const platform::MainQueue &queue, QWidget *parent)
     : QWidget(parent)
+    , queue_(queue)
     , clock_(new platform::FrameClock(this, [this] { tick(); }))
 {
     const int side = int(BreathSphere::side) + 2 * overhang;
@@ -52,7 +52,7 @@ void BreathSphereView::prepare(double now)
 
 void BreathSphereView::tick()
 {
-    prepare(platform::mainQueue().now());
+    prepare(queue_.now());
     // What the last frame drew and this one draws lie in one circle about the centre,
     // and the word in its box. The circle is covered by bands: its corners stay as
     // they are. One point more covers antialiasing and the rounding to whole points.
@@ -75,7 +75,7 @@ void BreathSphereView::tick()
 void BreathSphereView::paintEvent(QPaintEvent *)
 {
     if (!prepared_)
-        prepare(platform::mainQueue().now());
+        prepare(queue_.now());
     prepared_ = false;
     paintedReach_ = frameReach_;
     QPainter painter(this);

@@ -1,7 +1,6 @@
 #include "app/Language.h"
 
 #include "platform/Desktop.h"
-#include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 
 namespace {
@@ -10,19 +9,21 @@ const QString languageKey = QStringLiteral("nuvel.language");
 const QString themeKey = QStringLiteral("nuvel.theme");
 
 // Reads a stored choice; system when the key is absent or holds anything else.
-template <class Choice> Choice storedChoice(const QString &key)
+template <class Choice>
+Choice storedChoice(const platform::PreferenceStore &store, const QString &key)
 {
-    const auto text = platform::preferences().textValue(key);
+    const auto text = store.textValue(key);
     if (!text)
         return Choice::system;
     return Choice::fromStoredForm(*text).value_or(Choice::system);
 }
 
-template <class Choice> bool storeChoice(const QString &key, Choice choice)
+template <class Choice>
+bool storeChoice(platform::PreferenceStore &store, const QString &key, Choice choice)
 {
     if (choice == Choice::system)
-        return platform::preferences().remove(key);
-    return platform::preferences().setText(key, choice.storedForm());
+        return store.remove(key);
+    return store.setText(key, choice.storedForm());
 }
 
 } // namespace
@@ -75,14 +76,14 @@ QString ThemeChoice::storedForm() const
     return QStringLiteral("system");
 }
 
-ThemeChoice ThemeChoice::stored()
+ThemeChoice ThemeChoice::stored(const platform::PreferenceStore &store)
 {
-    return storedChoice<ThemeChoice>(themeKey);
+    return storedChoice<ThemeChoice>(store, themeKey);
 }
 
-bool ThemeChoice::store() const
+bool ThemeChoice::store(platform::PreferenceStore &store) const
 {
-    return storeChoice(themeKey, *this);
+    return storeChoice(store, themeKey, *this);
 }
 
 platform::Appearance ThemeChoice::appearance() const
@@ -100,17 +101,17 @@ platform::Appearance ThemeChoice::appearance() const
 
 namespace Language {
 
-LanguageChoice choice()
+LanguageChoice choice(const platform::PreferenceStore &store)
 {
-    return storedChoice<LanguageChoice>(languageKey);
+    return storedChoice<LanguageChoice>(store, languageKey);
 }
 
-bool setChoice(LanguageChoice choice)
+bool setChoice(platform::PreferenceStore &store, LanguageChoice choice)
 {
-    return storeChoice(languageKey, choice);
+    return storeChoice(store, languageKey, choice);
 }
 
-bool isChinese(LanguageChoice choice)
+bool isChinese(LanguageChoice choice, const platform::Desktop &desktop)
 {
     switch (choice) {
     case LanguageChoice::zh:
@@ -120,13 +121,8 @@ bool isChinese(LanguageChoice choice)
     case LanguageChoice::system:
         break;
     }
-    const QStringList preferred = platform::desktop().preferredLanguages();
+    const QStringList preferred = desktop.preferredLanguages();
     return !preferred.isEmpty() && preferred.constFirst().startsWith(u"zh");
-}
-
-QString s(const QString &zh, const QString &en)
-{
-    return isChinese(choice()) ? zh : en;
 }
 
 } // namespace Language

@@ -6,6 +6,11 @@
 #include <array>
 #include <optional>
 
+namespace platform {
+class Desktop;
+class PreferenceStore;
+} // namespace platform
+
 // Which language the texts are in: the desktop's, or Chinese or English whatever it is.
 // Stored under "nuvel.language" as "zh" or "en"; system removes the key.
 class LanguageChoice {
@@ -46,9 +51,9 @@ public:
     QString storedForm() const;
 
     // The stored theme, read afresh at every call; system when absent or unrecognised.
-    static ThemeChoice stored();
+    static ThemeChoice stored(const platform::PreferenceStore &store);
     // False when it could not be saved (the stored theme is then unchanged).
-    bool store() const;
+    bool store(platform::PreferenceStore &store) const;
     // How a window of this theme looks.
     platform::Appearance appearance() const;
 
@@ -56,7 +61,7 @@ private:
     Value value_;
 };
 
-// The language rule and the texts that depend on it, for code without a model at hand.
+// The language rule and the stored language choice.
 namespace Language {
 
 // The settings window's identifier (its object name), whatever its title.
@@ -66,16 +71,13 @@ inline const QString settingsTitleEn = QStringLiteral("Nuvel Settings");
 inline const QString productTitleZh = QStringLiteral("澄息");
 inline const QString productTitleEn = QStringLiteral("Nuvel");
 
-// The stored choice, read afresh at every access; setting it stores it.
-LanguageChoice choice();
-// False when it could not be saved (the stored choice is then unchanged).
-bool setChoice(LanguageChoice choice);
+// The stored choice, read afresh at every access.
+LanguageChoice choice(const platform::PreferenceStore &store);
+// Stores the choice; false when it could not be saved (the stored choice is then unchanged).
+bool setChoice(platform::PreferenceStore &store, LanguageChoice choice);
 
 // True when the texts of this choice are Chinese: zh always, en never, and system
 // exactly when the desktop's first preferred language starts with "zh".
-bool isChinese(LanguageChoice choice);
-
-// zh when the stored choice means Chinese, else en.
-QString s(const QString &zh, const QString &en);
+bool isChinese(LanguageChoice choice, const platform::Desktop &desktop);
 
 } // namespace Language

@@ -157,7 +157,7 @@ void MenuView::refresh()
     shortcutHint_->setVisible(model_.hotKey().status().standing ==
                               BreathHotKey::Standing::registered);
     const QString shortcut =
-        model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers());
+        model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers(), model_.chinese());
     shortcutHint_->setText(
         model_.s(shortcut + QStringLiteral(" 开始"), shortcut + QStringLiteral(" start")));
     shortcutHint_->setToolTip(
@@ -200,7 +200,7 @@ void MenuView::changeEvent(QEvent *event)
 void MenuView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::setAppearance(window(), model_.theme().appearance());
+    platform::setAppearance(window(), model_.theme().appearance(), model_.desktop());
 }
 
 void MenuView::openSettings()

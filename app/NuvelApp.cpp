@@ -13,7 +13,7 @@
 #include "platform/Appearance.h"
 #include "platform/BuildInfo.h"
 #include "platform/MainQueue.h"
-#include "platform/Platform.h"
+#include "platform/Services.h"
 #include "platform/WindowFunctions.h"
 
 #include <QApplication>
@@ -22,11 +22,12 @@
 #include <QWidget>
 
 AppDelegate::AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel,
-                         UpdateCenter &updates)
+                         UpdateCenter &updates, platform::MainQueue &queue)
     : model_(model)
     , hotKey_(hotKey)
     , panel_(panel)
     , updates_(updates)
+    , queue_(queue)
 {
 }
 
@@ -40,7 +41,7 @@ void AppDelegate::applicationDidFinishLaunching()
     QApplication::setQuitOnLastWindowClosed(false);
     panel_.installEscape();
     // A silent check: a failure shows nothing.
-    platform::mainQueue().post(0, [updates = QPointer<UpdateCenter>(&updates_)] {
+    queue_.post(0, [updates = QPointer<UpdateCenter>(&updates_)] {
         if (updates)
             updates->check(false);
     });
@@ -53,12 +54,15 @@ void AppDelegate::applicationWillTerminate()
     hotKey_.unregisterAll();
 }
 
-NuvelApp::NuvelApp(UpdateLookup::Endpoint updateFeed, QObject *parent)
+NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint updateFeed,
+                   QObject *parent)
     : QObject(parent)
-    , model_(hotKey_)
-    , panel_(model_)
-    , updates_(std::move(updateFeed), platform::https(), platform::browser())
-    , delegate_(model_, hotKey_, panel_, updates_)
+    , keyMonitors_(services.keyMonitors)
+    , hotKey_(services.hotKeys, services.mainQueue, services.keyboardLayout)
+    , model_(hotKey_, breathServices(services))
+    , panel_(model_, services.keyMonitors)
+    , updates_(std::move(updateFeed), services.https, services.browser, services.desktop)
+    , delegate_(model_, hotKey_, panel_, updates_, services.mainQueue)
     , tray_(
           new platform::TrayItem(QString::fromUtf8(platform::build::appId), trayIconSizes(), this))
     , observer_(new BreathModelObserver(model_, this, [this] { refreshTray(); }))
@@ -96,7 +100,7 @@ void NuvelApp::restyleWindows()
     for (QWidget *window :
          {panel_.panel(), static_cast<QWidget *>(menuWindow_.data()), settingsWindow_.data()}) {
         if (window)
-            platform::setAppearance(window, appearance);
+            platform::setAppearance(window, appearance, model_.desktop());
     }
 }
 
@@ -180,7 +184,7 @@ QWidget *NuvelApp::makeSettingsWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     // The window takes the content's fixed size: 440 × 640, not resizable.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new SettingsView(model_, updates_, window));
+    layout->addWidget(new SettingsView(model_, updates_, keyMonitors_, window));
     return window;
 }
 
@@ -189,7 +193,8 @@ MenuWindow &NuvelApp::menuWindow()
     if (!menuWindow_) {
         auto *content =
             new MenuView(model_, updates_, [this](const QString &id) { openWindow(id); });
-        menuWindow_ = new MenuWindow(content, platform::TrayItem::available());
+        menuWindow_ = new MenuWindow(content, platform::TrayItem::available(),
+                                     model_.s(Language::productTitleZh, Language::productTitleEn));
     }
     return *menuWindow_;
 }

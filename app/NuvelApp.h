@@ -17,15 +17,21 @@ class BreathModelObserver;
 class MenuWindow;
 class QWidget;
 
+namespace platform {
+class KeyMonitors;
+class MainQueue;
+struct Services;
+} // namespace platform
+
 // The steps of launching and quitting, which NuvelApp runs in this order.
 class AppDelegate {
 public:
     AppDelegate(BreathModel &model, BreathHotKey &hotKey, BreathPanelController &panel,
-                UpdateCenter &updates);
+                UpdateCenter &updates, platform::MainQueue &queue);
 
     // Nuvel keeps running with no window open: it lives in the tray.
     void applicationWillFinishLaunching();
-    // Installs the panel's Esc handling, posts the silent update check to the main queue
+    // Installs the panel's Esc handling, posts the silent update check to the queue
     // and registers the global shortcut.
     void applicationDidFinishLaunching();
     // Releases the global shortcut.
@@ -36,6 +42,7 @@ private:
     BreathHotKey &hotKey_;
     BreathPanelController &panel_;
     UpdateCenter &updates_;
+    platform::MainQueue &queue_;
 };
 
 // The program: it makes and owns the shortcut's registration, the model, the breath's
@@ -45,8 +52,10 @@ private:
 class NuvelApp final : public QObject {
     Q_OBJECT
 public:
-    // The update checks ask updateFeed: the program passes UpdateLookup::published().
-    explicit NuvelApp(UpdateLookup::Endpoint updateFeed, QObject *parent = nullptr);
+    // Hands each piece the services it uses; they outlive the application object. The
+    // update checks ask updateFeed: the program passes UpdateLookup::published().
+    NuvelApp(const platform::Services &services, UpdateLookup::Endpoint updateFeed,
+             QObject *parent = nullptr);
     // Closes the windows it made, then ends the panel, the model and the registration.
     ~NuvelApp() override;
 
@@ -85,6 +94,7 @@ private:
     void nameTrayWindow();
     QWidget *makeSettingsWindow();
 
+    platform::KeyMonitors &keyMonitors_;
     BreathHotKey hotKey_;
     BreathModel model_;
     BreathPanelController panel_;

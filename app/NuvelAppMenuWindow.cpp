@@ -1,6 +1,5 @@
 #include "app/NuvelAppMenuWindow.h"
 
-#include "app/Language.h"
 #include "platform/WindowFunctions.h"
 
 #include <QCursor>
@@ -13,13 +12,13 @@ namespace {
 constexpr int gap = 4;
 } // namespace
 
-MenuWindow::MenuWindow(QWidget *content, bool besideTray)
+MenuWindow::MenuWindow(QWidget *content, bool besideTray, const QString &title)
     : QWidget(nullptr, besideTray ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                   : Qt::Window)
     , besideTray_(besideTray)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(Language::s(Language::productTitleZh, Language::productTitleEn));
+    setWindowTitle(title);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

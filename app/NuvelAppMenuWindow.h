@@ -12,7 +12,7 @@ public:
     // How long after going away on its own a click on the tray item leaves it hidden.
     static constexpr qint64 reopenGuardMs = 300;
 
-    MenuWindow(QWidget *content, bool besideTray);
+    MenuWindow(QWidget *content, bool besideTray, const QString &title);
 
     // Shows the window next to `anchor` (the tray item's rectangle, in screen
     // coordinates; empty when unknown), kept inside that screen's free area.

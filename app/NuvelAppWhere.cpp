@@ -2,8 +2,6 @@
 
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
-#include "platform/HotKeyService.h"
-#include "platform/Platform.h"
 
 QString whereNuvelIs(const BreathModel &model, bool inTray)
 {
@@ -12,9 +10,9 @@ QString whereNuvelIs(const BreathModel &model, bool inTray)
                                  : model.s(QStringLiteral("澄息在它的窗口里运行"),
                                            QStringLiteral("Nuvel is running in its window"));
     const QString shortcut =
-        BreathHotKey::label(quint16(model.hotKeyCode()), model.hotKeyModifiers());
+        model.hotKey().label(quint16(model.hotKeyCode()), model.hotKeyModifiers(), model.chinese());
     QString how;
-    if (!platform::hotKeys().offersShortcuts()) {
+    if (model.hotKey().status().standing == BreathHotKey::Standing::unavailable) {
         how = model.s(QStringLiteral("在桌面的键盘设置里把 nuvel --breathe 设为快捷键"),
                       QStringLiteral("bind nuvel --breathe to a key in your desktop's "
                                      "keyboard settings to breathe"));

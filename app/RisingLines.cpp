@@ -3,24 +3,15 @@
 #include "app/RisingLinesText.h"
 #include "platform/FrameClock.h"
 #include "platform/MainQueue.h"
-#include "platform/Platform.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
-namespace {
-
-double now()
-{
-    return platform::mainQueue().now();
-}
-
-} // namespace
-
-RisingLines::RisingLines(QStringList paragraphs, QWidget *parent)
+RisingLines::RisingLines(const platform::MainQueue &queue, QStringList paragraphs, QWidget *parent)
     : QWidget(parent)
+    , queue_(queue)
     , paragraphs_(std::move(paragraphs))
     , clock_(new platform::FrameClock(this, [this] { update(); }))
 {
@@ -98,7 +89,7 @@ void RisingLines::paintEvent(QPaintEvent *)
 
     const double gap = period();
     // Whole device pixels keep the glyphs crisp as the column moves.
-    const double shift = std::round(motion_.shownOffset(now(), gap) * ratio) / ratio;
+    const double shift = std::round(motion_.shownOffset(queue_.now(), gap) * ratio) / ratio;
     QPainter layer(&layer_);
     layer.drawPixmap(QPointF(0, shift), columnImage_);
     layer.drawPixmap(QPointF(0, shift + gap), columnImage_);
@@ -125,7 +116,7 @@ void RisingLines::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Every time the view comes on screen the prose starts again from the top.
-    motion_.start(now());
+    motion_.start(queue_.now());
     pressed_ = false;
     dragging_ = false;
 }
@@ -155,7 +146,7 @@ void RisingLines::mouseMoveEvent(QMouseEvent *event)
         if (!dragging_ && std::hypot(translation.x(), translation.y()) < dragThreshold)
             return;
         dragging_ = true;
-        motion_.dragTo(now(), translation.y());
+        motion_.dragTo(queue_.now(), translation.y());
         setCursor(Qt::ClosedHandCursor);
         update();
         return;
@@ -172,7 +163,7 @@ void RisingLines::mouseReleaseEvent(QMouseEvent *event)
     if (!dragging_)
         return;
     dragging_ = false;
-    motion_.finishDrag(now(), period());
+    motion_.finishDrag(queue_.now(), period());
     setCursor(Qt::OpenHandCursor);
     update();
 }

@@ -10,7 +10,8 @@
 
 namespace platform {
 class FrameClock;
-}
+class MainQueue;
+} // namespace platform
 
 // A few short paragraphs as a column of centred rows that rises slowly and endlessly
 // through a window 156 points high, fading out towards its lower edge. The column can
@@ -23,7 +24,9 @@ public:
     // The mask is opaque down to this fraction of the height, then fades to nothing.
     static constexpr double fadeStart = 0.84;
 
-    explicit RisingLines(QStringList paragraphs, QWidget *parent = nullptr);
+    // Moves by the moments `queue`'s clock gives.
+    RisingLines(const platform::MainQueue &queue, QStringList paragraphs,
+                QWidget *parent = nullptr);
 
     const QStringList &paragraphs() const { return paragraphs_; }
     void setParagraphs(QStringList paragraphs);
@@ -57,6 +60,7 @@ private:
     void layOut();
     void renderColumn();
 
+    const platform::MainQueue &queue_;
     QStringList paragraphs_;
     RisingLinesColumn column_;
     int laidOutWidth_ = -1;

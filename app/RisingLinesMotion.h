@@ -3,7 +3,7 @@
 #include <optional>
 
 // The time and drag arithmetic of the rising column. Moments are wall-clock seconds
-// (platform::mainQueue().now()); shifts and periods are in points. The shift is
+// (MainQueue::now()); shifts and periods are in points. The shift is
 // computed afresh from the clock for every frame, so the rising never drifts.
 class RisingLinesMotion {
 public:

@@ -14,12 +14,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-SettingsView::SettingsView(BreathModel &model, UpdateCenter &updates, QWidget *parent)
+SettingsView::SettingsView(BreathModel &model, UpdateCenter &updates, platform::KeyMonitors &keys,
+                           QWidget *parent)
     : QWidget(parent)
     , model_(model)
     , updates_(updates)
     , tabs_(new QTabWidget(this))
-    , form_(new SettingsForm(model, this))
+    , form_(new SettingsForm(model, keys, this))
     , aboutHolder_(new QWidget(this))
     , aboutLayout_(new QVBoxLayout(aboutHolder_))
     , shownLanguage_(int(LanguageChoice::Value(model.languageChoice())))
@@ -105,7 +106,7 @@ void SettingsView::showEvent(QShowEvent *event)
     platform::offerFixedWindowFunctions(window(), platform::Minimise::offered);
     model_.applyLoginStatus(std::nullopt);
     nameWindow();
-    platform::setAppearance(window(), model_.theme().appearance());
+    platform::setAppearance(window(), model_.theme().appearance(), model_.desktop());
 }
 
 void SettingsView::nameWindow()

@@ -12,6 +12,10 @@ class QVBoxLayout;
 class SettingsForm;
 class UpdateCenter;
 
+namespace platform {
+class KeyMonitors;
+}
+
 // The settings window's content: every setting on one grouped form in the first tab,
 // the About page in the second. Controls write the model at once; the view itself keeps
 // only the tab and the About page's identity.
@@ -20,7 +24,9 @@ class SettingsView final : public QWidget {
 public:
     enum class SettingsTab { general, about };
 
-    SettingsView(BreathModel &model, UpdateCenter &updates, QWidget *parent = nullptr);
+    // The shortcut's recorder takes key presses from `keys`.
+    SettingsView(BreathModel &model, UpdateCenter &updates, platform::KeyMonitors &keys,
+                 QWidget *parent = nullptr);
 
     SettingsTab tab() const;
     void setTab(SettingsTab tab);

@@ -9,7 +9,6 @@
 #include "app/SettingsViewShortcutRow.h"
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
-#include "platform/Platform.h"
 #include "platform/TextStyles.h"
 
 #include <QComboBox>
@@ -49,7 +48,7 @@ void setOptions(QComboBox *picker, const QStringList &options, int current)
 
 } // namespace
 
-SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
+SettingsForm::SettingsForm(BreathModel &model, platform::KeyMonitors &keys, QWidget *parent)
     : QWidget(parent)
     , model_(model)
     , languageLabel_(new QLabel(this))
@@ -60,7 +59,7 @@ SettingsForm::SettingsForm(BreathModel &model, QWidget *parent)
     , skins_(new SkinPicker(model, this))
     , shortcutLabel_(new QLabel(this))
     , shortcutControl_(new QWidget(this))
-    , recorder_(new HotKeyRecorder(model, shortcutControl_))
+    , recorder_(new HotKeyRecorder(model, keys, shortcutControl_))
     , command_(commandLabel(shortcutControl_))
     , shortcutFooter_(settingsFooterLabel(this))
     , rhythm_(new RhythmRows(model, this))
@@ -170,8 +169,8 @@ void SettingsForm::refresh()
         control->setAccessibleName(label->text());
     // Each row's help text describes its control; the Change button also says what the
     // shortcut is now.
-    const QString current =
-        BreathHotKey::label(quint16(model_.hotKeyCode()), model_.hotKeyModifiers());
+    const QString current = model_.hotKey().label(quint16(model_.hotKeyCode()),
+                                                  model_.hotKeyModifiers(), model_.chinese());
     recorder_->button()->setAccessibleDescription(s("当前快捷键：", "Current shortcut: ") +
                                                   current + s("。", ". ") +
                                                   shortcutFooter_->text());

@@ -10,12 +10,17 @@ class RhythmRows;
 class SkinPicker;
 class ToggleSwitch;
 
+namespace platform {
+class KeyMonitors;
+}
+
 // The first tab: language, theme and skin; the shortcut; the breath's rhythm and length;
 // the sound; open at login. Five groups, most with a footer in small secondary text.
 class SettingsForm final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsForm(BreathModel &model, QWidget *parent = nullptr);
+    // The shortcut's recorder takes key presses from `keys`.
+    SettingsForm(BreathModel &model, platform::KeyMonitors &keys, QWidget *parent = nullptr);
 
     QComboBox *languagePicker() const { return language_; }
     QComboBox *themePicker() const { return theme_; }

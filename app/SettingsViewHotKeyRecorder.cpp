@@ -3,7 +3,6 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
-#include "platform/Platform.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -15,9 +14,10 @@ constexpr int labelMinimumWidth = 72;
 constexpr int spacing = 8;
 } // namespace
 
-HotKeyRecorder::HotKeyRecorder(BreathModel &model, QWidget *parent)
+HotKeyRecorder::HotKeyRecorder(BreathModel &model, platform::KeyMonitors &keys, QWidget *parent)
     : QWidget(parent)
     , model_(model)
+    , keys_(keys)
     , label_(new QLabel(this))
     , button_(new QPushButton(this))
 {
@@ -60,7 +60,7 @@ void HotKeyRecorder::setRecording(bool recording)
     } else {
         model_.setHotKeyRejection(std::nullopt);
         model_.hotKey().releaseRegistration();
-        monitor_ = platform::keyMonitors().add(
+        monitor_ = keys_.add(
             [this](const platform::KeyPress &press) {
                 capture(press);
                 return true;
@@ -92,7 +92,7 @@ void HotKeyRecorder::removeMonitor()
 {
     if (!monitor_)
         return;
-    platform::keyMonitors().remove(*monitor_);
+    keys_.remove(*monitor_);
     monitor_.reset();
 }
 
@@ -105,9 +105,10 @@ void HotKeyRecorder::hideEvent(QHideEvent *event)
 
 void HotKeyRecorder::refresh()
 {
-    label_->setText(
-        recording_ ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
-                   : model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers()));
+    label_->setText(recording_
+                        ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
+                        : model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers(),
+                                                     model_.chinese()));
     button_->setText(recording_ ? model_.s(QStringLiteral("取消"), QStringLiteral("Cancel"))
                                 : model_.s(QStringLiteral("更改"), QStringLiteral("Change")));
 }

@@ -16,7 +16,8 @@ class QPushButton;
 class HotKeyRecorder final : public QWidget {
     Q_OBJECT
 public:
-    explicit HotKeyRecorder(BreathModel &model, QWidget *parent = nullptr);
+    // Takes key presses from `keys` while it records.
+    HotKeyRecorder(BreathModel &model, platform::KeyMonitors &keys, QWidget *parent = nullptr);
     ~HotKeyRecorder() override;
 
     bool recording() const { return recording_; }
@@ -37,6 +38,7 @@ private:
     void refresh();
 
     BreathModel &model_;
+    platform::KeyMonitors &keys_;
     bool recording_ = false;
     std::optional<platform::KeyMonitors::Token> monitor_;
     QLabel *label_ = nullptr;

@@ -96,7 +96,7 @@ void RhythmRows::customEdited()
 
 void RhythmRows::refresh()
 {
-    const bool chinese = Language::isChinese(model_.languageChoice());
+    const bool chinese = model_.chinese();
     const auto s = [this](const char *zh, const char *en) {
         return model_.s(QString::fromUtf8(zh), QString::fromUtf8(en));
     };

@@ -83,7 +83,7 @@ SkinPicker::SkinPicker(BreathModel &model, QWidget *parent)
 
 void SkinPicker::refresh()
 {
-    const bool chinese = Language::isChinese(model_.languageChoice());
+    const bool chinese = model_.chinese();
     for (size_t i = 0; i < swatches_.size(); ++i) {
         const BreathSkin skin(BreathSkin::allCases[i]);
         swatches_[i]->setToolTip(skin.name(chinese));

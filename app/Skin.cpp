@@ -1,6 +1,5 @@
 #include "app/Skin.h"
 
-#include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 
 namespace {
@@ -50,17 +49,17 @@ QString BreathSkin::name(bool chinese) const
     return QString::fromUtf16(chinese ? entry(*this).chineseName : entry(*this).englishName);
 }
 
-BreathSkin BreathSkin::stored()
+BreathSkin BreathSkin::stored(const platform::PreferenceStore &store)
 {
-    const auto text = platform::preferences().textValue(skinKey);
+    const auto text = store.textValue(skinKey);
     return text ? fromRawValue(*text).value_or(BreathSkin(teal)) : BreathSkin(teal);
 }
 
-bool BreathSkin::store() const
+bool BreathSkin::store(platform::PreferenceStore &store) const
 {
     if (value_ == teal)
-        return platform::preferences().remove(skinKey);
-    return platform::preferences().setText(skinKey, rawValue());
+        return store.remove(skinKey);
+    return store.setText(skinKey, rawValue());
 }
 
 Rgb BreathSkin::accent() const

@@ -5,6 +5,10 @@
 #include <array>
 #include <optional>
 
+namespace platform {
+class PreferenceStore;
+}
+
 // An opaque sRGB colour with components from 0 to 1.
 struct Rgb {
     double r = 0;
@@ -44,9 +48,9 @@ public:
     QString name(bool chinese) const;
 
     // The stored skin, teal when absent or unrecognised.
-    static BreathSkin stored();
+    static BreathSkin stored(const platform::PreferenceStore &store);
     // False when it could not be saved (the stored skin is then unchanged).
-    bool store() const;
+    bool store(platform::PreferenceStore &store) const;
 
     Rgb accent() const;
     Rgb light() const;

@@ -38,11 +38,13 @@ std::optional<ReleaseNote> ReleaseNote::decode(const QByteArray &json)
 }
 
 UpdateCenter::UpdateCenter(UpdateLookup::Endpoint endpoint, platform::HttpsClient &https,
-                           platform::Browser &browser, QObject *parent)
+                           platform::Browser &browser, const platform::Desktop &desktop,
+                           QObject *parent)
     : QObject(parent)
     , endpoint_(std::move(endpoint))
     , https_(https)
     , browser_(browser)
+    , desktop_(desktop)
 {
 }
 
@@ -71,7 +73,7 @@ void UpdateCenter::check(bool reportFailure)
         else
             center->setState(std::move(result));
     };
-    UpdateLookup::fetch(https_, endpoint_, std::move(land));
+    UpdateLookup::fetch(https_, desktop_, endpoint_, std::move(land));
 }
 
 void UpdateCenter::openDownload() const

@@ -10,6 +10,7 @@
 
 namespace platform {
 class Browser;
+class Desktop;
 class HttpsClient;
 } // namespace platform
 
@@ -87,7 +88,8 @@ Endpoint published();
 // Asks the endpoint's feed through https and compares its version with the running one.
 // done runs later on the main loop with available, current or failed; every failure is
 // failed.
-void fetch(platform::HttpsClient &https, const Endpoint &endpoint,
+// The running version is the one `desktop` gives when the answer is in.
+void fetch(platform::HttpsClient &https, const platform::Desktop &desktop, const Endpoint &endpoint,
            std::function<void(UpdateState)> done);
 // What a fetch makes of an answer (status and body, or none when nothing usable came).
 UpdateState outcome(std::optional<int> status, const QByteArray &body,
@@ -111,10 +113,11 @@ bool isNewer(const QString &candidate, const QString &reference);
 class UpdateCenter : public QObject {
     Q_OBJECT
 public:
-    // Starts in idle. Its checks ask the endpoint through https, and a download opens in
-    // browser; both outlive the center.
+    // Starts in idle. Its checks ask the endpoint through https and compare with the
+    // version desktop gives, and a download opens in browser; all three outlive the center.
     UpdateCenter(UpdateLookup::Endpoint endpoint, platform::HttpsClient &https,
-                 platform::Browser &browser, QObject *parent = nullptr);
+                 platform::Browser &browser, const platform::Desktop &desktop,
+                 QObject *parent = nullptr);
 
     const UpdateState &state() const { return state_; }
     // Observers hear of an assignment only when the state differs from the present one.
@@ -134,5 +137,6 @@ private:
     const UpdateLookup::Endpoint endpoint_;
     platform::HttpsClient &https_;
     platform::Browser &browser_;
+    const platform::Desktop &desktop_;
     UpdateState state_;
 };

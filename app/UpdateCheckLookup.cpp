@@ -3,7 +3,6 @@
 #include "platform/BuildInfo.h"
 #include "platform/Desktop.h"
 #include "platform/HttpsClient.h"
-#include "platform/Platform.h"
 
 namespace UpdateLookup {
 
@@ -20,7 +19,7 @@ Endpoint published()
     return Endpoint{feed(), timeout};
 }
 
-void fetch(platform::HttpsClient &https, const Endpoint &endpoint,
+void fetch(platform::HttpsClient &https, const platform::Desktop &desktop, const Endpoint &endpoint,
            std::function<void(UpdateState)> done)
 {
     platform::HttpsRequest request;
@@ -29,9 +28,9 @@ void fetch(platform::HttpsClient &https, const Endpoint &endpoint,
     // The product name alone: the feed learns nothing about the installed version.
     request.headers = {{"User-Agent", "Nuvel"}};
     request.maxBodyBytes = maxFeedBytes;
-    https.get(request, [done = std::move(done)](platform::HttpsResponse response) {
+    https.get(request, [&desktop, done = std::move(done)](platform::HttpsResponse response) {
         // Read when the answer is in, so a version given by the desktop meanwhile counts.
-        done(outcome(response.status, response.body, platform::desktop().versionText()));
+        done(outcome(response.status, response.body, desktop.versionText()));
     });
 }
 

@@ -2,7 +2,7 @@
 #include "app/NuvelAppWhere.h"
 #include "app/UpdateCheck.h"
 #include "platform/BuildInfo.h"
-#include "platform/Services.h"
+#include "platform/LinuxServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
 #include "platform/TerminationSignals.h"
@@ -57,8 +57,9 @@ int main(int argc, char *argv[])
     }
 
     platform::quitOnTerminationSignals();
-    const platform::Services services;
-    NuvelApp nuvel(UpdateLookup::published());
+    // Every service ends before the application does, and after everything that uses it.
+    const platform::LinuxServices services;
+    NuvelApp nuvel(services.services(), UpdateLookup::published());
     QObject::connect(&instance, &platform::SingleInstance::activateRequested, &nuvel,
                      &NuvelApp::showMenuWindow);
     QObject::connect(&instance, &platform::SingleInstance::actionRequested, &nuvel,

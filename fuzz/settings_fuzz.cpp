@@ -7,7 +7,6 @@
 #include "app/Language.h"
 #include "app/Skin.h"
 #include "platform/IniPreferenceStore.h"
-#include "platform/Platform.h"
 #include "support/Fakes.h"
 
 #include <QApplication>
@@ -70,12 +69,15 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-platform::PreferenceStore &openStore(const QString &path)
-{
-    platform::install(std::unique_ptr<platform::PreferenceStore>(
-        std::make_unique<platform::IniPreferenceStore>(path)));
-    return platform::preferences();
-}
+// The services a model takes besides its settings, fakes that touch nothing.
+struct Fakes {
+    fakes::Desktop desktop;
+    fakes::VirtualQueue queue;
+    fakes::SoundRecorder sounds;
+    fakes::LoginItems loginItems;
+    fakes::KeyboardLayout layout;
+    fakes::HotKeys hotKeys{queue};
+};
 
 } // namespace
 
@@ -85,15 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static char name[] = "settings_fuzz";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
-    static const bool installed = [] {
-        platform::install(std::unique_ptr<platform::Desktop>(std::make_unique<fakes::Desktop>()));
-        platform::install(
-            std::unique_ptr<platform::MainQueue>(std::make_unique<fakes::VirtualQueue>()));
-        platform::install(
-            std::unique_ptr<platform::KeyboardLayout>(std::make_unique<fakes::KeyboardLayout>()));
-        return true;
-    }();
-    (void)installed;
+    static Fakes services;
 
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("nuvel.conf"));
@@ -104,18 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
 
-    const Reading before(openStore(path));
+    const Reading before(platform::IniPreferenceStore{path});
     {
-        BreathHotKey shortcut;
-        const BreathModel model(shortcut);
+        platform::IniPreferenceStore store(path);
+        BreathHotKey shortcut(services.hotKeys, services.queue, services.layout);
+        const BreathModel model(shortcut, {store, services.desktop, services.queue, services.sounds,
+                                           services.loginItems});
         // The shortcut is the stored pair when the rules allow it, else the default.
         const bool storedAllowed =
             before.contains[4] && before.integer[4] && *before.integer[4] >= 0 &&
             *before.integer[4] <= 0xffff &&
             (!before.contains[5] || (before.integer[5] && *before.integer[5] >= 0 &&
                                      *before.integer[5] <= 0xffffffffLL)) &&
-            !BreathHotKey::rejection(quint16(*before.integer[4]),
-                                     quint32(before.contains[5] ? *before.integer[5] : 0));
+            !shortcut.rejection(quint16(*before.integer[4]),
+                                quint32(before.contains[5] ? *before.integer[5] : 0));
         if (storedAllowed)
             check(model.hotKeyCode() == *before.integer[4] &&
                       model.hotKeyModifiers() == (before.contains[5] ? *before.integer[5] : 0),
@@ -124,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             check(model.hotKeyCode() == BreathHotKey::defaultKeyCode &&
                       model.hotKeyModifiers() == BreathHotKey::defaultModifiers,
                   "a refused stored shortcut leaves Command-Y");
-        check(!BreathHotKey::rejection(model.hotKeyCode(), model.hotKeyModifiers()),
+        check(!shortcut.rejection(model.hotKeyCode(), model.hotKeyModifiers()),
               "the shortcut in use is one the rules allow");
         check(model.soundOn() == before.boolean[0], "sound is the stored Boolean");
         const auto language =
@@ -144,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // store refuses to rewrite a file it could not parse whole (that would drop the lines
     // it did not understand): then it says so, and the file is as it was.
     const QByteArray fileBefore = contents(path);
-    const bool written = openStore(path).setBool(keys[0], !before.boolean[0]);
-    const Reading after(openStore(path));
+    const bool written = platform::IniPreferenceStore(path).setBool(keys[0], !before.boolean[0]);
+    const Reading after(platform::IniPreferenceStore{path});
     if (written) {
         check(after.sameExcept(before, 0), "writing one key keeps the others");
         check(after.contains[0] && after.boolean[0] == !before.boolean[0],

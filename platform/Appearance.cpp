@@ -1,7 +1,6 @@
 #include "platform/Appearance.h"
 
 #include "platform/Desktop.h"
-#include "platform/Platform.h"
 #include "platform/WindowFunctions.h"
 
 #include <QApplication>
@@ -16,7 +15,7 @@ namespace {
 
 const char *const appearanceProperty = "nuvel.appearance";
 
-QPalette paletteFor(Appearance appearance)
+QPalette paletteFor(Appearance appearance, const Desktop &desktop)
 {
     switch (appearance) {
     case Appearance::light:
@@ -27,7 +26,7 @@ QPalette paletteFor(Appearance appearance)
         break;
     }
     // An empty palette makes the window inherit the application's again.
-    return desktop().prefersDark() ? darkPalette() : QPalette();
+    return desktop.prefersDark() ? darkPalette() : QPalette();
 }
 
 // Pop-ups (a combo box's list, a context menu, a tooltip) are windows of their own, and
@@ -74,24 +73,27 @@ protected:
     }
 };
 
-void followDesktopChanges()
+const char *const followsProperty = "nuvel.followsDesktop";
+
+// Pop-ups and title bars follow their windows, once for the application.
+void followWindowPalettes()
 {
-    static const bool popupsFollow = [] {
-        qApp->installEventFilter(new PopupPalettes(qApp));
-        qApp->installEventFilter(new TitleBarThemes(qApp));
-        return true;
-    }();
-    Q_UNUSED(popupsFollow);
-    // Follows whichever desktop service is current (tests install their own).
-    static const Desktop *connectedTo = nullptr;
-    if (connectedTo == &desktop())
+    if (qApp->property(followsProperty).toBool())
         return;
-    connectedTo = &desktop();
-    QObject::connect(&desktop(), &Desktop::appearanceChanged, qApp, [] {
-        for (QWidget *window : applicationWindows()) {
-            if (appearanceOf(window) == Appearance::none)
-                window->setPalette(paletteFor(Appearance::none));
-        }
+    qApp->setProperty(followsProperty, true);
+    qApp->installEventFilter(new PopupPalettes(qApp));
+    qApp->installEventFilter(new TitleBarThemes(qApp));
+}
+
+// A window that follows the desktop changes with it, for as long as both are there.
+void followDesktopChanges(QWidget *window, const Desktop &desktop)
+{
+    if (window->property(followsProperty).toBool())
+        return;
+    window->setProperty(followsProperty, true);
+    QObject::connect(&desktop, &Desktop::appearanceChanged, window, [window, &desktop] {
+        if (appearanceOf(window) == Appearance::none)
+            window->setPalette(paletteFor(Appearance::none, desktop));
     });
 }
 
@@ -107,11 +109,12 @@ QList<QWidget *> applicationWindows()
     return windows;
 }
 
-void setAppearance(QWidget *window, Appearance appearance)
+void setAppearance(QWidget *window, Appearance appearance, const Desktop &desktop)
 {
-    followDesktopChanges();
+    followWindowPalettes();
+    followDesktopChanges(window, desktop);
     window->setProperty(appearanceProperty, int(appearance));
-    window->setPalette(paletteFor(appearance));
+    window->setPalette(paletteFor(appearance, desktop));
 }
 
 Appearance appearanceOf(const QWidget *window)

@@ -2,17 +2,30 @@
 
 namespace platform {
 
-// The lifetime of the desktop services (Platform.h): while one of these lives, services
-// are made on first use as before; when it goes, every service made or installed ends,
-// the hot keys first and the main queue last. The program holds one between its
-// QApplication and everything that uses a service, so each backend ends while the
-// application, its event loop and its display connection are still there.
-class Services {
-public:
-    Services() = default;
-    ~Services();
-    Services(const Services &) = delete;
-    Services &operator=(const Services &) = delete;
+class Browser;
+class Desktop;
+class HotKeyService;
+class HttpsClient;
+class KeyboardLayout;
+class KeyMonitors;
+class LoginItems;
+class MainQueue;
+class PreferenceStore;
+class SoundPlayer;
+
+// The desktop services, as the program's wiring hands them on: each piece takes the few
+// it uses. Whoever made them keeps them alive longer than every piece they were given to.
+struct Services {
+    PreferenceStore &preferences;
+    Desktop &desktop;
+    MainQueue &mainQueue;
+    SoundPlayer &sounds;
+    KeyboardLayout &keyboardLayout;
+    LoginItems &loginItems;
+    KeyMonitors &keyMonitors;
+    HotKeyService &hotKeys;
+    HttpsClient &https;
+    Browser &browser;
 };
 
 } // namespace platform

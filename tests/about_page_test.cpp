@@ -31,9 +31,7 @@ protected:
     // Lets the page's model observer run.
     static void settle() { QCoreApplication::processEvents(); }
 
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 
 TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
@@ -55,9 +53,9 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.preferred.join(',').toStdString() + " / " + std::to_string(c.choice));
-        desktop_->languages = c.preferred;
-        desktop_->version.reset(); // no short version text: the fallback shows
-        BreathModel model(shortcut_);
+        desktop_.languages = c.preferred;
+        desktop_.version.reset(); // no short version text: the fallback shows
+        BreathModel model(shortcut_, modelServices());
         model.setLanguageChoice(c.choice);
         const AboutPage page(model, updates_);
         EXPECT_EQ(texts(page), c.chinese ? chinese : english);
@@ -65,8 +63,8 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
         EXPECT_EQ(prose(page).accessibleName(), AboutPage::paragraphs(c.chinese).join(QString()));
     }
 
-    desktop_->version = QStringLiteral("2.4.1");
-    BreathModel model(shortcut_);
+    desktop_.version = QStringLiteral("2.4.1");
+    BreathModel model(shortcut_, modelServices());
     const AboutPage page(model, updates_);
     EXPECT_EQ(texts(page).at(1), "Version 2.4.1");
 }
@@ -102,7 +100,7 @@ TEST_F(AboutPageTest, TheProseIsThreeParagraphsWithTheGivenWording)
 
 TEST_F(AboutPageTest, StacksItsItemsWithTheirSpacing)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     AboutPage page(model, updates_);
     page.resize(440, 640);
     page.show();
@@ -133,8 +131,8 @@ TEST_F(AboutPageTest, StacksItsItemsWithTheirSpacing)
 
 TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
 {
-    desktop_->languages = {"en-US"};
-    BreathModel model(shortcut_);
+    desktop_.languages = {"en-US"};
+    BreathModel model(shortcut_, modelServices());
     AboutPage page(model, updates_);
     EXPECT_EQ(page.findChild<BreathMark *>()->skin(), BreathSkin::teal);
 
@@ -149,20 +147,20 @@ TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
 
 TEST_F(AboutPageTest, AFreshPageStartsItsProseFromTheTop)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     auto first = std::make_unique<AboutPage>(model, updates_);
     first->resize(440, 640);
     first->show();
-    queue_->advance(7.5);
-    EXPECT_NE(prose(*first).motion().shownOffset(queue_->now(), prose(*first).period()), 0);
+    queue_.advance(7.5);
+    EXPECT_NE(prose(*first).motion().shownOffset(queue_.now(), prose(*first).period()), 0);
 
     first.reset();
     AboutPage second(model, updates_);
     second.resize(440, 640);
     second.show();
-    EXPECT_EQ(prose(second).motion().started(), queue_->now());
-    EXPECT_EQ(prose(second).motion().shownOffset(queue_->now(), prose(second).period()), 0);
-    queue_->advance(1);
-    EXPECT_NEAR(prose(second).motion().shownOffset(queue_->now(), prose(second).period()), -10,
+    EXPECT_EQ(prose(second).motion().started(), queue_.now());
+    EXPECT_EQ(prose(second).motion().shownOffset(queue_.now(), prose(second).period()), 0);
+    queue_.advance(1);
+    EXPECT_NEAR(prose(second).motion().shownOffset(queue_.now(), prose(second).period()), -10,
                 1e-6);
 }

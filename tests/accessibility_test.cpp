@@ -11,7 +11,6 @@
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
 #include "app/UpdateCheck.h"
-#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
 #include <QAbstractButton>
@@ -60,9 +59,7 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        platform::install(
-            std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         model_->setStage(&stage_);
     }
     void settle()
@@ -73,9 +70,7 @@ protected:
 
     NoStage stage_;
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 
 // Every control carries a name, and each name follows the language: none of the Chinese
@@ -87,7 +82,7 @@ TEST_F(Accessibility, EveryControlIsNamedInTheCurrentLanguage)
         model_->setLanguageChoice(language);
         BreathView breath(*model_);
         MenuView menu(*model_, updates_, [](const QString &) {});
-        SettingsView settings(*model_, updates_);
+        SettingsView settings(*model_, updates_, keyMonitors_);
         QStringList &all = names[language];
         for (QWidget *view : {static_cast<QWidget *>(&breath), static_cast<QWidget *>(&menu),
                               static_cast<QWidget *>(&settings)}) {
@@ -144,14 +139,14 @@ TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
         model_->setLanguageChoice(c.language);
         model_->setSkin(BreathSkin::amber);
         model_->setSoundOn(true);
-        SettingsView view(*model_, updates_);
+        SettingsView view(*model_, updates_, keyMonitors_);
         view.show();
         settle();
         SettingsForm *form = view.form();
 
         QAccessibleInterface *change = accessible(form->recorder()->button());
-        const QString shortcut =
-            BreathHotKey::label(quint16(model_->hotKeyCode()), model_->hotKeyModifiers());
+        const QString shortcut = shortcut_.label(quint16(model_->hotKeyCode()),
+                                                 model_->hotKeyModifiers(), model_->chinese());
         EXPECT_TRUE(change->text(QAccessible::Description)
                         .startsWith(QString::fromUtf8(c.currentShortcut) + shortcut))
             << change->text(QAccessible::Description).toStdString();
@@ -198,7 +193,7 @@ TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
 // screen reader speaks a pane on the way in: unnamed, it is a bare "layered pane").
 TEST_F(Accessibility, NoUnnamedStopOrPaneInTheSettingsWindow)
 {
-    SettingsView view(*model_, updates_);
+    SettingsView view(*model_, updates_, keyMonitors_);
     view.show();
     for (const SettingsView::SettingsTab tab :
          {SettingsView::SettingsTab::general, SettingsView::SettingsTab::about}) {

@@ -1,5 +1,6 @@
 // The real nuvel program on a real X desktop (Xvfb, openbox, trayer) and session bus.
 #include "app_support.h"
+#include "support/WindowManagerSentinel.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -125,11 +126,13 @@ TEST_F(AppOnDesktop, AMinimisedPanelComesBackWhereItWas)
         << "flags: functions and decorations; functions: move and close; decorations: border "
            "and title";
     const auto position = [&] { return run("xdotool", {"getwindowgeometry", panel}); };
-    // Where the window manager has settled it: the same place in two readings apart.
+    // Where the window manager has settled it: the same place in two readings with a
+    // round trip through the manager between them.
     QString where;
     ASSERT_TRUE(eventually([&] {
         const QString before = position();
-        QThread::msleep(150);
+        if (!windowManagerCaughtUp())
+            return false;
         where = position();
         return where == before;
     }));

@@ -75,8 +75,6 @@ QString startedBy(const char *consumer, const QString &configHome, const QString
     waited.start();
     while (!QFile::exists(marker) && std::chrono::milliseconds(waited.elapsed()) < patience)
         QThread::msleep(20);
-    // The program writes its path in one go; give it the moment to finish.
-    QThread::msleep(50);
     QFile file(marker);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -103,7 +101,9 @@ TEST(AutostartConsumers, EveryConsumerStartsExactlyTheProgramFromAwkwardFolders)
         {
             QFile script(program);
             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$MARKER\"\n");
+            // Written aside, then renamed: the marker appears whole or not at all.
+            script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$MARKER.part\" && "
+                         "mv \"$MARKER.part\" \"$MARKER\"\n");
             script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         }
         const QString configHome = dir.filePath(QStringLiteral("config"));

@@ -1,5 +1,4 @@
 #include "app/BreathModel.h"
-#include "platform/Platform.h"
 #include "platform/XdgAutostart.h"
 #include "support/TestPlatform.h"
 
@@ -91,18 +90,21 @@ protected:
     {
         TestPlatform::SetUp();
         path_ = dir_.filePath("config/autostart/org.nuvel.Nuvel.desktop");
-        auto items = std::make_unique<platform::XdgAutostart>("/opt/nuvel/bin/nuvel", path_);
-        autostart_ = items.get();
-        platform::install(std::unique_ptr<platform::LoginItems>(std::move(items)));
+        autostart_ = std::make_unique<platform::XdgAutostart>("/opt/nuvel/bin/nuvel", path_);
+    }
+    // What a model takes, with the real login item.
+    BreathServices withAutostart()
+    {
+        return {preferences(), desktop_, queue_, sounds_, *autostart_};
     }
 
     QString path_;
-    platform::XdgAutostart *autostart_ = nullptr;
+    std::unique_ptr<platform::XdgAutostart> autostart_;
 };
 
 TEST_F(AutostartTest, TheSwitchWritesAndRemovesTheEntry)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, withAutostart());
     model.setLaunchAtLogin(true);
     EXPECT_TRUE(QFile::exists(path_));
     EXPECT_TRUE(model.launchAtLoginOn());
@@ -126,7 +128,7 @@ TEST_F(AutostartTest, AFolderThatCannotBeWrittenGivesTheFailureSentence)
     // The sentence names the folder home-relative when it lies in the home folder.
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", dir_.path().toUtf8());
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, withAutostart());
     model.setLaunchAtLogin(true);
     EXPECT_FALSE(model.launchAtLoginOn());
     EXPECT_EQ(model.launchAtLoginMessage(),
@@ -165,7 +167,7 @@ TEST_F(AutostartTest, EntriesTheUserDisabledReadAsNotRegistered)
         file.write(c.contents);
         file.close();
         EXPECT_EQ(autostart_->status(), c.status);
-        BreathModel model(shortcut_);
+        BreathModel model(shortcut_, withAutostart());
         model.applyLoginStatus(std::nullopt);
         EXPECT_EQ(model.launchAtLoginOn(), c.status == Status::enabled);
     }

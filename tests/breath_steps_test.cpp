@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         HotKeyTest::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         model_->setStage(&stage_);
     }
     void TearDown() override
@@ -39,7 +39,7 @@ protected:
     Seen seen() const
     {
         return {model_->phaseBegan(), model_->phaseDuration(), model_->step(),
-                sounds_->played.size()};
+                sounds_.played.size()};
     }
 
     std::unique_ptr<BreathModel> model_;
@@ -52,16 +52,16 @@ TEST_F(BreathStepsTest, APhaseWritesItsBeginningThenItsLengthThenItsStepThenPlay
 {
     model_->setSoundOn(true);
     model_->start();
-    queue_->runDue();
+    queue_.runDue();
     ASSERT_EQ(model_->step(), Step::inhale);
-    queue_->advance(3.9);
+    queue_.advance(3.9);
 
     // willChange fires before each value is stored: what it sees, plus the state after the
     // turn, shows one field moving at a time.
     std::vector<Seen> before;
     QObject::connect(model_.get(), &BreathModel::willChange, [&] { before.push_back(seen()); });
     const Seen inhale = seen();
-    queue_->advance(0.2);
+    queue_.advance(0.2);
     const Seen exhale = seen();
     ASSERT_EQ(exhale.step, Step::exhale);
     ASSERT_EQ(before.size(), 3u);
@@ -69,7 +69,7 @@ TEST_F(BreathStepsTest, APhaseWritesItsBeginningThenItsLengthThenItsStepThenPlay
     EXPECT_EQ(before[1], (Seen{exhale.began, inhale.duration, Step::inhale, inhale.tones}));
     EXPECT_EQ(before[2], (Seen{exhale.began, 6.0, Step::inhale, inhale.tones}));
     EXPECT_EQ(exhale.tones, inhale.tones + 1) << "the tone follows the step";
-    EXPECT_EQ(sounds_->played.back(), (std::pair<QString, float>{"Tink", 0.3f}));
+    EXPECT_EQ(sounds_.played.back(), (std::pair<QString, float>{"Tink", 0.3f}));
 }
 
 // Halted two seconds into an exhale with the sound on: the breath's later phase changes
@@ -78,14 +78,14 @@ TEST_F(BreathStepsTest, NoToneAfterAHaltTwoSecondsIntoAnExhale)
 {
     model_->setSoundOn(true);
     model_->start();
-    queue_->runDue();
-    queue_->advance(6);
+    queue_.runDue();
+    queue_.advance(6);
     ASSERT_EQ(model_->step(), Step::exhale);
-    ASSERT_EQ(sounds_->played,
+    ASSERT_EQ(sounds_.played,
               (std::vector<std::pair<QString, float>>{{"Pop", 0.3f}, {"Tink", 0.3f}}));
     model_->halt();
-    queue_->advance(70);
-    EXPECT_EQ(sounds_->played.size(), 2u);
+    queue_.advance(70);
+    EXPECT_EQ(sounds_.played.size(), 2u);
     EXPECT_EQ(model_->step(), Step::idle);
 }
 
@@ -96,15 +96,15 @@ TEST_F(BreathStepsTest, TheShortcutDuringTheFinishedScreenStartsANewBreath)
     BreathModel &shared = *model_;
     ASSERT_TRUE(shortcut_.use(16, BreathHotKey::command, true));
     shared.start();
-    queue_->runDue();
-    queue_->advance(60.5);
+    queue_.runDue();
+    queue_.advance(60.5);
     ASSERT_EQ(shared.step(), Step::done);
 
-    ASSERT_EQ(hotKeys_->press(16, BreathHotKey::command), platform::HotKeyService::noError);
-    queue_->advance(0.01);
+    ASSERT_EQ(hotKeys_.press(16, BreathHotKey::command), platform::HotKeyService::noError);
+    queue_.advance(0.01);
     EXPECT_EQ(shared.step(), Step::inhale);
     EXPECT_EQ(stage_.presented, (std::vector<double>{360, 360}));
-    queue_->advance(2); // past the end of the old linger
+    queue_.advance(2); // past the end of the old linger
     EXPECT_EQ(shared.step(), Step::inhale);
     EXPECT_EQ(stage_.hidden, 0);
     shared.halt();

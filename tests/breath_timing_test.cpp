@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         model_->setStage(&stage_);
-        start_ = queue_->now();
+        start_ = queue_.now();
         QObject::connect(model_.get(), &BreathModel::willChange, [this] { pendingWrite_ = true; });
     }
 
@@ -36,7 +36,7 @@ protected:
         if (!pendingWrite_)
             return;
         pendingWrite_ = false;
-        const Write now{queue_->now() - start_, model_->step(), model_->phaseDuration(),
+        const Write now{queue_.now() - start_, model_->step(), model_->phaseDuration(),
                         model_->phaseBegan() - start_};
         if (writes_.empty() || writes_.back().step != now.step || writes_.back().began != now.began)
             writes_.push_back(now);
@@ -45,9 +45,9 @@ protected:
     // Advances virtual time in small steps, recording the phases as they come.
     void advance(double seconds)
     {
-        const double end = queue_->now() + seconds;
-        while (queue_->now() < end - 1e-9) {
-            queue_->advance(std::min(0.05, end - queue_->now()));
+        const double end = queue_.now() + seconds;
+        while (queue_.now() < end - 1e-9) {
+            queue_.advance(std::min(0.05, end - queue_.now()));
             record();
         }
     }
@@ -87,29 +87,29 @@ TEST_F(BreathTimingTest, AnUndisturbedBreath)
     EXPECT_EQ(stage_.hidden, 1);
     ASSERT_TRUE(model_->task()) << "the finished task is kept";
     EXPECT_TRUE(model_->task()->isFinished());
-    EXPECT_EQ(queue_->pending(), 0u);
+    EXPECT_EQ(queue_.pending(), 0u);
 }
 
 // A busy machine runs some turns of the loop late; each late phase change must not push
 // the ones after it: every change still falls at its place on the breath's timeline.
 TEST_F(BreathTimingTest, LateTurnsDoNotShiftLaterPhases)
 {
-    queue_->deliverLate(0.05, 5); // the first five waits end 50 ms late
+    queue_.deliverLate(0.05, 5); // the first five waits end 50 ms late
     model_->start();
-    queue_->runDue();
+    queue_.runDue();
     // The times of the phase changes since the breath began: one change writes its fields
     // in one turn of the loop, so distinct write times are distinct changes.
     std::vector<double> changes;
-    const double began = queue_->monotonicNow();
+    const double began = queue_.monotonicNow();
     QObject::connect(model_.get(), &BreathModel::willChange, [&] {
-        const double at = queue_->monotonicNow() - began;
+        const double at = queue_.monotonicNow() - began;
         if (changes.empty() || at > changes.back() + 1e-9)
             changes.push_back(at);
     });
     // The wall clock is set back an hour mid-breath: the timeline does not notice.
-    queue_->advance(25);
-    queue_->setWallClockBy(-3600);
-    queue_->advance(40);
+    queue_.advance(25);
+    queue_.setWallClockBy(-3600);
+    queue_.advance(40);
 
     ASSERT_EQ(changes.size(), 13u);
     // After the first inhale: exhale at 4, inhale at 10, ... exhale at 54, done, hidden.
@@ -145,7 +145,7 @@ TEST_F(BreathTimingTest, HaltTwoSecondsIntoAnExhale)
     EXPECT_EQ(model_->step(), Step::idle);
     EXPECT_EQ(model_->phaseDuration(), 6.0);
     EXPECT_EQ(stage_.hidden, 0) << "callers hide the panel, not the breath";
-    EXPECT_EQ(queue_->pending(), 0u);
+    EXPECT_EQ(queue_.pending(), 0u);
 }
 
 TEST_F(BreathTimingTest, HaltDuringDone)
@@ -157,7 +157,7 @@ TEST_F(BreathTimingTest, HaltDuringDone)
     EXPECT_EQ(model_->step(), Step::idle);
     advance(5);
     EXPECT_EQ(stage_.hidden, 0);
-    EXPECT_EQ(queue_->pending(), 0u);
+    EXPECT_EQ(queue_.pending(), 0u);
 }
 
 TEST_F(BreathTimingTest, StartDuringDoneBeginsAgainWithoutTheOldLinger)
@@ -192,24 +192,24 @@ TEST_F(BreathTimingTest, TonesFollowTheSoundSettingAtEachPhaseChange)
     model_->setSoundOn(true);
     model_->start();
     advance(62);
-    EXPECT_EQ(sounds_->count("Pop"), 6);
-    EXPECT_EQ(sounds_->count("Tink"), 6);
-    ASSERT_EQ(sounds_->played.size(), 12u);
-    for (const auto &[name, volume] : sounds_->played)
+    EXPECT_EQ(sounds_.count("Pop"), 6);
+    EXPECT_EQ(sounds_.count("Tink"), 6);
+    ASSERT_EQ(sounds_.played.size(), 12u);
+    for (const auto &[name, volume] : sounds_.played)
         EXPECT_FLOAT_EQ(volume, 0.3f);
-    EXPECT_EQ(sounds_->played.front().first, "Pop");
-    EXPECT_EQ(sounds_->played.back().first, "Tink");
+    EXPECT_EQ(sounds_.played.front().first, "Pop");
+    EXPECT_EQ(sounds_.played.back().first, "Tink");
 
     // Switched off during the first exhale, on again during the third inhale.
-    sounds_->played.clear();
+    sounds_.played.clear();
     model_->setSoundOn(false);
     model_->start();
     advance(5);
-    EXPECT_TRUE(sounds_->played.empty());
+    EXPECT_TRUE(sounds_.played.empty());
     advance(17);
     model_->setSoundOn(true);
-    EXPECT_TRUE(sounds_->played.empty());
+    EXPECT_TRUE(sounds_.played.empty());
     advance(2);
-    ASSERT_EQ(sounds_->played.size(), 1u) << "the next phase change plays its tone";
-    EXPECT_EQ(sounds_->played.front().first, "Tink");
+    ASSERT_EQ(sounds_.played.size(), 1u) << "the next phase change plays its tone";
+    EXPECT_EQ(sounds_.played.front().first, "Tink");
 }

@@ -84,7 +84,7 @@ TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)
 {
     QPushButton *button = view_->findChild<QPushButton *>();
     button->click();
-    queue_->advance(0.1);
+    queue_.advance(0.1);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
     button->click();
     EXPECT_EQ(model_->step(), BreathModel::Step::idle);
@@ -92,7 +92,7 @@ TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)
     // In the finished screen the button starts a new breath without hiding anything.
     model_->setStep(BreathModel::Step::done);
     button->click();
-    queue_->advance(0.1);
+    queue_.advance(0.1);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
     EXPECT_EQ(stage_.hidden, 1);
 }

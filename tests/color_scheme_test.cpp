@@ -5,13 +5,14 @@
 #include "platform/DesktopFont.h"
 #include "platform/DesktopPortal.h"
 #include "platform/LinuxDesktop.h"
-#include "platform/Platform.h"
 #include "platform/TextStyles.h"
+#include "support/NextTurn.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QLabel>
@@ -117,19 +118,31 @@ protected:
     {
         QApplication::setFont(appFont_);
         window_.reset();
-        platform::install(std::unique_ptr<platform::Desktop>());
+        linuxDesktop_.reset();
         TestPlatform::TearDown();
     }
 
     // Launches as Nuvel does: the desktop service first, then a window that follows it.
     void launch()
     {
-        platform::install(std::make_unique<platform::LinuxDesktop>());
+        linuxDesktop_ = std::make_unique<platform::LinuxDesktop>();
         window_ = std::make_unique<QWidget>();
-        platform::setAppearance(window_.get(), platform::Appearance::none);
+        platform::setAppearance(window_.get(), platform::Appearance::none, *linuxDesktop_);
+    }
+
+    // Whether everything the portal sent before this call has reached this process and
+    // been handled: its answer to a later call comes after them on its connection.
+    bool portalCaughtUp()
+    {
+        const QDBusPendingCall call =
+            QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+                platform::desktopPortal::service, platform::desktopPortal::path,
+                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+        return QTest::qWaitFor([&] { return call.isFinished(); }, 5000) && nextTurnRan();
     }
 
     HeldPortal portal_;
+    std::unique_ptr<platform::LinuxDesktop> linuxDesktop_;
     std::unique_ptr<QWidget> window_;
     const QFont appFont_ = QApplication::font();
 };
@@ -141,12 +154,12 @@ TEST_F(ColorSchemeTest, AnAnswerThatComesLateStillDarkensTheWindows)
     launch();
     EXPECT_FALSE(platform::isDark(window_.get())) << "light until the portal answers";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !portal_.held.empty(); }, 5000));
-    // Well past the half second a blocking read would have waited.
-    QTest::qWait(800);
+    // The launch is over and the loop runs on while the read waits.
+    ASSERT_TRUE(nextTurnRan());
     EXPECT_FALSE(platform::isDark(window_.get()));
     portal_.answer(preferDark);
     EXPECT_TRUE(QTest::qWaitFor([&] { return platform::isDark(window_.get()); }, 5000));
-    EXPECT_TRUE(platform::desktop().prefersDark());
+    EXPECT_TRUE(linuxDesktop_->prefersDark());
 }
 
 TEST_F(ColorSchemeTest, APortalThatNeverAnswersLeavesTheLaunchLightAndStillHeard)
@@ -159,9 +172,11 @@ TEST_F(ColorSchemeTest, APortalThatNeverAnswersLeavesTheLaunchLightAndStillHeard
     EXPECT_TRUE(QTest::qWaitFor([&] { return platform::isDark(window_.get()); }, 5000));
     portal_.announce(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::isDark(window_.get()); }, 5000));
-    // The service goes away with its read still unanswered.
-    platform::install(std::unique_ptr<platform::Desktop>());
-    QTest::qWait(50);
+    // The service goes away with its read still unanswered; the answer that comes after
+    // finds nobody.
+    linuxDesktop_.reset();
+    portal_.answer(preferDark);
+    EXPECT_TRUE(portalCaughtUp());
 }
 
 // GNOME keeps its interface font as a Pango description; Qt's own GNOME theme does not

@@ -12,7 +12,6 @@
 #include "app/SettingsViewSwitch.h"
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
-#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -105,9 +104,7 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        platform::install(
-            std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         model_->setTheme(ThemeChoice::dark);
     }
     void TearDown() override
@@ -137,9 +134,9 @@ TEST_F(DarkThemeTest, MenuWindowHasNoLightArea)
 {
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, desktop_);
     auto *content = new MenuView(*model_, updates, [](const QString &) {});
-    MenuWindow window(content, false);
+    MenuWindow window(content, false, QStringLiteral("Nuvel"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
@@ -155,8 +152,8 @@ TEST_F(DarkThemeTest, SettingsWindowBothTabsAndTheirListsHaveNoLightArea)
     layout->setContentsMargins(0, 0, 0, 0);
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
-    auto *view = new SettingsView(*model_, updates, &window);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, desktop_);
+    auto *view = new SettingsView(*model_, updates, keyMonitors_, &window);
     layout->addWidget(view);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -176,7 +173,7 @@ TEST_F(DarkThemeTest, SettingsWindowBothTabsAndTheirListsHaveNoLightArea)
 
 TEST_F(DarkThemeTest, PanelIdleAndRunningHasNoLightAreaAndAVisibleCheckBox)
 {
-    BreathPanelController panels(*model_);
+    BreathPanelController panels(*model_, keyMonitors_);
     model_->setStage(&panels);
     panels.present(360);
     QWidget *panel = panels.panel();
@@ -186,7 +183,7 @@ TEST_F(DarkThemeTest, PanelIdleAndRunningHasNoLightAreaAndAVisibleCheckBox)
 
     using Step = BreathModel::Step;
     for (const Step step : {Step::idle, Step::inhale, Step::exhale, Step::done}) {
-        model_->setPhaseBegan(queue_->now() - 1);
+        model_->setPhaseBegan(queue_.now() - 1);
         model_->setPhaseDuration(step == Step::inhale ? 4 : 6);
         model_->setStep(step);
         settle();

@@ -155,10 +155,13 @@ TEST_F(DBusFace, TwoHundredBreatheCallsAtOnceMakeOneBreath)
         EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
     }
     EXPECT_TRUE(eventually([] { return breathPanels() == 1; }));
-    // Still one a moment later, once every call has been handled.
-    QThread::msleep(1000);
+    // Still one once every call has been handled: Activate, asked after all of them were
+    // answered, shows the tray window only after the work they left behind.
+    const QDBusMessage activate = QDBusConnection::sessionBus().call(
+        call("Activate", {noPlatformData()}), QDBus::Block, 10000);
+    EXPECT_EQ(activate.type(), QDBusMessage::ReplyMessage) << activate.errorMessage().toStdString();
+    EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel").size() == 2; }));
     EXPECT_EQ(breathPanels(), 1);
-    EXPECT_EQ(visibleWindows("Nuvel").size(), 1);
     EXPECT_TRUE(alive());
     EXPECT_FALSE(QFile::exists(openedLog())) << "an opener was called";
 }

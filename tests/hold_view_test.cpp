@@ -57,7 +57,7 @@ TEST_F(HoldViewTest, TheCloudKeepsItsSizeThroughAHold)
     for (const Case &c : cases) {
         SCOPED_TRACE(toString(c.step));
         model_->setLanguageChoice(c.language);
-        const double began = queue_->now();
+        const double began = queue_.now();
         model_->setPhaseBegan(began);
         model_->setPhaseDuration(7);
         model_->setStep(c.step);
@@ -85,19 +85,19 @@ TEST_F(HoldViewTest, AHoldBeginsWithTheCloudThePhaseBeforeLeft)
 {
     model_->setRhythm(BreathRhythm::box);
     model_->start();
-    queue_->runDue();
+    queue_.runDue();
     settle();
     auto *sphereView = view_->findChild<BreathSphereView *>();
     const BreathSphere inhale = sphereView->sphere();
     const double turn = inhale.started + 4;
-    queue_->advance(4);
+    queue_.advance(4);
     settle();
     ASSERT_EQ(model_->step(), Step::holdFull);
     EXPECT_EQ(fills(inhale, turn), fills(sphereView->sphere(), turn));
-    queue_->advance(4);
+    queue_.advance(4);
     settle();
     const BreathSphere exhale = sphereView->sphere();
-    queue_->advance(4);
+    queue_.advance(4);
     settle();
     ASSERT_EQ(model_->step(), Step::holdEmpty);
     EXPECT_EQ(fills(exhale, turn + 8), fills(sphereView->sphere(), turn + 8));
@@ -113,7 +113,7 @@ class HoldTrayTest : public TestPlatform {};
 
 TEST_F(HoldTrayTest, TheTrayLabelSaysHold)
 {
-    NuvelApp app(UpdateLookup::Endpoint{});
+    NuvelApp app(services(), UpdateLookup::Endpoint{});
     app.model().setStep(Step::holdEmpty);
     QCoreApplication::processEvents();
     EXPECT_EQ(app.trayIcon()->toolTip(), "Hold");
@@ -180,7 +180,7 @@ TEST_F(HoldViewTest, TheTextsNameTheLength)
     };
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, desktop_);
     MenuView menu(*model_, updates, [](const QString &) {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.idle);

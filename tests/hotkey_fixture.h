@@ -1,29 +1,12 @@
 #pragma once
 
 #include "app/BreathHotKey.h"
-#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
-#include <memory>
-
-// A fresh platform with a recording hot-key service.
+// A fresh platform whose recording hot-key service the test reads.
 class HotKeyTest : public TestPlatform {
 protected:
-    void SetUp() override
-    {
-        TestPlatform::SetUp();
-        auto service = std::make_unique<fakes::HotKeys>();
-        hotKeys_ = service.get();
-        platform::install(std::unique_ptr<platform::HotKeyService>(std::move(service)));
-    }
-
-    void TearDown() override
-    {
-        shortcut_.unregisterAll();
-        platform::install(std::unique_ptr<platform::HotKeyService>());
-        TestPlatform::TearDown();
-    }
+    void TearDown() override { shortcut_.unregisterAll(); }
 
     using Combination = fakes::HotKeys::Combination;
-    fakes::HotKeys *hotKeys_ = nullptr;
 };

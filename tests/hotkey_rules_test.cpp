@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         HotKeyTest::SetUp();
-        fillLayout(*layout_);
+        fillLayout(layout_);
     }
 };
 
@@ -82,17 +82,21 @@ TEST_F(HotKeyRulesTest, Label)
         {12, 0, "Q"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(BreathHotKey::label(c.keyCode, c.modifiers), QString::fromUtf8(c.label))
+        EXPECT_EQ(shortcut_.label(c.keyCode, c.modifiers, false), QString::fromUtf8(c.label))
             << c.keyCode << " " << c.modifiers;
     }
 }
 
 TEST_F(HotKeyRulesTest, SpaceIsNamedInTheLanguage)
 {
-    desktop_->languages = {QStringLiteral("zh-Hans-CN")};
-    EXPECT_EQ(BreathHotKey::label(49, ctrl | cmd), QStringLiteral("Ctrl+Super+空格"));
-    EXPECT_EQ(BreathHotKey::label(71, cmd), QStringLiteral("Super+空格"));
-    EXPECT_EQ(BreathHotKey::label(16, cmd), QStringLiteral("Super+Y")) << "modifier names stay";
+    desktop_.languages = {QStringLiteral("zh-Hans-CN")};
+    const BreathModel model(shortcut_, modelServices());
+    const bool chinese = model.chinese();
+    EXPECT_EQ(shortcut_.label(49, ctrl | cmd, chinese), QStringLiteral("Ctrl+Super+空格"));
+    EXPECT_EQ(shortcut_.label(71, cmd, chinese), QStringLiteral("Super+空格"));
+    EXPECT_EQ(shortcut_.label(16, cmd, chinese), QStringLiteral("Super+Y"))
+        << "modifier names stay";
+    EXPECT_EQ(shortcut_.label(49, cmd, false), QStringLiteral("Super+Space"));
 }
 
 TEST_F(HotKeyRulesTest, TheFixedTableHasItsSixtyEightKeys)
@@ -101,10 +105,10 @@ TEST_F(HotKeyRulesTest, TheFixedTableHasItsSixtyEightKeys)
     for (int code = 0; code <= 0xff; ++code) {
         if (code == 16)
             continue; // the layout fake gives it a competing glyph
-        layout_->keys.erase(quint16(code));
+        layout_.keys.erase(quint16(code));
     }
     for (int code = 0; code <= 0xffff; ++code)
-        known += BreathHotKey::glyph(quint16(code)).has_value();
+        known += shortcut_.glyph(quint16(code), false).has_value();
     EXPECT_EQ(known, 68);
 }
 
@@ -134,7 +138,7 @@ TEST_F(HotKeyRulesTest, Rejection)
         {49, ctrl | cmd, std::nullopt},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(BreathHotKey::rejection(c.keyCode, c.modifiers), c.rejection)
+        EXPECT_EQ(shortcut_.rejection(c.keyCode, c.modifiers), c.rejection)
             << c.keyCode << " " << c.modifiers;
     }
 }
@@ -223,7 +227,7 @@ TEST_F(HotKeyRulesTest, StoredShortcutLoading)
         {"40.5", 256, 16, cmd},
         {"40", "768", 40, cmd | shift}, // numbers as text, as a hand-edited file has them
     };
-    auto &store = platform::preferences();
+    auto &store = preferences();
     const auto put = [&store](const QString &key, const Stored &value) {
         store.remove(key);
         if (const auto *number = std::get_if<qint64>(&value))
@@ -235,7 +239,7 @@ TEST_F(HotKeyRulesTest, StoredShortcutLoading)
         put(QStringLiteral("nuvel.hotKeyCode"), c.code);
         put(QStringLiteral("nuvel.hotKeyModifiers"), c.modifiers);
         const QString stored = settingsFileText();
-        const BreathModel model(shortcut_);
+        const BreathModel model(shortcut_, modelServices());
         EXPECT_EQ(model.hotKeyCode(), c.keyCode) << stored.toStdString();
         EXPECT_EQ(model.hotKeyModifiers(), c.modifiersLoaded) << stored.toStdString();
         EXPECT_EQ(settingsFileText(), stored) << "the store is left as it was";
@@ -245,10 +249,10 @@ TEST_F(HotKeyRulesTest, StoredShortcutLoading)
 TEST_F(HotKeyRulesTest, RefusalsChangeOnlyTheRejection)
 {
     using R = HotKeyRejection;
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     ASSERT_TRUE(shortcut_.use(16, cmd, false));
-    const auto registered = hotKeys_->registered;
-    const size_t attempts = hotKeys_->attempts.size();
+    const auto registered = hotKeys_.registered;
+    const size_t attempts = hotKeys_.attempts.size();
     const struct {
         quint16 keyCode;
         quint32 modifiers;
@@ -264,9 +268,9 @@ TEST_F(HotKeyRulesTest, RefusalsChangeOnlyTheRejection)
         EXPECT_EQ(changes.count(), 1) << "only hotKeyRejection is assigned";
         EXPECT_EQ(model.hotKeyCode(), 16);
         EXPECT_EQ(model.hotKeyModifiers(), cmd);
-        EXPECT_EQ(hotKeys_->attempts.size(), attempts) << "nothing is tried with the desktop";
-        EXPECT_EQ(hotKeys_->registered.size(), 1u);
-        EXPECT_EQ(hotKeys_->registered.begin()->first, registered.begin()->first);
+        EXPECT_EQ(hotKeys_.attempts.size(), attempts) << "nothing is tried with the desktop";
+        EXPECT_EQ(hotKeys_.registered.size(), 1u);
+        EXPECT_EQ(hotKeys_.registered.begin()->first, registered.begin()->first);
         EXPECT_EQ(settingsFileText(), QString());
     }
     ASSERT_TRUE(model.hotKeyMessage());
@@ -275,7 +279,7 @@ TEST_F(HotKeyRulesTest, RefusalsChangeOnlyTheRejection)
 
 TEST_F(HotKeyRulesTest, AcceptedShortcutIsRegisteredStoredAndLoadedNextTime)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     ASSERT_TRUE(shortcut_.use(16, cmd, false));
     model.setHotKeyRejection(HotKeyRejection::modifier);
 
@@ -284,23 +288,23 @@ TEST_F(HotKeyRulesTest, AcceptedShortcutIsRegisteredStoredAndLoadedNextTime)
     EXPECT_EQ(model.hotKeyModifiers(), cmd | shift);
     EXPECT_FALSE(model.hotKeyRejection());
     EXPECT_FALSE(model.hotKeyMessage());
-    EXPECT_EQ(hotKeys_->current(), (Combination{37, cmd | shift}));
-    EXPECT_EQ(hotKeys_->attempts.back().identity,
+    EXPECT_EQ(hotKeys_.current(), (Combination{37, cmd | shift}));
+    EXPECT_EQ(hotKeys_.attempts.back().identity,
               (platform::HotKeyIdentity{0x6e757665, 1})); // "nuve"
 
     reopenSettings();
-    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
-    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
-    const BreathModel nextLaunch(shortcut_);
+    EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
+    EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
+    const BreathModel nextLaunch(shortcut_, modelServices());
     EXPECT_EQ(nextLaunch.hotKeyCode(), 37);
     EXPECT_EQ(nextLaunch.hotKeyModifiers(), cmd | shift);
 }
 
 TEST_F(HotKeyRulesTest, TakenShortcutPutsThePreviousOneBack)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     ASSERT_TRUE(shortcut_.use(16, cmd, false));
-    hotKeys_->held = {{40, cmd | shift}};
+    hotKeys_.held = {{40, cmd | shift}};
 
     EXPECT_FALSE(model.setShortcut(40, cmd | shift));
     EXPECT_EQ(model.hotKeyRejection(), HotKeyRejection::taken);
@@ -308,12 +312,12 @@ TEST_F(HotKeyRulesTest, TakenShortcutPutsThePreviousOneBack)
     EXPECT_EQ(model.hotKeyCode(), 16);
     EXPECT_EQ(model.hotKeyModifiers(), cmd);
     EXPECT_EQ(settingsFileText(), QString());
-    const size_t attempts = hotKeys_->attempts.size();
-    queue_->advance(10);
-    EXPECT_EQ(hotKeys_->attempts.size(), attempts) << "no retries";
+    const size_t attempts = hotKeys_.attempts.size();
+    queue_.advance(10);
+    EXPECT_EQ(hotKeys_.attempts.size(), attempts) << "no retries";
 
-    EXPECT_EQ(hotKeys_->current(), (Combination{16, cmd}));
-    EXPECT_EQ(hotKeys_->press(16, cmd), platform::HotKeyService::noError) << "and it works";
+    EXPECT_EQ(hotKeys_.current(), (Combination{16, cmd}));
+    EXPECT_EQ(hotKeys_.press(16, cmd), platform::HotKeyService::noError) << "and it works";
 }
 
 // A settings file that can no longer be written: the new shortcut is given back, and the
@@ -323,7 +327,7 @@ TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
     const QByteArray stored = "[General]\nnuvel.hotKeyCode=40\nnuvel.hotKeyModifiers=768\n";
     writeSettingsFile(stored);
     reopenSettings();
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     ASSERT_TRUE(shortcut_.use(model.hotKeyCode(), model.hotKeyModifiers(), false));
     // The settings folder becomes a file (root writes a read-only file all the same): the
     // store still holds what it read, and nothing can be saved any more.
@@ -337,10 +341,10 @@ TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
     EXPECT_FALSE(model.hotKeyRejection());
     EXPECT_EQ(model.hotKeyCode(), 40);
     EXPECT_EQ(model.hotKeyModifiers(), cmd | shift);
-    EXPECT_EQ(hotKeys_->current(), (Combination{40, cmd | shift}));
-    EXPECT_EQ(hotKeys_->press(40, cmd | shift), platform::HotKeyService::noError);
-    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 40);
-    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
+    EXPECT_EQ(hotKeys_.current(), (Combination{40, cmd | shift}));
+    EXPECT_EQ(hotKeys_.press(40, cmd | shift), platform::HotKeyService::noError);
+    EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 40);
+    EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
 
     // Once it can be saved again, the same shortcut is kept.
     ASSERT_TRUE(QFile::remove(folder));
@@ -348,8 +352,8 @@ TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
     reopenSettings();
     EXPECT_TRUE(model.setShortcut(37, cmd | opt));
     EXPECT_EQ(model.hotKeyCode(), 37);
-    EXPECT_EQ(hotKeys_->current(), (Combination{37, cmd | opt}));
-    EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
+    EXPECT_EQ(hotKeys_.current(), (Combination{37, cmd | opt}));
+    EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
 }
 
 TEST_F(HotKeyRulesTest, PressesNeedOurIdentity)
@@ -366,18 +370,18 @@ TEST_F(HotKeyRulesTest, PressesNeedOurIdentity)
     EXPECT_EQ(shortcut_.hotKeyPressed(nullptr), HotKeyService::eventNotHandled);
     for (const HotKeyEvent &event : others)
         EXPECT_EQ(shortcut_.hotKeyPressed(&event), HotKeyService::eventNotHandled);
-    EXPECT_EQ(queue_->pending(), 0u) << "nothing is done for presses that are not ours";
+    EXPECT_EQ(queue_.pending(), 0u) << "nothing is done for presses that are not ours";
 
     const HotKeyEvent ours{HotKeyIdentity{platform::fourCharCode("nuve"), 1}};
     EXPECT_EQ(shortcut_.hotKeyPressed(&ours), HotKeyService::noError);
-    EXPECT_EQ(queue_->pending(), 1u) << "the action waits for the main queue";
+    EXPECT_EQ(queue_.pending(), 1u) << "the action waits for the main queue";
 }
 
 TEST_F(HotKeyRulesTest, RegisteredPressesReachTheHandler)
 {
     ASSERT_TRUE(shortcut_.use(16, cmd, false));
-    EXPECT_EQ(hotKeys_->press(16, cmd), platform::HotKeyService::noError);
-    EXPECT_EQ(queue_->pending(), 1u);
-    EXPECT_EQ(hotKeys_->press(16, ctrl), platform::HotKeyService::eventNotHandled);
-    EXPECT_EQ(queue_->pending(), 1u);
+    EXPECT_EQ(hotKeys_.press(16, cmd), platform::HotKeyService::noError);
+    EXPECT_EQ(queue_.pending(), 1u);
+    EXPECT_EQ(hotKeys_.press(16, ctrl), platform::HotKeyService::eventNotHandled);
+    EXPECT_EQ(queue_.pending(), 1u);
 }

@@ -3,7 +3,7 @@
 #include "hotkey_x11support.h"
 #include "platform/HotKeyService.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/Platform.h"
+#include "platform/LinuxServices.h"
 #include "support/NextTurn.h"
 
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ protected:
             << "needs an X11 session (scripts/with-desktop.sh)";
         model_.setStage(&stage_);
         shortcut_.registerAtLaunch(model_.hotKeyCode(), model_.hotKeyModifiers());
-        ASSERT_TRUE(mainQueueCaughtUp()) << "the launch's later registration";
+        ASSERT_TRUE(mainQueueCaughtUp(services_.mainQueue)) << "the launch's later registration";
         ASSERT_TRUE(shortcut_.state().registered);
     }
 
@@ -38,7 +38,7 @@ protected:
         shortcut_.unregisterAll();
         model_.halt();
         // Jobs posted before the end run while the model and its registration are here.
-        EXPECT_TRUE(mainQueueCaughtUp());
+        EXPECT_TRUE(mainQueueCaughtUp(services_.mainQueue));
     }
 
     BreathModel &model() { return model_; }
@@ -52,9 +52,11 @@ protected:
         return QTest::qWaitFor([this] { return model_.running(); }, timeout);
     }
 
+    const platform::LinuxServices session_;
+    const platform::Services services_ = session_.services();
     RecordingStage stage_;
-    BreathHotKey shortcut_;
-    BreathModel model_{shortcut_};
+    BreathHotKey shortcut_{services_.hotKeys, services_.mainQueue, services_.keyboardLayout};
+    BreathModel model_{shortcut_, breathServices(services_)};
 };
 
 TEST_F(HotKeyX11Test, SuperYStartsABreathThenBringsThePanelForward)
@@ -73,7 +75,7 @@ TEST_F(HotKeyX11Test, SuperYStartsABreathThenBringsThePanelForward)
 TEST_F(HotKeyX11Test, AHeldShortcutIsOnePress)
 {
     int presses = 0;
-    platform::HotKeyService &service = platform::hotKeys();
+    platform::HotKeyService &service = services_.hotKeys;
     const auto counter = service.installHandler([&presses](const platform::HotKeyEvent *) {
         ++presses;
         return platform::HotKeyService::eventNotHandled; // on to Nuvel's handler
@@ -118,7 +120,7 @@ TEST_F(HotKeyX11Test, OtherCombinationsAndOtherClientsStayAlone)
     // Presses of the shortcut stop at this handler, so the last one, Super+Y itself, is a
     // sentinel: once it is seen, the keys before it would have been seen too.
     int presses = 0;
-    platform::HotKeyService &service = platform::hotKeys();
+    platform::HotKeyService &service = services_.hotKeys;
     const auto counter = service.installHandler([&presses](const platform::HotKeyEvent *) {
         ++presses;
         return platform::HotKeyService::noError;
@@ -163,34 +165,35 @@ TEST_F(HotKeyX11Test, QuittingGivesTheShortcutBack)
 // What the keyboard-layout service reads from the server's keymap.
 TEST(KeyboardLayoutX11Test, GlyphsOutsideTheTableFollowTheLayout)
 {
+    const platform::LinuxServices session;
+    const platform::Services services = session.services();
+    const platform::KeyboardLayout &layout = services.keyboardLayout;
+    const BreathHotKey shortcut(services.hotKeys, services.mainQueue, layout);
     const auto setLayout = [](const QStringList &arguments) {
         ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), arguments), 0);
     };
     setLayout({QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), ""});
     EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-            return platform::keyboardLayout().translate(16) == u"y" &&
-                   !BreathHotKey::glyph(83).has_value();
-        },
+        [&] { return layout.translate(16) == u"y" && !shortcut.glyph(83, false).has_value(); },
         timeout));
-    EXPECT_EQ(platform::keyboardLayout().translate(53), QStringLiteral("\x1b"));
-    EXPECT_EQ(BreathHotKey::glyph(53), std::nullopt) << "Escape types a control character";
-    EXPECT_EQ(BreathHotKey::rejection(53, cmd), HotKeyRejection::unusable);
-    EXPECT_EQ(BreathHotKey::glyph(83), std::nullopt) << "keypad 1 without NumLock is End";
-    EXPECT_EQ(BreathHotKey::glyph(10), QStringLiteral("<")) << "the ISO key";
-    EXPECT_EQ(BreathHotKey::glyph(16), QStringLiteral("Y"));
+    EXPECT_EQ(layout.translate(53), QStringLiteral("\x1b"));
+    EXPECT_EQ(shortcut.glyph(53, false), std::nullopt) << "Escape types a control character";
+    EXPECT_EQ(shortcut.rejection(53, cmd), HotKeyRejection::unusable);
+    EXPECT_EQ(shortcut.glyph(83, false), std::nullopt) << "keypad 1 without NumLock is End";
+    EXPECT_EQ(shortcut.glyph(10, false), QStringLiteral("<")) << "the ISO key";
+    EXPECT_EQ(shortcut.glyph(16, false), QStringLiteral("Y"));
 
     // A keypad that always types digits, and a layout whose top-row keys differ.
     setLayout({QStringLiteral("-layout"), QStringLiteral("de"), QStringLiteral("-option"),
                QStringLiteral("numpad:mac")});
-    EXPECT_TRUE(QTest::qWaitFor([] { return BreathHotKey::glyph(83).has_value(); }, timeout));
-    EXPECT_EQ(BreathHotKey::glyph(83), QStringLiteral("1"));
-    EXPECT_EQ(BreathHotKey::label(83, cmd), QStringLiteral("Super+1"));
-    EXPECT_EQ(BreathHotKey::rejection(83, cmd), std::nullopt);
-    EXPECT_EQ(BreathHotKey::glyph(16), QStringLiteral("Y")) << "the table, not the layout's Z";
-    EXPECT_EQ(BreathHotKey::glyph(50), QStringLiteral("`"));
-    EXPECT_EQ(platform::keyboardLayout().translate(16), QStringLiteral("z"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shortcut.glyph(83, false).has_value(); }, timeout));
+    EXPECT_EQ(shortcut.glyph(83, false), QStringLiteral("1"));
+    EXPECT_EQ(shortcut.label(83, cmd, false), QStringLiteral("Super+1"));
+    EXPECT_EQ(shortcut.rejection(83, cmd), std::nullopt);
+    EXPECT_EQ(shortcut.glyph(16, false), QStringLiteral("Y")) << "the table, not the layout's Z";
+    EXPECT_EQ(shortcut.glyph(50, false), QStringLiteral("`"));
+    EXPECT_EQ(layout.translate(16), QStringLiteral("z"));
 
     setLayout({QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), ""});
-    EXPECT_TRUE(QTest::qWaitFor([] { return !BreathHotKey::glyph(83).has_value(); }, timeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shortcut.glyph(83, false).has_value(); }, timeout));
 }

@@ -9,7 +9,7 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
 #include "hotkey_x11support.h"
-#include "platform/Platform.h"
+#include "platform/LinuxServices.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "support/Fakes.h"
 #include "support/NextTurn.h"
@@ -195,13 +195,13 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
     if (!missing.isEmpty())
         GTEST_SKIP() << "SKIPPED, not run against the real KDE portal: " << missing.toStdString();
 
-    auto service = std::make_unique<platform::PortalHotKeys>(portal.bus());
-    platform::PortalHotKeys *portalKeys = service.get();
-    ASSERT_TRUE(portalKeys->offersShortcuts());
-    platform::install(std::unique_ptr<platform::HotKeyService>(std::move(service)));
+    const platform::LinuxServices session;
+    const platform::Services services = session.services();
+    platform::PortalHotKeys portalKeys(portal.bus(), services.keyboardLayout);
+    ASSERT_TRUE(portalKeys.offersShortcuts());
     RecordingStage stage;
-    BreathHotKey shortcut;
-    BreathModel model(shortcut);
+    BreathHotKey shortcut(portalKeys, services.mainQueue, services.keyboardLayout);
+    BreathModel model(shortcut, breathServices(services));
     model.setStage(&stage);
 
     shortcut.registerAtLaunch(16, cmd);
@@ -211,10 +211,10 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
     EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::unassigned);
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, services.desktop);
     MenuView menu(model, updates, [](const QString &) {});
     menu.show();
-    SettingsForm form(model);
+    SettingsForm form(model, services.keyMonitors);
     form.show();
     ASSERT_TRUE(nextTurnRan());
     EXPECT_TRUE(form.recorder()->isHidden());
@@ -226,14 +226,13 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
     // The user assigns the keys in kglobalaccel, as the desktop's settings would.
     if (!portal.assign(QStringLiteral("nuve-1"), (Qt::META | Qt::Key_Y).toCombined())) {
         shortcut.unregisterAll();
-        platform::install(std::unique_ptr<platform::HotKeyService>());
         GTEST_SKIP() << "SKIPPED the rest: kglobalaccel lists no component holding nuve-1, so "
                         "its keys cannot be assigned from here";
     }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return shortcut.status().standing == BreathHotKey::Standing::registered; }, 10000));
     EXPECT_FALSE(shortcut.status().trigger.isEmpty());
-    EXPECT_EQ(shortcut.shownLabel(16, cmd), shortcut.status().trigger);
+    EXPECT_EQ(shortcut.shownLabel(16, cmd, false), shortcut.status().trigger);
 
     // kglobalaccel grabs the keys on the X server; the portal reports the press.
     ASSERT_TRUE(key(QStringLiteral("super+y")));
@@ -241,5 +240,4 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
 
     shortcut.unregisterAll();
     model.halt();
-    platform::install(std::unique_ptr<platform::HotKeyService>());
 }

@@ -5,7 +5,6 @@
 #include "app/NuvelAppMenuWindow.h"
 #include "platform/Appearance.h"
 #include "platform/HotKeyService.h"
-#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
 #include <QWidget>
@@ -30,26 +29,25 @@ TEST_F(LanguageTest, TheFirstPreferredLanguageDecides)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.preferred.join(",").toStdString());
-        desktop_->languages = c.preferred;
-        EXPECT_EQ(Language::isChinese(LanguageChoice::system), c.chinese);
-        EXPECT_TRUE(Language::isChinese(LanguageChoice::zh));
-        EXPECT_FALSE(Language::isChinese(LanguageChoice::en));
-        EXPECT_EQ(Language::s("中", "en"), c.chinese ? "中" : "en");
-        BreathModel model(shortcut_);
+        desktop_.languages = c.preferred;
+        EXPECT_EQ(Language::isChinese(LanguageChoice::system, desktop_), c.chinese);
+        EXPECT_TRUE(Language::isChinese(LanguageChoice::zh, desktop_));
+        EXPECT_FALSE(Language::isChinese(LanguageChoice::en, desktop_));
+        BreathModel model(shortcut_, modelServices());
+        EXPECT_EQ(model.chinese(), c.chinese);
         EXPECT_EQ(model.s("中", "en"), c.chinese ? "中" : "en");
     }
 }
 
 TEST_F(LanguageTest, TheModelUsesItsOwnChoiceAndLanguageReadsTheStore)
 {
-    desktop_->languages = {"en-US"};
-    BreathModel model(shortcut_);
+    desktop_.languages = {"en-US"};
+    BreathModel model(shortcut_, modelServices());
     model.setLanguageChoice(LanguageChoice::zh);
     EXPECT_EQ(model.s("中", "en"), "中");
-    EXPECT_EQ(Language::choice(), LanguageChoice::zh);
-    EXPECT_EQ(Language::s("中", "en"), "中");
-    Language::setChoice(LanguageChoice::en);
-    EXPECT_EQ(Language::s("中", "en"), "en");
+    EXPECT_EQ(Language::choice(preferences()), LanguageChoice::zh);
+    Language::setChoice(preferences(), LanguageChoice::en);
+    EXPECT_EQ(Language::choice(preferences()), LanguageChoice::en);
     EXPECT_EQ(model.s("中", "en"), "中");
 }
 
@@ -60,9 +58,7 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        platform::install(
-            std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
-        app_ = std::make_unique<NuvelApp>(UpdateLookup::Endpoint{});
+        app_ = std::make_unique<NuvelApp>(services(), UpdateLookup::Endpoint{});
         app_->openWindow(QStringLiteral("settings"));
         app_->menuWindow().showNear(QRect());
         app_->panel().present(BreathTask::panelHeight);
@@ -70,7 +66,6 @@ protected:
     void TearDown() override
     {
         app_.reset();
-        platform::install(std::unique_ptr<platform::HotKeyService>());
         TestPlatform::TearDown();
     }
 
@@ -123,7 +118,7 @@ TEST_F(WindowsTest, TheThemeReachesEveryWindowOfTheApplication)
         EXPECT_EQ(platform::appearanceOf(w), platform::Appearance::none);
         EXPECT_FALSE(platform::isDark(w));
     }
-    desktop_->setDark(true);
+    desktop_.setDark(true);
     for (QWidget *w : held())
         EXPECT_TRUE(platform::isDark(w));
 }
@@ -133,7 +128,7 @@ TEST_F(WindowsTest, ReassigningTheSameThemeAppliesNothing)
     BreathModel &model = app_->model();
     model.setTheme(ThemeChoice::dark);
     QWidget *panel = app_->panel().panel();
-    platform::setAppearance(panel, platform::Appearance::light);
+    platform::setAppearance(panel, platform::Appearance::light, desktop_);
     model.setTheme(ThemeChoice::dark);
     EXPECT_FALSE(platform::isDark(panel));
 }

@@ -16,36 +16,34 @@
 class LaunchStepsTest : public HotKeyTest {
 protected:
     const QUrl feed_{QStringLiteral("https://127.0.0.1:4443/nuvel/version.json")};
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{feed_}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{feed_}, https_, browser_, desktop_};
 };
 
 TEST_F(LaunchStepsTest, TheLaunchPostsOneSilentCheckAndRegistersTheStoredShortcut)
 {
-    BreathModel model(shortcut_);
-    BreathPanelController panel(model);
-    AppDelegate(model, shortcut_, panel, updates_).applicationDidFinishLaunching();
+    BreathModel model(shortcut_, modelServices());
+    BreathPanelController panel(model, keyMonitors_);
+    AppDelegate(model, shortcut_, panel, updates_, queue_).applicationDidFinishLaunching();
     EXPECT_TRUE(https_.requests.empty()) << "posted, not made while launching";
-    queue_->runDue();
+    queue_.runDue();
     ASSERT_EQ(https_.requests.size(), 1u);
     EXPECT_EQ(https_.requests.front().url, feed_);
     EXPECT_EQ(updates_.state(), UpdateState::checking());
-    EXPECT_EQ(hotKeys_->current(), (Combination{16, BreathHotKey::command}));
+    EXPECT_EQ(hotKeys_.current(), (Combination{16, BreathHotKey::command}));
 }
 
 TEST_F(LaunchStepsTest, AFailedSilentCheckStaysIdle)
 {
-    BreathModel model(shortcut_);
-    BreathPanelController panel(model);
-    AppDelegate(model, shortcut_, panel, updates_).applicationDidFinishLaunching();
-    queue_->runDue();
+    BreathModel model(shortcut_, modelServices());
+    BreathPanelController panel(model, keyMonitors_);
+    AppDelegate(model, shortcut_, panel, updates_, queue_).applicationDidFinishLaunching();
+    queue_.runDue();
     ASSERT_EQ(https_.openRequests(), 1u);
     std::vector<UpdateState> shown;
     QObject::connect(&updates_, &UpdateCenter::stateChanged,
                      [&] { shown.push_back(updates_.state()); });
     https_.answer(std::nullopt);
-    queue_->runDue();
+    queue_.runDue();
     EXPECT_EQ(updates_.state(), UpdateState::idle());
     EXPECT_EQ(shown, std::vector<UpdateState>{UpdateState::idle()}) << "never failed";
     EXPECT_EQ(https_.requests.size(), 1u) << "no retry";

@@ -3,7 +3,6 @@
 #include "app/MenuView.h"
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
-#include "platform/Platform.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
@@ -33,11 +32,8 @@ protected:
     {
         TestPlatform::SetUp();
         // The shortcut is offered only while the desktop holds it.
-        auto hotKeys = std::make_unique<fakes::HotKeys>();
-        hotKeys_ = hotKeys.get();
-        platform::install(std::unique_ptr<platform::HotKeyService>(std::move(hotKeys)));
         shortcut_.use(16, BreathHotKey::command, true);
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         model_->setStage(&stage_);
         view_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
         view_->show();
@@ -46,17 +42,13 @@ protected:
     {
         view_.reset();
         shortcut_.unregisterAll();
-        platform::install(std::unique_ptr<platform::HotKeyService>());
         TestPlatform::TearDown();
     }
     void settle() { QCoreApplication::processEvents(); }
 
-    fakes::HotKeys *hotKeys_ = nullptr;
     RecordingStage stage_;
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<MenuView> view_;
 };
 
@@ -92,7 +84,7 @@ TEST_F(MenuViewTest, TheButtonStartsOrEndsAndHidesThePanel)
             startEnd = button;
     ASSERT_TRUE(startEnd);
     startEnd->click();
-    queue_->advance(0.1);
+    queue_.advance(0.1);
     EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
     settle();
     EXPECT_EQ(startEnd->text(), "End");
@@ -127,17 +119,17 @@ TEST_F(MenuViewTest, TheShortcutHintOnlyWhileTheDesktopHoldsTheShortcut)
         {"being retried", platform::HotKeyService::cannotRegister, true, true, false},
         {"no global shortcuts here", platform::HotKeyService::cannotRegister, false, true, false},
     };
-    const QString hint = BreathHotKey::label(16, BreathHotKey::command) + " start";
+    const QString hint = shortcut_.label(16, BreathHotKey::command, false) + " start";
     for (const auto &c : cases) {
-        hotKeys_->answer = c.answer;
-        hotKeys_->offers = c.offers;
+        hotKeys_.answer = c.answer;
+        hotKeys_.offers = c.offers;
         if (c.answer == platform::HotKeyService::alreadyRegistered)
-            hotKeys_->held = {{16, BreathHotKey::command}};
+            hotKeys_.held = {{16, BreathHotKey::command}};
         shortcut_.use(16, BreathHotKey::command, c.retry);
         settle();
         EXPECT_EQ(visibleTexts(*view_).contains(hint), c.hint) << c.what;
         EXPECT_EQ(visibleTexts(*view_).filter(" start").size(), c.hint ? 1 : 0) << c.what;
-        hotKeys_->held.clear();
+        hotKeys_.held.clear();
     }
     shortcut_.releaseRegistration(); // while the recorder records
     settle();
@@ -174,7 +166,7 @@ TEST_F(MenuViewTest, ShowingAppliesTheThemeToItsWindow)
         *model_, updates_, [](const QString &) {}, &window);
     Q_UNUSED(view);
     model_->setTheme(ThemeChoice::dark);
-    platform::setAppearance(&window, platform::Appearance::light);
+    platform::setAppearance(&window, platform::Appearance::light, desktop_);
     window.show();
     EXPECT_TRUE(platform::isDark(&window));
 }

@@ -5,7 +5,7 @@ class ModelTest : public TestPlatform {};
 
 TEST_F(ModelTest, EveryAssignmentNotifiesOnceBeforeTheValueChanges)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     int notifications = 0;
     BreathModel::Step seen = BreathModel::Step::done;
     QObject::connect(&model, &BreathModel::willChange, [&] {
@@ -35,7 +35,7 @@ TEST_F(ModelTest, EveryAssignmentNotifiesOnceBeforeTheValueChanges)
 
 TEST_F(ModelTest, HotKeyMessageFollowsTheRejectionAndTheLanguage)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     EXPECT_FALSE(model.hotKeyMessage());
     model.setHotKeyRejection(HotKeyRejection::settings);
     EXPECT_EQ(model.hotKeyMessage(), "Super+, opens Settings.");
@@ -45,8 +45,8 @@ TEST_F(ModelTest, HotKeyMessageFollowsTheRejectionAndTheLanguage)
 
 TEST_F(ModelTest, ALanguageChangeRebuildsTheLoginMessage)
 {
-    BreathModel model(shortcut_);
-    loginItems_->failRegister = true;
+    BreathModel model(shortcut_, modelServices());
+    loginItems_.failRegister = true;
     model.setLaunchAtLogin(true);
     ASSERT_TRUE(model.launchAtLoginMessage());
     EXPECT_FALSE(model.launchAtLoginOn());
@@ -56,7 +56,7 @@ TEST_F(ModelTest, ALanguageChangeRebuildsTheLoginMessage)
     EXPECT_FALSE(model.launchAtLoginMessage());
 
     // An approval sentence is said again in the new language.
-    loginItems_->current = platform::LoginItems::Status::requiresApproval;
+    loginItems_.current = platform::LoginItems::Status::requiresApproval;
     model.setLanguageChoice(LanguageChoice::en);
     EXPECT_EQ(model.launchAtLoginMessage(),
               "Allow Nuvel in System Settings → General → Login Items & Extensions.");
@@ -65,7 +65,7 @@ TEST_F(ModelTest, ALanguageChangeRebuildsTheLoginMessage)
     EXPECT_TRUE(model.launchAtLoginOn());
 
     // Assigning the same language again reads nothing.
-    loginItems_->current = platform::LoginItems::Status::enabled;
+    loginItems_.current = platform::LoginItems::Status::enabled;
     model.setLanguageChoice(LanguageChoice::zh);
     EXPECT_TRUE(model.launchAtLoginMessage());
 }

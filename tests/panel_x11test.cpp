@@ -8,10 +8,10 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
 #include "platform/KeyMonitors.h"
-#include "platform/Platform.h"
 #include "platform/QtKeyMonitors.h"
 #include "support/NextTurn.h"
 #include "support/TestPlatform.h"
+#include "support/WindowManagerSentinel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -55,18 +55,6 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, 5000);
 }
 
-// A round trip through the window manager: a small window of its own is mapped and seen
-// exposed. The manager handles one client's requests in order, so by then it has placed
-// every window asked for before, and this process has heard where.
-bool windowManagerCaughtUp()
-{
-    QWidget sentinel(nullptr, Qt::Tool);
-    sentinel.setAttribute(Qt::WA_ShowWithoutActivating);
-    sentinel.setGeometry(0, 0, 8, 8);
-    sentinel.show();
-    return QTest::qWaitForWindowExposed(&sentinel) && nextTurnRan();
-}
-
 } // namespace
 
 class PanelOnDesktop : public TestPlatform {
@@ -75,10 +63,8 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
         TestPlatform::SetUp();
-        platform::install(
-            std::unique_ptr<platform::KeyMonitors>(std::make_unique<platform::QtKeyMonitors>()));
-        model_ = std::make_unique<BreathModel>(shortcut_);
-        controller_ = std::make_unique<BreathPanelController>(*model_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
         model_->setStage(controller_.get());
         controller_->installEscape();
     }
@@ -92,7 +78,7 @@ protected:
     QWidget *startBreath()
     {
         model_->start();
-        queue_->advance(0.01);
+        queue_.advance(0.01);
         QWidget *panel = controller_->panel();
         EXPECT_TRUE(panel);
         EXPECT_TRUE(QTest::qWaitForWindowActive(panel));
@@ -195,12 +181,11 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
 // the recording.
 TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
 {
-    platform::install(std::unique_ptr<platform::HotKeyService>(std::make_unique<fakes::HotKeys>()));
     startBreath();
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
-    SettingsView settings(*model_, updates);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, desktop_);
+    SettingsView settings(*model_, updates, keyMonitors_);
     MenuView menu(*model_, updates, [](const QString &) {});
     const auto showActive = [](QWidget &window) {
         window.show();

@@ -4,8 +4,8 @@
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
+#include "platform/LinuxServices.h"
 #include "platform/NoHotKeys.h"
-#include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SessionType.h"
 #include "platform/WindowSystem.h"
@@ -124,21 +124,28 @@ protected:
 
     void TearDown() override
     {
-        shortcut_.unregisterAll();
-        platform::install(std::unique_ptr<HotKeyService>());
+        if (shortcut_)
+            shortcut_->unregisterAll();
+        shortcut_.reset();
+        service_.reset();
         portal_.stop();
         TestPlatform::TearDown();
     }
 
-    // The portal backend, installed as the process's hot-key service.
+    // The portal backend, made on first use.
     platform::PortalHotKeys &service()
     {
-        if (!service_) {
-            auto service = std::make_unique<platform::PortalHotKeys>(QDBusConnection::sessionBus());
-            service_ = service.get();
-            platform::install(std::unique_ptr<HotKeyService>(std::move(service)));
-        }
+        if (!service_)
+            service_ =
+                std::make_unique<platform::PortalHotKeys>(QDBusConnection::sessionBus(), layout_);
         return *service_;
+    }
+    // The shortcut's registration with the portal backend.
+    BreathHotKey &shortcut()
+    {
+        if (!shortcut_)
+            shortcut_ = std::make_unique<BreathHotKey>(service(), queue_, layout_);
+        return *shortcut_;
     }
 
     // Records the identity of every press that reaches the service's handlers.
@@ -165,7 +172,8 @@ protected:
     }
 
     StandInPortal portal_;
-    platform::PortalHotKeys *service_ = nullptr;
+    std::unique_ptr<platform::PortalHotKeys> service_;
+    std::unique_ptr<BreathHotKey> shortcut_;
     std::vector<std::optional<HotKeyIdentity>> presses_;
     std::unique_ptr<RecordingStage> stage_;
 };
@@ -173,8 +181,8 @@ protected:
 TEST_F(PortalHotKeysTest, LaunchBindsTheStoredShortcutInOneSession)
 {
     service();
-    shortcut_.registerAtLaunch(16, cmd);
-    queue_->runDue(); // the launch's second unregister-and-register, in the same turn
+    shortcut().registerAtLaunch(16, cmd);
+    queue_.runDue(); // the launch's second unregister-and-register, in the same turn
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
 
     const QString session = service().session();
@@ -182,21 +190,21 @@ TEST_F(PortalHotKeysTest, LaunchBindsTheStoredShortcutInOneSession)
     EXPECT_EQ(portal_.calls(),
               (QStringList{QStringLiteral("CreateSession"), bindCall(session, "LOGO+y")}));
     EXPECT_EQ(portal_.sessions(), QStringList{session});
-    EXPECT_TRUE(shortcut_.state().registered);
+    EXPECT_TRUE(shortcut().state().registered);
 }
 
 TEST_F(PortalHotKeysTest, ActivatedForOurSessionStartsABreath)
 {
     stage_ = std::make_unique<RecordingStage>();
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut(), modelServices());
     model.setStage(stage_.get());
     service();
-    ASSERT_TRUE(shortcut_.use(16, cmd, true));
+    ASSERT_TRUE(shortcut().use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
 
     portal_.activate(service().session(), ourShortcut);
-    ASSERT_TRUE(waitFor([&] { return queue_->pending() > 0; })) << "the press reached the handler";
-    queue_->runDue();
+    ASSERT_TRUE(waitFor([&] { return queue_.pending() > 0; })) << "the press reached the handler";
+    queue_.runDue();
     EXPECT_TRUE(model.running());
     EXPECT_EQ(stage_->presented, std::vector<double>{360});
 }
@@ -223,7 +231,7 @@ TEST_F(PortalHotKeysTest, SessionClosedByThePortalIsRecreated)
 {
     // Presses reach BreathHotKey's handler, which leaves its action on the main queue.
     service();
-    ASSERT_TRUE(shortcut_.use(16, cmd, true));
+    ASSERT_TRUE(shortcut().use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     const QString first = service().session();
 
@@ -236,27 +244,27 @@ TEST_F(PortalHotKeysTest, SessionClosedByThePortalIsRecreated)
 
     portal_.activate(first, ourShortcut);
     portal_.activate(second, ourShortcut);
-    ASSERT_TRUE(waitFor([&] { return queue_->pending() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return queue_.pending() > 0; }));
     ASSERT_TRUE(portalSignalsHandled());
-    EXPECT_EQ(queue_->pending(), 1u) << "only the new session's press counts";
+    EXPECT_EQ(queue_.pending(), 1u) << "only the new session's press counts";
 }
 
 TEST_F(PortalHotKeysTest, ReleasingClosesTheSessionAndANewShortcutGetsAFreshOne)
 {
     // Presses reach BreathHotKey's handler, which leaves its action on the main queue.
     service();
-    ASSERT_TRUE(shortcut_.use(16, cmd, true));
+    ASSERT_TRUE(shortcut().use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     const QString first = service().session();
 
-    shortcut_.releaseRegistration();
+    shortcut().releaseRegistration();
     ASSERT_TRUE(waitFor([&] { return portal_.sessions().isEmpty(); }));
     EXPECT_EQ(portal_.calls().last(), QStringLiteral("Close ") + first);
     portal_.activate(first, ourShortcut);
     ASSERT_TRUE(portalSignalsHandled());
-    EXPECT_EQ(queue_->pending(), 0u) << "no press arrives for a released shortcut";
+    EXPECT_EQ(queue_.pending(), 0u) << "no press arrives for a released shortcut";
 
-    ASSERT_TRUE(shortcut_.use(40, ctrl | opt, false));
+    ASSERT_TRUE(shortcut().use(40, ctrl | opt, false));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     EXPECT_NE(service().session(), first);
     EXPECT_EQ(portal_.calls().last(), bindCall(service().session(), "CTRL+ALT+k"));
@@ -273,38 +281,42 @@ TEST_F(PortalHotKeysTest, RefusedSessionMeansCannotRegister)
     EXPECT_EQ(portal_.calls(), QStringList{QStringLiteral("CreateSession")});
     EXPECT_EQ(service().registerHotKey(40, ctrl, {platform::fourCharCode("test"), 2}).status,
               HotKeyService::cannotRegister);
-    EXPECT_FALSE(shortcut_.use(16, cmd, false));
+    EXPECT_FALSE(shortcut().use(16, cmd, false));
 }
 
 TEST_F(PortalHotKeysTest, VanishedPortalMeansCannotRegister)
 {
     service();
-    ASSERT_TRUE(shortcut_.use(16, cmd, true));
+    ASSERT_TRUE(shortcut().use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     portal_.stop();
     ASSERT_TRUE(waitFor([&] { return !service().offersShortcuts(); }));
     EXPECT_TRUE(service().session().isEmpty());
-    EXPECT_FALSE(shortcut_.use(40, ctrl, false));
+    EXPECT_FALSE(shortcut().use(40, ctrl, false));
 }
 
 TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)
 {
     // Offscreen is no X11 session: the portal decides.
-    EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&platform::hotKeys()), nullptr);
-    platform::install(std::unique_ptr<HotKeyService>());
+    {
+        const platform::LinuxServices session;
+        EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&session.services().hotKeys), nullptr);
+    }
 
     // Without a portal the backend is still made, without waiting for the bus; it turns
     // unavailable once the bus says nobody is there.
     portal_.stop();
-    EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&platform::hotKeys()), nullptr);
-    EXPECT_EQ(platform::hotKeys().registerHotKey(16, cmd, BreathHotKey::identity).status,
-              HotKeyService::noError)
+    const platform::LinuxServices session;
+    HotKeyService &chosen = session.services().hotKeys;
+    EXPECT_NE(dynamic_cast<platform::PortalHotKeys *>(&chosen), nullptr);
+    EXPECT_EQ(chosen.registerHotKey(16, cmd, BreathHotKey::identity).status, HotKeyService::noError)
         << "taken while the portal has not answered";
-    ASSERT_TRUE(waitFor([] { return !platform::hotKeys().offersShortcuts(); }));
-    EXPECT_EQ(platform::hotKeys().registerHotKey(40, ctrl, BreathHotKey::identity).status,
+    ASSERT_TRUE(waitFor([&] { return !chosen.offersShortcuts(); }));
+    EXPECT_EQ(chosen.registerHotKey(40, ctrl, BreathHotKey::identity).status,
               HotKeyService::cannotRegister);
-    EXPECT_FALSE(shortcut_.use(16, cmd, false));
-    EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::unavailable);
+    BreathHotKey shortcut(chosen, queue_, layout_);
+    EXPECT_FALSE(shortcut.use(16, cmd, false));
+    EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::unavailable);
 }
 
 // A portal that is slow to answer (one being started on demand, or busy) holds up
@@ -313,12 +325,12 @@ TEST_F(PortalHotKeysTest, ASlowPortalHoldsUpNothing)
 {
     portal_.pause();
     service();
-    ASSERT_TRUE(shortcut_.use(16, cmd, true));
+    ASSERT_TRUE(shortcut().use(16, cmd, true));
     EXPECT_TRUE(service().offersShortcuts()) << "not known yet";
-    EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::pending);
+    EXPECT_EQ(shortcut().status().standing, BreathHotKey::Standing::pending);
     // Turns of the loop pass while the portal says nothing.
     ASSERT_TRUE(nextTurnRan());
-    EXPECT_EQ(shortcut_.status().standing, BreathHotKey::Standing::pending);
+    EXPECT_EQ(shortcut().status().standing, BreathHotKey::Standing::pending);
 
     portal_.resume();
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
@@ -338,8 +350,8 @@ protected:
         if (IsSkipped())
             return;
         service();
-        model_ = std::make_unique<BreathModel>(shortcut_);
-        form_ = std::make_unique<SettingsForm>(*model_);
+        model_ = std::make_unique<BreathModel>(shortcut(), modelServices());
+        form_ = std::make_unique<SettingsForm>(*model_, keyMonitors_);
         menu_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
         form_->show();
         menu_->show();
@@ -355,14 +367,14 @@ protected:
 
     void launch()
     {
-        shortcut_.registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
-        queue_->runDue(); // the launch's second registration
+        shortcut().registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+        queue_.runDue(); // the launch's second registration
     }
 
     // Waits for the standing, then for the model and the views to hear of it.
     bool standsAs(Standing standing)
     {
-        return waitFor([this, standing] { return shortcut_.status().standing == standing; }) &&
+        return waitFor([this, standing] { return shortcut().status().standing == standing; }) &&
                nextTurnRan();
     }
 
@@ -393,9 +405,7 @@ protected:
     QString footer() const { return form_->shortcutFooter()->text(); }
 
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<SettingsForm> form_;
     std::unique_ptr<MenuView> menu_;
 };
@@ -404,7 +414,7 @@ TEST_F(PortalShortcutShownTest, TheKeysThePortalListsAreTheShortcutShown)
 {
     launch();
     ASSERT_TRUE(standsAs(Standing::registered));
-    EXPECT_EQ(shortcut_.status().trigger, "Meta+y");
+    EXPECT_EQ(shortcut().status().trigger, "Meta+y");
     EXPECT_EQ(row(), "Meta+y");
     EXPECT_EQ(hint(), "Meta+y start");
     EXPECT_EQ(footer(), "Pressing again during a breath does not restart it.");
@@ -434,7 +444,7 @@ TEST_F(PortalShortcutShownTest, UnassignedKeysOfferTheCommandUntilTheUserAssigns
     // The user assigns keys in the desktop's settings: shown at once, no restart.
     portal_.assign(session, ourShortcut, QStringLiteral("Meta+Y"));
     ASSERT_TRUE(standsAs(Standing::registered));
-    EXPECT_EQ(shortcut_.status().trigger, "Meta+Y");
+    EXPECT_EQ(shortcut().status().trigger, "Meta+Y");
     EXPECT_EQ(row(), "Meta+Y");
     EXPECT_EQ(hint(), "Meta+Y 开始");
     EXPECT_EQ(footer(), "正在进行时再按，不会重来。");
@@ -449,25 +459,24 @@ TEST_F(PortalShortcutShownTest, ARefusalAfterTheAnswerKeepsTheEarlierShortcut)
     ASSERT_TRUE(standsAs(Standing::registered));
     ASSERT_TRUE(model_->setShortcut(14, cmd | shift)); // Shift+Super+E, kept
     ASSERT_TRUE(standsAs(Standing::registered));
-    ASSERT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
+    ASSERT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
 
     for (const uint response : {1u, 2u}) {
         SCOPED_TRACE(response);
         portal_.refuseBind(response);
         const qsizetype before = portal_.calls().size();
         EXPECT_TRUE(model_->setShortcut(40, ctrl | opt)) << "not answered yet";
-        EXPECT_EQ(shortcut_.status().standing, Standing::pending);
+        EXPECT_EQ(shortcut().status().standing, Standing::pending);
         ASSERT_TRUE(waitFor([&] { return model_->hotKeyRejection().has_value(); }));
         EXPECT_EQ(model_->hotKeyRejection(), HotKeyRejection::taken);
         EXPECT_EQ(model_->hotKeyCode(), 14);
         EXPECT_EQ(model_->hotKeyModifiers(), cmd | shift);
-        EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
-        EXPECT_EQ(platform::preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")),
-                  cmd | shift);
+        EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
+        EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), cmd | shift);
 
         // The earlier shortcut is bound again and works.
         ASSERT_TRUE(standsAs(Standing::registered));
-        EXPECT_EQ(shortcut_.state().keyCode, 14u);
+        EXPECT_EQ(shortcut().state().keyCode, 14u);
         QStringList binds;
         for (const QString &call : portal_.calls().mid(before)) {
             if (call.startsWith(QStringLiteral("BindShortcuts ")))
@@ -485,7 +494,7 @@ TEST_F(PortalShortcutShownTest, ACancelAtLaunchIsTakenWithoutRetries)
     portal_.refuseBind(1);
     launch();
     ASSERT_TRUE(standsAs(Standing::taken));
-    queue_->advance(5); // past every retry there could be
+    queue_.advance(5); // past every retry there could be
     // A retry is sent on the next turn; the list is asked after it on the same bus.
     ASSERT_TRUE(nextTurnRan());
     const QStringList calls = portal_.calls();
@@ -493,7 +502,7 @@ TEST_F(PortalShortcutShownTest, ACancelAtLaunchIsTakenWithoutRetries)
         << calls.join(u'|').toStdString();
     EXPECT_EQ(calls.filter(QStringLiteral("BindShortcuts")).size(), 1)
         << calls.join(u'|').toStdString();
-    EXPECT_EQ(shortcut_.status().standing, Standing::taken);
+    EXPECT_EQ(shortcut().status().standing, Standing::taken);
     EXPECT_TRUE(service().offersShortcuts()) << "the portal itself still takes shortcuts";
     EXPECT_EQ(row(), "Super+Y");
     EXPECT_FALSE(form_->recorder()->button()->isHidden());

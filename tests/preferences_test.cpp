@@ -1,6 +1,5 @@
 #include "app/BreathModel.h"
 #include "platform/IniPreferenceStore.h"
-#include "platform/Platform.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 
@@ -39,7 +38,7 @@ protected:
 TEST_F(PreferencesTest, EveryStoredChoiceSurvivesARestart)
 {
     {
-        BreathModel model(shortcut_);
+        BreathModel model(shortcut_, modelServices());
         model.setTheme(ThemeChoice::dark);
         model.setSkin(BreathSkin::moss);
         model.setLanguageChoice(LanguageChoice::zh);
@@ -81,7 +80,7 @@ TEST_F(PreferencesTest, UnknownStoredTextsReadAsDefaultsAndStayInTheFile)
         const QByteArray contents = QByteArray("[General]\n") + c.key + "=\"" + c.text + "\"\n";
         writeSettingsFile(contents);
         reopenSettings();
-        BreathModel model(shortcut_);
+        BreathModel model(shortcut_, modelServices());
         EXPECT_EQ(model.theme(), ThemeChoice::system);
         EXPECT_EQ(model.skin(), BreathSkin::teal);
         EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
@@ -91,7 +90,7 @@ TEST_F(PreferencesTest, UnknownStoredTextsReadAsDefaultsAndStayInTheFile)
 
 TEST_F(PreferencesTest, ChoosingADefaultRemovesItsKey)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     model.setTheme(ThemeChoice::light);
     model.setSkin(BreathSkin::amber);
     model.setLanguageChoice(LanguageChoice::en);
@@ -114,7 +113,7 @@ TEST_F(PreferencesTest, SoundIsWrittenOnEveryAssignmentThemeAndSkinOnlyOnAChange
     // Values the model cannot read: they show whether an assignment wrote anything.
     writeSettingsFile("[General]\nnuvel.soundOn=maybe\nnuvel.theme=Dark\nnuvel.skin=Teal\n");
     reopenSettings();
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     ASSERT_FALSE(model.soundOn());
     model.setSoundOn(false);
     model.setTheme(ThemeChoice::system);
@@ -144,7 +143,7 @@ TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndAreNotRewrittenByReading)
         SCOPED_TRACE(c.what);
         writeSettingsFile(c.contents);
         reopenSettings();
-        BreathModel model(shortcut_);
+        BreathModel model(shortcut_, modelServices());
         EXPECT_FALSE(model.soundOn());
         EXPECT_EQ(model.theme(), ThemeChoice::system);
         EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
@@ -162,7 +161,7 @@ TEST_F(PreferencesTest, AnUnreadableFileGivesTheDefaults)
     // A folder where the file should be: nothing can be read from it (not even by root).
     QDir().mkpath(settingsPath());
     reopenSettings();
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     EXPECT_EQ(model.skin(), BreathSkin::teal);
     // It cannot be kept, so it is not taken: the skin in effect stays.
     model.setSkin(BreathSkin::ink);
@@ -178,7 +177,7 @@ TEST_F(PreferencesTest, AConfigFolderThatCannotBeWrittenStillLetsNuvelRun)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     reopenSettings();
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     // Nothing can be kept, so every setting stays as it is in effect.
     model.setSoundOn(true);
     model.setTheme(ThemeChoice::dark);

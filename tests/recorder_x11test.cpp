@@ -3,7 +3,7 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "hotkey_x11support.h"
 #include "platform/KeyMonitors.h"
-#include "platform/Platform.h"
+#include "platform/LinuxServices.h"
 #include "platform/QtKeyMonitors.h"
 #include "support/NextTurn.h"
 
@@ -63,9 +63,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>());
-        auto monitors = std::make_unique<CountingMonitors>();
-        monitors_ = monitors.get();
-        platform::install(std::unique_ptr<platform::KeyMonitors>(std::move(monitors)));
         model().setStage(&stage_);
         ASSERT_TRUE(shortcut_.use(16, cmd, false));
         model().setShortcut(16, cmd);
@@ -73,7 +70,7 @@ protected:
         window_ = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window_.get());
         field_ = new QLineEdit(window_.get());
-        recorder_ = new HotKeyRecorder(model(), window_.get());
+        recorder_ = new HotKeyRecorder(model(), monitors_, window_.get());
         column->addWidget(field_);
         column->addWidget(recorder_);
         window_->show();
@@ -86,7 +83,6 @@ protected:
         window_.reset();
         shortcut_.unregisterAll();
         model().halt();
-        platform::install(std::unique_ptr<platform::KeyMonitors>());
     }
 
     BreathModel &model() { return model_; }
@@ -125,15 +121,15 @@ protected:
         // Shift alone, which the recorder passes over, is the sentinel: once the monitors
         // have seen it, every repeat of the held keys has been seen before it, and once the
         // main queue has caught up, every press the hot key announced has been heard.
-        const size_t before = monitors_->seen.size();
+        const size_t before = monitors_.seen.size();
         return key(QStringLiteral("shift")) &&
                QTest::qWaitFor(
                    [this, before] {
-                       return monitors_->seen.size() > before &&
-                              monitors_->seen.back().keyCode == shiftKey;
+                       return monitors_.seen.size() > before &&
+                              monitors_.seen.back().keyCode == shiftKey;
                    },
                    timeout) &&
-               mainQueueCaughtUp();
+               mainQueueCaughtUp(services_.mainQueue);
     }
 
     // Whether Super+Y starts a breath now.
@@ -144,10 +140,12 @@ protected:
                QTest::qWaitFor([this] { return model().running(); }, timeout);
     }
 
-    CountingMonitors *monitors_ = nullptr;
+    const platform::LinuxServices session_;
+    const platform::Services services_ = session_.services();
+    CountingMonitors monitors_;
     RecordingStage stage_;
-    BreathHotKey shortcut_;
-    BreathModel model_{shortcut_};
+    BreathHotKey shortcut_{services_.hotKeys, services_.mainQueue, services_.keyboardLayout};
+    BreathModel model_{shortcut_, breathServices(services_)};
     std::unique_ptr<QWidget> window_;
     QLineEdit *field_ = nullptr;
     HotKeyRecorder *recorder_ = nullptr;
@@ -185,7 +183,7 @@ TEST_F(RecorderX11Test, TheCurrentShortcutReachesTheRecorderAndIsAcceptedAgain)
     change();
     ASSERT_TRUE(typeKeys(QStringLiteral("super+y")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
-    ASSERT_TRUE(mainQueueCaughtUp());
+    ASSERT_TRUE(mainQueueCaughtUp(services_.mainQueue));
     EXPECT_FALSE(model().running()) << "the press went to the recorder, not the hot key";
     EXPECT_FALSE(model().hotKeyRejection());
     EXPECT_EQ(model().hotKeyCode(), 16);
@@ -225,13 +223,13 @@ TEST_F(RecorderX11Test, AutomaticRepeatsAreIgnored)
     change();
     QSignalSpy changes(&model(), &BreathModel::willChange);
     ASSERT_TRUE(holdKey(QStringLiteral("k")));
-    const auto repeats = std::count_if(monitors_->seen.begin(), monitors_->seen.end(),
+    const auto repeats = std::count_if(monitors_.seen.begin(), monitors_.seen.end(),
                                        [](const auto &press) { return press.isRepeat; });
     ASSERT_GT(repeats, 0) << "the server repeats a held key";
     // Under load Qt may take a repeat for a new press (the server's release and press of
     // a repeat did not arrive together); the recorder cannot tell those apart either.
     const auto presses =
-        std::count_if(monitors_->seen.begin(), monitors_->seen.end(),
+        std::count_if(monitors_.seen.begin(), monitors_.seen.end(),
                       [](const auto &press) { return press.keyCode == kKey && !press.isRepeat; });
     EXPECT_EQ(changes.count(), presses) << "one refusal for each press, none for a repeat";
     EXPECT_TRUE(recorder_->recording());
@@ -266,12 +264,12 @@ TEST_F(RecorderX11Test, ARefusedRegistrationLeavesTheShortcutReleasedUntilCancel
 TEST_F(RecorderX11Test, ChangeThenCancelInstallsAndRemovesOneMonitor)
 {
     change();
-    EXPECT_EQ(monitors_->added, 1);
+    EXPECT_EQ(monitors_.added, 1);
     EXPECT_TRUE(recorder_->hasMonitor());
     QTest::mouseClick(recorder_->button(), Qt::LeftButton);
     EXPECT_FALSE(recorder_->recording());
-    EXPECT_EQ(monitors_->added, 1);
-    EXPECT_EQ(monitors_->removed, 1);
+    EXPECT_EQ(monitors_.added, 1);
+    EXPECT_EQ(monitors_.removed, 1);
     EXPECT_FALSE(recorder_->hasMonitor());
     EXPECT_TRUE(shortcut_.state().registered);
     EXPECT_TRUE(superYWorks());
@@ -283,6 +281,6 @@ TEST_F(RecorderX11Test, HidingTheRecorderEndsTheRecording)
     window_->hide();
     EXPECT_FALSE(recorder_->recording());
     EXPECT_FALSE(recorder_->hasMonitor());
-    EXPECT_EQ(monitors_->removed, 1);
+    EXPECT_EQ(monitors_.removed, 1);
     EXPECT_TRUE(superYWorks());
 }

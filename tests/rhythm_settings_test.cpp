@@ -27,19 +27,17 @@ void settle()
 class RhythmSettingsTest : public TestPlatform {
 protected:
     // The settings window's About page shows the update state; nothing is asked here.
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 
 TEST_F(RhythmSettingsTest, TheDefaultsWriteNothing)
 {
     {
-        BreathModel model(shortcut_);
+        BreathModel model(shortcut_, modelServices());
         EXPECT_EQ(model.rhythm(), BreathRhythm::calm);
         EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 0, 6, 0}));
         EXPECT_EQ(model.minutes(), 1);
-        SettingsView view(model, updates_);
+        SettingsView view(model, updates_, keyMonitors_);
         view.show();
         settle();
         RhythmRows *rows = view.form()->rhythmRows();
@@ -47,14 +45,14 @@ TEST_F(RhythmSettingsTest, TheDefaultsWriteNothing)
         emit rows->lengthPicker()->activated(0);
         model.setRhythmCustom({4, 0, 6, 0});
         model.start();
-        queue_->advance(70);
+        queue_.advance(70);
     }
     EXPECT_EQ(settingsFileText(), "");
 }
 
 TEST_F(RhythmSettingsTest, EachChoiceIsStoredAndTheDefaultRemovesItsKey)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     const std::pair<BreathRhythm, const char *> rhythms[] = {{BreathRhythm::box, "box"},
                                                              {BreathRhythm::fourSevenEight, "478"},
                                                              {BreathRhythm::coherent, "coherent"},
@@ -120,7 +118,7 @@ TEST_F(RhythmSettingsTest, UnknownOrMalformedStoredValuesReadAsDefaultsAndStayIn
         const QByteArray contents = QByteArray("[General]\n") + line + "\n";
         writeSettingsFile(contents);
         reopenSettings();
-        BreathModel model(shortcut_);
+        BreathModel model(shortcut_, modelServices());
         EXPECT_EQ(model.rhythm(), BreathRhythm::calm);
         EXPECT_EQ(model.rhythmCustom(), RhythmTimes{});
         EXPECT_EQ(model.minutes(), 1);
@@ -129,12 +127,12 @@ TEST_F(RhythmSettingsTest, UnknownOrMalformedStoredValuesReadAsDefaultsAndStayIn
     // The bounds themselves are fine.
     writeSettingsFile("[General]\nnuvel.rhythmCustom=\"1,0,20,20\"\n");
     reopenSettings();
-    EXPECT_EQ(BreathModel(shortcut_).rhythmCustom(), (RhythmTimes{1, 0, 20, 20}));
+    EXPECT_EQ(BreathModel(shortcut_, modelServices()).rhythmCustom(), (RhythmTimes{1, 0, 20, 20}));
 }
 
 TEST_F(RhythmSettingsTest, CustomLengthsAreBroughtWithinTheirBoundsInHalfSeconds)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     struct Case {
         RhythmTimes asked;
         RhythmTimes taken;
@@ -154,8 +152,8 @@ TEST_F(RhythmSettingsTest, CustomLengthsAreBroughtWithinTheirBoundsInHalfSeconds
 
 TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
 {
-    BreathModel model(shortcut_);
-    SettingsView view(model, updates_);
+    BreathModel model(shortcut_, modelServices());
+    SettingsView view(model, updates_, keyMonitors_);
     view.show();
     settle();
     RhythmRows *rows = view.form()->rhythmRows();
@@ -177,8 +175,8 @@ TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
 
 TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
 {
-    BreathModel model(shortcut_);
-    SettingsView view(model, updates_);
+    BreathModel model(shortcut_, modelServices());
+    SettingsView view(model, updates_, keyMonitors_);
     view.show();
     settle();
     RhythmRows *rows = view.form()->rhythmRows();
@@ -223,9 +221,9 @@ TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
 // of the form still lies inside it, in both languages.
 TEST_F(RhythmSettingsTest, TheFormStillFitsItsWindow)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     model.setRhythm(BreathRhythm::custom);
-    SettingsView view(model, updates_);
+    SettingsView view(model, updates_, keyMonitors_);
     view.show();
     for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
         model.setLanguageChoice(language);

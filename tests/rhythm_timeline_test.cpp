@@ -85,7 +85,7 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         model_->setStage(&stage_);
         model_->setSoundOn(true);
     }
@@ -96,21 +96,21 @@ protected:
     {
         phases_.clear();
         doneAt_ = idleAt_ = -1;
-        const size_t tonesBefore = sounds_->played.size();
+        const size_t tonesBefore = sounds_.played.size();
         model_->start();
-        queue_->runDue();
-        const double start = queue_->now();
-        const double startMonotonic = queue_->monotonicNow();
+        queue_.runDue();
+        const double start = queue_.now();
+        const double startMonotonic = queue_.monotonicNow();
         const auto note = [&] {
             const Step step = model_->step();
-            const double at = queue_->monotonicNow() - startMonotonic;
+            const double at = queue_.monotonicNow() - startMonotonic;
             if (model_->running()) {
                 const double began = model_->phaseBegan() - start;
                 if (phases_.empty() || phases_.back().began != began) {
                     EXPECT_DOUBLE_EQ(at, began) << "the phase began when the model says";
-                    const size_t tones = sounds_->played.size() - tonesBefore;
+                    const size_t tones = sounds_.played.size() - tonesBefore;
                     const QString tone =
-                        tones > tonesPlayed_ ? sounds_->played.back().first : QString();
+                        tones > tonesPlayed_ ? sounds_.played.back().first : QString();
                     tonesPlayed_ = tones;
                     phases_.push_back(
                         {began, step, model_->phaseDuration(), phaseWord(*model_).value(), tone});
@@ -122,12 +122,12 @@ protected:
         // The linger's end falls between two looks: it is the breath's last write.
         const QMetaObject::Connection lastWrite =
             QObject::connect(model_.get(), &BreathModel::willChange,
-                             [&] { idleAt_ = queue_->monotonicNow() - startMonotonic; });
+                             [&] { idleAt_ = queue_.monotonicNow() - startMonotonic; });
         tonesPlayed_ = 0;
         note();
         // Every deadline is a whole number of half seconds from the start.
         for (double t = 0; t < seconds; t += 0.25) {
-            queue_->advance(0.25);
+            queue_.advance(0.25);
             note();
         }
         QObject::disconnect(lastWrite);
@@ -189,7 +189,7 @@ TEST_F(RhythmTimelineTest, EachRhythmAndLengthRunsItsWholeTimeline)
         EXPECT_NEAR(idleAt_, c.doneAt + BreathTask::lingerSeconds, 1e-6);
         EXPECT_EQ(stage_.hidden, hiddenBefore + 1) << "the panel is hidden at the end";
         EXPECT_EQ(model_->step(), Step::idle);
-        EXPECT_EQ(queue_->pending(), 0u);
+        EXPECT_EQ(queue_.pending(), 0u);
     }
 }
 
@@ -198,15 +198,15 @@ TEST_F(RhythmTimelineTest, ChangingTheRhythmMidBreathWaitsForTheNextBreath)
 {
     model_->setRhythm(BreathRhythm::box);
     model_->start();
-    queue_->runDue();
-    queue_->advance(5);
+    queue_.runDue();
+    queue_.advance(5);
     ASSERT_EQ(model_->step(), Step::holdFull);
     model_->setRhythm(BreathRhythm::calm);
     model_->setMinutes(3);
-    queue_->advance(4);
+    queue_.advance(4);
     EXPECT_EQ(model_->step(), Step::exhale);
     EXPECT_EQ(model_->phaseDuration(), 4.0);
-    queue_->advance(40);
+    queue_.advance(40);
     EXPECT_EQ(model_->step(), Step::done) << "box's three cycles end at 48 s";
 
     breathe(183);
@@ -220,24 +220,24 @@ TEST_F(RhythmTimelineTest, AHoldIsSilentAndHaltsLikeAnyPhase)
 {
     model_->setRhythm(BreathRhythm::fourSevenEight);
     model_->start();
-    queue_->runDue();
-    ASSERT_EQ(sounds_->played.size(), 1u);
+    queue_.runDue();
+    ASSERT_EQ(sounds_.played.size(), 1u);
     std::vector<Step> order;
     QObject::connect(model_.get(), &BreathModel::willChange,
                      [&] { order.push_back(model_->step()); });
-    queue_->advance(4);
+    queue_.advance(4);
     ASSERT_EQ(model_->step(), Step::holdFull);
-    EXPECT_EQ(sounds_->played.size(), 1u) << "no tone marks a hold";
+    EXPECT_EQ(sounds_.played.size(), 1u) << "no tone marks a hold";
     // phaseBegan and phaseDuration are written while the step is still the inhale.
     EXPECT_EQ(order, (std::vector<Step>{Step::inhale, Step::inhale, Step::inhale}));
     EXPECT_EQ(model_->phaseDuration(), 7.0);
     EXPECT_TRUE(model_->running());
 
-    queue_->advance(2);
+    queue_.advance(2);
     model_->halt();
     EXPECT_EQ(model_->step(), Step::idle);
-    queue_->advance(30);
+    queue_.advance(30);
     EXPECT_EQ(model_->step(), Step::idle);
-    EXPECT_EQ(sounds_->played.size(), 1u);
-    EXPECT_EQ(queue_->pending(), 0u);
+    EXPECT_EQ(sounds_.played.size(), 1u);
+    EXPECT_EQ(queue_.pending(), 0u);
 }

@@ -1,5 +1,6 @@
 #include "app/RisingLines.h"
 #include "app/RisingLinesText.h"
+#include "support/PaintCounter.h"
 #include "support/TestPlatform.h"
 
 #include <QFontMetricsF>
@@ -264,19 +265,22 @@ TEST(RisingMotion, DragDownByOnePeriodLeavesThePictureAsItWas)
 
 class RisingLinesView : public TestPlatform {
 protected:
-    // Lets the frame clock tick a few times while the virtual clock moves on.
-    void runFrames(int frames)
+    // Lets the frame clock paint the shown view a few times while the virtual clock moves
+    // on, a frame's time between paints.
+    void runFrames(QWidget &view, int frames)
     {
+        PaintCounter paints(&view);
         for (int i = 0; i < frames; ++i) {
-            queue_->advance(1.0 / 60);
-            QTest::qWait(17);
+            queue_.advance(1.0 / 60);
+            const int before = paints.count;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > before; }, 5000));
         }
     }
 };
 
 TEST_F(RisingLinesView, LaysOutOncePerWidthNotPerFrame)
 {
-    RisingLines lines({english, QStringLiteral("甲，乙。丙")});
+    RisingLines lines(queue_, {english, QStringLiteral("甲，乙。丙")});
     lines.resize(384, 156);
     lines.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lines));
@@ -285,15 +289,15 @@ TEST_F(RisingLinesView, LaysOutOncePerWidthNotPerFrame)
     EXPECT_EQ(lines.column().rowCount(), 3);
     EXPECT_EQ(lines.period(), lines.blockHeight() + 16);
 
-    const double shiftBefore = lines.motion().shownOffset(queue_->now(), lines.period());
-    runFrames(10);
+    const double shiftBefore = lines.motion().shownOffset(queue_.now(), lines.period());
+    runFrames(lines, 10);
     lines.repaint();
-    EXPECT_LT(lines.motion().shownOffset(queue_->now(), lines.period()), shiftBefore);
+    EXPECT_LT(lines.motion().shownOffset(queue_.now(), lines.period()), shiftBefore);
     EXPECT_EQ(lines.layoutCount(), 1);
 
     const double tall = lines.blockHeight();
     lines.resize(200, 156);
-    runFrames(5);
+    runFrames(lines, 5);
     EXPECT_EQ(lines.layoutCount(), 2);
     EXPECT_GT(lines.blockHeight(), tall) << "a narrow window wraps into more lines";
 
@@ -305,26 +309,26 @@ TEST_F(RisingLinesView, LaysOutOncePerWidthNotPerFrame)
 
 TEST_F(RisingLinesView, RunsTheFrameClockOnlyOnScreenAndRestartsFromTheTop)
 {
-    RisingLines lines({english});
+    RisingLines lines(queue_, {english});
     EXPECT_FALSE(lines.isAnimating());
     EXPECT_FALSE(lines.motion().started());
     lines.resize(384, 156);
     lines.show();
     EXPECT_TRUE(lines.isAnimating());
-    EXPECT_EQ(lines.motion().started(), queue_->now());
+    EXPECT_EQ(lines.motion().started(), queue_.now());
 
-    queue_->advance(3);
+    queue_.advance(3);
     lines.hide();
     EXPECT_FALSE(lines.isAnimating());
-    queue_->advance(3);
+    queue_.advance(3);
     lines.show();
     EXPECT_TRUE(lines.isAnimating());
-    EXPECT_EQ(lines.motion().offset(queue_->now(), lines.period()), 0);
+    EXPECT_EQ(lines.motion().offset(queue_.now(), lines.period()), 0);
 }
 
 TEST_F(RisingLinesView, DragHoldsTheColumnAndShowsTheHands)
 {
-    RisingLines lines({english, english});
+    RisingLines lines(queue_, {english, english});
     lines.resize(384, 156);
     lines.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lines));
@@ -332,7 +336,7 @@ TEST_F(RisingLinesView, DragHoldsTheColumnAndShowsTheHands)
 
     QTest::mouseMove(&lines, QPoint(100, 50));
     EXPECT_EQ(lines.cursor().shape(), Qt::OpenHandCursor);
-    queue_->advance(2);
+    queue_.advance(2);
     QTest::mousePress(&lines, Qt::LeftButton, {}, QPoint(100, 50));
     QTest::mouseMove(&lines, QPoint(101, 51));
     EXPECT_FALSE(lines.motion().isHeld()) << "less than 2 points is no drag";
@@ -341,18 +345,18 @@ TEST_F(RisingLinesView, DragHoldsTheColumnAndShowsTheHands)
     EXPECT_TRUE(lines.motion().isHeld());
     EXPECT_EQ(lines.motion().drag(), 30);
     EXPECT_EQ(lines.cursor().shape(), Qt::ClosedHandCursor);
-    const double shown = lines.motion().shownOffset(queue_->now(), lines.period());
+    const double shown = lines.motion().shownOffset(queue_.now(), lines.period());
     EXPECT_NEAR(loopDistance(shown, -20 + 30, lines.period()), 0, 1e-6);
 
-    queue_->advance(5); // held: time stands still
+    queue_.advance(5); // held: time stands still
     QTest::mouseMove(&lines, QPoint(120, 70));
     EXPECT_EQ(lines.cursor().shape(), Qt::ClosedHandCursor);
     EXPECT_EQ(lines.motion().drag(), 20);
-    const double atRelease = lines.motion().shownOffset(queue_->now(), lines.period());
+    const double atRelease = lines.motion().shownOffset(queue_.now(), lines.period());
     QTest::mouseRelease(&lines, Qt::LeftButton, {}, QPoint(120, 70));
     EXPECT_FALSE(lines.motion().isHeld());
     EXPECT_EQ(lines.cursor().shape(), Qt::OpenHandCursor);
-    EXPECT_NEAR(loopDistance(lines.motion().shownOffset(queue_->now(), lines.period()), atRelease,
+    EXPECT_NEAR(loopDistance(lines.motion().shownOffset(queue_.now(), lines.period()), atRelease,
                              lines.period()),
                 0, 1e-6);
 
@@ -366,11 +370,11 @@ TEST_F(RisingLinesView, FadesOutAtTheBottomAndShowsNothingWithoutProse)
     QStringList many;
     for (int i = 0; i < 12; ++i)
         many << QStringLiteral("呼吸匀长，心也就静了，慢慢来。");
-    RisingLines lines(many);
+    RisingLines lines(queue_, many);
     lines.resize(300, 156);
     lines.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lines));
-    queue_->advance(3.3); // rows now cover the whole window
+    queue_.advance(3.3); // rows now cover the whole window
     const QImage picture = lines.grab().toImage();
     const QRgb background = picture.pixel(0, 0);
     // The strongest difference from the background along one pixel row, 0 to 255.
@@ -395,7 +399,7 @@ TEST_F(RisingLinesView, FadesOutAtTheBottomAndShowsNothingWithoutProse)
     // The fade reaches nothing at the lower edge: its last pixel row keeps about 2 %.
     EXPECT_LE(ink(picture.height() - 1), 8);
 
-    RisingLines empty({});
+    RisingLines empty(queue_, {});
     empty.resize(300, 156);
     empty.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));

@@ -111,8 +111,8 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_);
-        controller_ = std::make_unique<BreathPanelController>(*model_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
         model_->setStage(controller_.get());
     }
     void TearDown() override
@@ -164,7 +164,7 @@ protected:
     void breathe(double seconds)
     {
         for (double done = 0; done < seconds; done += 0.25) {
-            queue_->advance(0.25);
+            queue_.advance(0.25);
             QCoreApplication::processEvents();
         }
     }

@@ -7,7 +7,6 @@
 #include "app/SettingsViewSwitch.h"
 #include "app/UpdateCheck.h"
 #include "platform/IniPreferenceStore.h"
-#include "platform/Platform.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 
@@ -227,11 +226,11 @@ TEST_F(SettingsFaultsTest, TheSettingsWindowShowsTheValueInEffect)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
-    SettingsView view(model, updates);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, desktop_);
+    SettingsView view(model, updates, keyMonitors_);
     view.show();
     SettingsForm *form = view.form();
     EXPECT_FALSE(form->soundSwitch()->isChecked());

@@ -6,7 +6,6 @@
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewSwitch.h"
 #include "app/UpdateCheck.h"
-#include "platform/Platform.h"
 #include "platform/XdgAutostart.h"
 #include "support/AccessibilityBus.h"
 #include "support/TestPlatform.h"
@@ -80,11 +79,11 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
         TestPlatform::SetUp();
         autostartPath_ = dir_.filePath(QStringLiteral("config/autostart/org.nuvel.Nuvel.desktop"));
-        platform::install(
-            std::unique_ptr<platform::LoginItems>(std::make_unique<platform::XdgAutostart>(
-                QStringLiteral("/usr/bin/nuvel"), autostartPath_)));
-        model_ = std::make_unique<BreathModel>(shortcut_);
-        view_ = std::make_unique<SettingsView>(*model_, updates_);
+        autostart_ = std::make_unique<platform::XdgAutostart>(QStringLiteral("/usr/bin/nuvel"),
+                                                              autostartPath_);
+        model_ = std::make_unique<BreathModel>(
+            shortcut_, BreathServices{preferences(), desktop_, queue_, sounds_, *autostart_});
+        view_ = std::make_unique<SettingsView>(*model_, updates_, keyMonitors_);
         view_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
         ASSERT_EQ(client_.start(), QString());
@@ -108,10 +107,9 @@ protected:
     AccessibilityClient client_;
     QString app_;
     QString autostartPath_;
+    std::unique_ptr<platform::XdgAutostart> autostart_;
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<SettingsView> view_;
 };
 

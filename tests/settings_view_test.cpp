@@ -9,7 +9,6 @@
 #include "app/SettingsViewSwitch.h"
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
-#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
 #include <QAbstractButton>
@@ -34,13 +33,10 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        auto hotKeys = std::make_unique<fakes::HotKeys>();
-        hotKeys_ = hotKeys.get();
-        platform::install(std::unique_ptr<platform::HotKeyService>(std::move(hotKeys)));
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         window_ = std::make_unique<QWidget>();
         window_->setWindowTitle(model_->s("澄息设置", "Nuvel Settings"));
-        view_ = new SettingsView(*model_, updates_, window_.get());
+        view_ = new SettingsView(*model_, updates_, keyMonitors_, window_.get());
     }
     void TearDown() override
     {
@@ -48,11 +44,8 @@ protected:
         TestPlatform::TearDown();
     }
 
-    fakes::HotKeys *hotKeys_ = nullptr;
     std::unique_ptr<BreathModel> model_;
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_};
+    UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<QWidget> window_;
     SettingsView *view_ = nullptr;
 };
@@ -109,7 +102,7 @@ TEST_F(SettingsViewTest, ChoosingEachOptionWritesTheModel)
     EXPECT_FALSE(model_->soundOn());
     form->loginSwitch()->click();
     EXPECT_TRUE(model_->launchAtLoginOn());
-    EXPECT_EQ(loginItems_->current, platform::LoginItems::Status::enabled);
+    EXPECT_EQ(loginItems_.current, platform::LoginItems::Status::enabled);
     settle();
     EXPECT_TRUE(form->loginSwitch()->isChecked());
 }
@@ -117,7 +110,7 @@ TEST_F(SettingsViewTest, ChoosingEachOptionWritesTheModel)
 TEST_F(SettingsViewTest, AFailedLoginChangeShowsTheSentenceAndTheRealState)
 {
     window_->show();
-    loginItems_->failRegister = true;
+    loginItems_.failRegister = true;
     view_->form()->loginSwitch()->click();
     settle();
     EXPECT_FALSE(view_->form()->loginSwitch()->isChecked());
@@ -153,7 +146,7 @@ TEST_F(SettingsViewTest, WithoutShortcutServiceTheRowShowsTheCommand)
     EXPECT_FALSE(form->shortcutCommand()->isVisible());
 
     window_->hide();
-    hotKeys_->offers = false;
+    hotKeys_.offers = false;
     window_->show();
     settle();
     EXPECT_FALSE(form->recorder()->isVisible());
@@ -194,7 +187,7 @@ TEST_F(SettingsViewTest, AboutPageIsRenewedOnEntryAndOnALanguageChange)
 
 TEST_F(SettingsViewTest, ShowingRefreshesLoginStatusTitlesAndTheme)
 {
-    loginItems_->current = platform::LoginItems::Status::enabled;
+    loginItems_.current = platform::LoginItems::Status::enabled;
     model_->setTheme(ThemeChoice::dark);
     EXPECT_FALSE(model_->launchAtLoginOn()) << "nothing reads the status before the window shows";
     window_->show();

@@ -9,6 +9,7 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
 #include "hotkey_x11support.h"
+#include "platform/LinuxServices.h"
 #include "support/Fakes.h"
 #include "support/NextTurn.h"
 
@@ -55,15 +56,17 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
 {
     ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         << "needs an X11 session (scripts/with-desktop.sh)";
+    const platform::LinuxServices session;
+    const platform::Services services = session.services();
     RecordingStage stage;
-    BreathHotKey shortcut;
-    BreathModel model(shortcut);
+    BreathHotKey shortcut(services.hotKeys, services.mainQueue, services.keyboardLayout);
+    BreathModel model(shortcut, breathServices(services));
     model.setStage(&stage);
     Holder holder(16, superMask);
     ASSERT_TRUE(holder.holds());
 
     shortcut.registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
-    ASSERT_TRUE(mainQueueCaughtUp()) << "the launch's later registration";
+    ASSERT_TRUE(mainQueueCaughtUp(services.mainQueue)) << "the launch's later registration";
     EXPECT_FALSE(shortcut.state().registered);
     EXPECT_FALSE(shortcut.state().retryPending) << "held by another program: final";
     EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::taken);
@@ -72,10 +75,10 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
 
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser);
+    UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, services.desktop);
     MenuView menu(model, updates, [](const QString &) {});
     menu.show();
-    SettingsForm form(model);
+    SettingsForm form(model, services.keyMonitors);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -83,7 +86,7 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     EXPECT_EQ(hint(menu), std::nullopt);
     EXPECT_TRUE(recorder->isVisible());
     EXPECT_TRUE(form.shortcutCommand()->isHidden());
-    EXPECT_EQ(recorder->shortcutLabel()->text(), BreathHotKey::label(16, cmd));
+    EXPECT_EQ(recorder->shortcutLabel()->text(), shortcut.label(16, cmd, false));
     EXPECT_EQ(recorder->button()->text(), "Change");
     EXPECT_EQ(form.shortcutFooter()->text(), "That shortcut is already used.");
 
@@ -96,7 +99,7 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->recording(); }, timeout));
     ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::registered);
-    const QString label = BreathHotKey::label(40, ctrl | opt);
+    const QString label = shortcut.label(40, ctrl | opt, false);
     EXPECT_EQ(recorder->shortcutLabel()->text(), label);
     EXPECT_EQ(hint(menu), label + " start");
     EXPECT_EQ(form.shortcutFooter()->text(), "Pressing again during a breath does not restart it.");

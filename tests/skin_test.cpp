@@ -31,18 +31,18 @@ TEST_F(SkinTest, RawValuesNamesAndOrder)
 
 TEST_F(SkinTest, StoredAndStore)
 {
-    EXPECT_EQ(BreathSkin::stored(), BreathSkin::teal);
-    BreathSkin(BreathSkin::amber).store();
-    EXPECT_EQ(BreathSkin::stored(), BreathSkin::amber);
+    EXPECT_EQ(BreathSkin::stored(preferences()), BreathSkin::teal);
+    BreathSkin(BreathSkin::amber).store(preferences());
+    EXPECT_EQ(BreathSkin::stored(preferences()), BreathSkin::amber);
     EXPECT_TRUE(settingsFileText().contains("nuvel.skin=amber"));
-    BreathSkin(BreathSkin::teal).store();
+    BreathSkin(BreathSkin::teal).store(preferences());
     EXPECT_FALSE(settingsFileText().contains("nuvel.skin"));
     // "teal" written by other means still reads as teal.
     writeSettingsFile("[General]\nnuvel.skin=teal\n");
     reopenSettings();
-    EXPECT_EQ(BreathSkin::stored(), BreathSkin::teal);
+    EXPECT_EQ(BreathSkin::stored(preferences()), BreathSkin::teal);
     // Choosing teal while teal is current writes nothing.
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     model.setSkin(BreathSkin::teal);
     EXPECT_TRUE(settingsFileText().contains("nuvel.skin=teal"));
 }

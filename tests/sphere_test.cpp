@@ -4,6 +4,7 @@
 #include "app/BreathViewSphereWord.h"
 #include "platform/FrameClock.h"
 #include "support/ImageDifference.h"
+#include "support/PaintCounter.h"
 #include "support/TestPlatform.h"
 
 #include <QImage>
@@ -25,21 +26,6 @@ QImage blank(double side, double ratio)
     image.fill(Qt::transparent);
     return image;
 }
-
-// Counts paint events of a widget.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -506,10 +492,10 @@ TEST_F(SphereViewTest, FramesRunOnlyWhileTheViewIsOnScreen)
     enum class Hide { view, window };
     for (const Hide hide : {Hide::view, Hide::window}) {
         QWidget window;
-        auto *sphere = new BreathSphereView(&window);
-        auto *mark = new BreathMark(BreathSkin::violet, 96, &window);
+        auto *sphere = new BreathSphereView(queue_, &window);
+        auto *mark = new BreathMark(queue_, BreathSkin::violet, 96, &window);
         mark->move(260, 0);
-        sphere->setSphere({BreathSkin::teal, queue_->now(), 4, true, QStringLiteral("Inhale")});
+        sphere->setSphere({BreathSkin::teal, queue_.now(), 4, true, QStringLiteral("Inhale")});
         EXPECT_EQ(sphere->size(), QSize(244, 244));
         EXPECT_EQ(mark->size(), QSize(96, 96));
         EXPECT_FALSE(sphere->frameClock().isRunning());
@@ -520,9 +506,8 @@ TEST_F(SphereViewTest, FramesRunOnlyWhileTheViewIsOnScreen)
         PaintCounter markPaints(mark);
         EXPECT_TRUE(sphere->frameClock().isRunning());
         EXPECT_TRUE(mark->frameClock().isRunning());
-        QTest::qWait(200);
-        EXPECT_GE(spherePaints.count, 3);
-        EXPECT_GE(markPaints.count, 3);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return spherePaints.count >= 3 && markPaints.count >= 3; }, 5000));
 
         if (hide == Hide::view) {
             sphere->hide();
@@ -533,7 +518,13 @@ TEST_F(SphereViewTest, FramesRunOnlyWhileTheViewIsOnScreen)
         EXPECT_FALSE(sphere->frameClock().isRunning());
         EXPECT_FALSE(mark->frameClock().isRunning());
         spherePaints.count = markPaints.count = 0;
-        QTest::qWait(200);
+        // A mark in a window of its own runs on: by its third frame a hidden view that
+        // still ran would have painted too.
+        BreathMark witness(queue_, BreathSkin::teal, 32);
+        witness.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&witness));
+        PaintCounter witnessPaints(&witness);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return witnessPaints.count >= 3; }, 5000));
         EXPECT_EQ(spherePaints.count, 0);
         EXPECT_EQ(markPaints.count, 0);
 
@@ -630,12 +621,12 @@ TEST(BreathMarkClock, CircleCutHasASoftEdge)
 TEST_F(SphereViewTest, BrandMarkFillsItsSquareAtEveryRatio)
 {
     const double side = 96;
-    BreathMark mark(BreathSkin::violet, side);
+    BreathMark mark(queue_, BreathSkin::violet, side);
     for (const double second : {0.0, 4.0}) {
         // That second of the mark's ten-second window: the smallest and the fullest cloud.
-        const double into = std::fmod(BreathSphere::clockAt(queue_->now()), 10.0);
-        queue_->advance(std::fmod(second - into + 20, 10.0));
-        const double now = queue_->now();
+        const double into = std::fmod(BreathSphere::clockAt(queue_.now()), 10.0);
+        queue_.advance(std::fmod(second - into + 20, 10.0));
+        const double now = queue_.now();
         for (const double ratio : {1.0, 1.25, 2.0}) {
             QImage shown = blank(side, ratio);
             mark.render(&shown, {}, {}, QWidget::DrawChildren);

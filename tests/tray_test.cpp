@@ -29,7 +29,7 @@ int litPixels(const QImage &image)
 
 TEST_F(TrayTest, TheLabelFollowsEveryModelChange)
 {
-    NuvelApp app(UpdateLookup::Endpoint{});
+    NuvelApp app(services(), UpdateLookup::Endpoint{});
     BreathModel &model = app.model();
     using Step = BreathModel::Step;
     struct Case {
@@ -54,7 +54,7 @@ TEST_F(TrayTest, TheLabelFollowsEveryModelChange)
 
 TEST_F(TrayTest, TheImageChangesWithThePhaseAlone)
 {
-    NuvelApp app(UpdateLookup::Endpoint{});
+    NuvelApp app(services(), UpdateLookup::Endpoint{});
     BreathModel &model = app.model();
     const auto shown = [&] {
         QCoreApplication::processEvents();

@@ -56,9 +56,7 @@ protected:
         return *controls.findChild<QPushButton *>(QString::fromLatin1(name));
     }
 
-    fakes::HttpsClient https_;
-    fakes::Browser browser_;
-    UpdateCenter center_{UpdateLookup::Endpoint{feed, 3s}, https_, browser_};
+    UpdateCenter center_{UpdateLookup::Endpoint{feed, 3s}, https_, browser_, desktop_};
 };
 
 TEST_F(UpdateControlsTest, ShowsEachStateInEachLanguage)

@@ -61,7 +61,7 @@ protected:
     {
         // Shared, since a fetch that outlives the limit still answers later.
         auto result = std::make_shared<std::optional<UpdateState>>();
-        UpdateLookup::fetch(https_, endpoint_,
+        UpdateLookup::fetch(https_, desktop_, endpoint_,
                             [result](UpdateState state) { *result = std::move(state); });
         static_cast<void>(QTest::qWaitFor([&] { return result->has_value(); }, int(limit.count())));
         return *result;
@@ -76,7 +76,6 @@ protected:
 
     TestHttpsServer server_;
     platform::ProcessHttpsClient https_{nuvelHttpsHelper(), TestHttpsServer::authority().toPem()};
-    fakes::Browser browser_;
     UpdateLookup::Endpoint endpoint_;
 };
 
@@ -210,7 +209,7 @@ TEST_F(UpdateFetchTest, FailedCheckIsShownOnlyWhenReported)
     server_.serve(feedPath, body(feed("1.3"), 500));
     for (const UpdateState &earlier : {UpdateState::idle(), UpdateState::current(), newer}) {
         SCOPED_TRACE(toString(earlier).toStdString());
-        UpdateCenter center(endpoint_, https_, browser_);
+        UpdateCenter center(endpoint_, https_, browser_, desktop_);
         center.setState(earlier);
         center.check(false);
         EXPECT_EQ(center.state(), UpdateState::checking());
@@ -229,7 +228,7 @@ TEST_F(UpdateFetchTest, CheckWhileCheckingStartsNothing)
     Response silent;
     silent.hang = true;
     server_.serve(feedPath, silent);
-    UpdateCenter center(endpoint_, https_, browser_);
+    UpdateCenter center(endpoint_, https_, browser_, desktop_);
     center.check(true);
     center.check(true);
     // Also once the first request has reached the server.
@@ -244,7 +243,7 @@ TEST_F(UpdateFetchTest, CheckWhileCheckingStartsNothing)
 TEST_F(UpdateFetchTest, SameNewerVersionPassesThroughChecking)
 {
     server_.serve(feedPath, body(feed("1.3")));
-    UpdateCenter center(endpoint_, https_, browser_);
+    UpdateCenter center(endpoint_, https_, browser_, desktop_);
     std::vector<UpdateState> seen;
     QObject::connect(&center, &UpdateCenter::stateChanged, [&] { seen.push_back(center.state()); });
     const UpdateState newer = UpdateState::available(QStringLiteral("1.3"), download);

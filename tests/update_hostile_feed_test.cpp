@@ -93,8 +93,8 @@ protected:
     {
         menu_.reset();
         about_.reset();
-        updates_ =
-            std::make_unique<UpdateCenter>(UpdateLookup::Endpoint{feed, timeout}, https_, browser_);
+        updates_ = std::make_unique<UpdateCenter>(UpdateLookup::Endpoint{feed, timeout}, https_,
+                                                  browser_, desktop_);
         about_ = std::make_unique<AboutPage>(model_, *updates_);
         menu_ = std::make_unique<MenuView>(model_, *updates_, [](const QString &) {});
         about_->show();
@@ -131,11 +131,10 @@ protected:
                 textIfShown(notice)};
     }
 
-    BreathModel model_{shortcut_};
+    BreathModel model_{shortcut_, modelServices()};
     TestHttpsServer server_;
     TestHttpsServer plain_{TestHttpsServer::Identity::plainHttp};
     TestHttpsServer stranger_{TestHttpsServer::Identity::untrusted};
-    fakes::Browser browser_;
     platform::ProcessHttpsClient https_{nuvelHttpsHelper(), TestHttpsServer::authority().toPem()};
     std::unique_ptr<UpdateCenter> updates_;
     std::unique_ptr<AboutPage> about_;

@@ -164,7 +164,8 @@ TEST(UpdateCenterTest, ObserversHearOnlyChangesByValue)
 {
     fakes::HttpsClient https;
     fakes::Browser browser;
-    UpdateCenter center(UpdateLookup::Endpoint{}, https, browser);
+    const fakes::Desktop desktop;
+    UpdateCenter center(UpdateLookup::Endpoint{}, https, browser, desktop);
     int heard = 0;
     QObject::connect(&center, &UpdateCenter::stateChanged, [&heard] { ++heard; });
     const QUrl url(QStringLiteral("https://nuvel.org/get"));

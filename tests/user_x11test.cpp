@@ -10,7 +10,7 @@
 #include "app/SettingsViewForm.h"
 #include "platform/Appearance.h"
 #include "platform/HotKeyService.h"
-#include "platform/Platform.h"
+#include "platform/LinuxServices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -92,7 +92,8 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
-    NuvelApp app(UpdateLookup::Endpoint{});
+    const platform::LinuxServices session;
+    NuvelApp app(session.services(), UpdateLookup::Endpoint{});
     BreathModel &model = app.model();
     app.launch();
     ASSERT_TRUE(waitFor([&] { return app.trayIcon()->isVisible(); }));

@@ -6,7 +6,7 @@
 // a breath from there, true to the shortcut's real state.
 TEST_F(HotKeyTest, WhereNuvelIsFollowsTheTrayAndTheShortcut)
 {
-    BreathModel model(shortcut_);
+    BreathModel model(shortcut_, modelServices());
     model.setLanguageChoice(LanguageChoice::en);
     model.setHotKeyCode(11);
     model.setHotKeyModifiers(BreathHotKey::control | BreathHotKey::option);
@@ -22,14 +22,14 @@ TEST_F(HotKeyTest, WhereNuvelIsFollowsTheTrayAndTheShortcut)
     // Held by another program: the line must not promise the key.
     model.setLanguageChoice(LanguageChoice::en);
     shortcut_.releaseRegistration();
-    hotKeys_->held.push_back({11, BreathHotKey::control | BreathHotKey::option});
+    hotKeys_.held.push_back({11, BreathHotKey::control | BreathHotKey::option});
     shortcut_.registerHotKey();
     ASSERT_FALSE(shortcut_.state().registered);
     EXPECT_EQ(whereNuvelIs(model, true), "Nuvel is running in the tray; Ctrl+Alt+B is taken, "
                                          "choose another shortcut in its settings.");
 
     // A session without global shortcuts: the command to bind instead.
-    hotKeys_->offers = false;
+    hotKeys_.offers = false;
     EXPECT_EQ(whereNuvelIs(model, false),
               "Nuvel is running in its window; bind nuvel --breathe to a key in your "
               "desktop's keyboard settings to breathe.");

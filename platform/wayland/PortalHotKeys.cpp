@@ -3,7 +3,6 @@
 #include "platform/BuildInfo.h"
 #include "platform/DesktopLog.h"
 #include "platform/DesktopPortal.h"
-#include "platform/Platform.h"
 #include "platform/wayland/PortalShortcutList.h"
 #include "platform/wayland/PortalTriggers.h"
 
@@ -69,9 +68,11 @@ void registerAppId(const QDBusConnection &bus, QObject *owner)
 
 } // namespace
 
-PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, QObject *parent)
+PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, const KeyboardLayout &layout,
+                             QObject *parent)
     : QObject(parent)
     , bus_(bus)
+    , layout_(layout)
 {
     // The slots' argument types are looked up by name: make sure they are known.
     qRegisterMetaType<QDBusObjectPath>();
@@ -145,7 +146,7 @@ HotKeyService::Registration PortalHotKeys::registerHotKey(quint16 keyCode, quint
 {
     if (!usable_)
         return {cannotRegister, 0};
-    const std::optional<QString> trigger = portalTrigger(keyCode, modifiers, keyboardLayout());
+    const std::optional<QString> trigger = portalTrigger(keyCode, modifiers, layout_);
     if (!trigger)
         return {cannotRegister, 0};
     const QString id = shortcutId(identity);
@@ -523,10 +524,10 @@ void PortalHotKeys::fail()
     notifyBindings();
 }
 
-std::unique_ptr<HotKeyService> makePortalHotKeys()
+std::unique_ptr<HotKeyService> makePortalHotKeys(const KeyboardLayout &layout)
 {
     // Whether the portal is there is learnt later: the backend then turns unavailable.
-    auto service = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus());
+    auto service = std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus(), layout);
     if (!service->offersShortcuts())
         return nullptr;
     return service;

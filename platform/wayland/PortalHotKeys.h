@@ -14,6 +14,10 @@
 class QDBusPendingCallWatcher;
 
 namespace platform {
+class KeyboardLayout;
+}
+
+namespace platform {
 
 // Global shortcuts through the desktop portal (org.freedesktop.portal.GlobalShortcuts),
 // as Wayland desktops offer them. The portal answers later, so a registration is taken
@@ -37,7 +41,9 @@ namespace platform {
 class PortalHotKeys final : public QObject, public HotKeyService {
     Q_OBJECT
 public:
-    explicit PortalHotKeys(const QDBusConnection &bus, QObject *parent = nullptr);
+    // Writes triggers for the keys as `layout` types them; the layout outlives this.
+    PortalHotKeys(const QDBusConnection &bus, const KeyboardLayout &layout,
+                  QObject *parent = nullptr);
     ~PortalHotKeys() override;
 
     std::optional<Token> installHandler(Handler handler) override;
@@ -96,6 +102,7 @@ private:
     void watchCall(QDBusPendingCallWatcher *watcher);
 
     QDBusConnection bus_;
+    const KeyboardLayout &layout_;
     bool usable_ = false;
     bool probing_ = false; // the portal has not yet said whether it offers shortcuts
     BindingObserver observer_;
@@ -123,6 +130,6 @@ private:
 // The portal backend on the session bus; none without a session bus. Whether a portal
 // there offers shortcuts is asked without waiting: until it answers, registrations are
 // pending; when it says no, the backend turns unavailable.
-std::unique_ptr<HotKeyService> makePortalHotKeys();
+std::unique_ptr<HotKeyService> makePortalHotKeys(const KeyboardLayout &layout);
 
 } // namespace platform

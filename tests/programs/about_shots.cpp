@@ -8,8 +8,7 @@
 #include "app/BreathViewAbout.h"
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
-#include "platform/Platform.h"
-#include "platform/Services.h"
+#include "platform/LinuxServices.h"
 #include "support/ShiftedQueue.h"
 
 #include <QApplication>
@@ -31,7 +30,8 @@ std::unique_ptr<QWidget> pageWindow(BreathModel &model, UpdateCenter &updates, b
     window->setWindowTitle(QStringLiteral("Nuvel About"));
     window->setAutoFillBackground(true);
     platform::setAppearance(window.get(),
-                            dark ? platform::Appearance::dark : platform::Appearance::light);
+                            dark ? platform::Appearance::dark : platform::Appearance::light,
+                            model.desktop());
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AboutPage(model, updates, window.get()));
@@ -55,14 +55,15 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
-    const platform::Services services;
-    auto queue = std::make_unique<ShiftedQueue>();
-    ShiftedQueue &clock = *queue;
-    platform::install(std::unique_ptr<platform::MainQueue>(std::move(queue)));
-    BreathHotKey shortcut;
-    BreathModel model(shortcut);
+    const platform::LinuxServices session;
+    const platform::Services real = session.services();
+    ShiftedQueue clock;
+    const BreathServices services{real.preferences, real.desktop, clock, real.sounds,
+                                  real.loginItems};
+    BreathHotKey shortcut(real.hotKeys, clock, real.keyboardLayout);
+    BreathModel model(shortcut, services);
     // Its checks ask nobody.
-    UpdateCenter updates(UpdateLookup::Endpoint{}, platform::https(), platform::browser());
+    UpdateCenter updates(UpdateLookup::Endpoint{}, real.https, real.browser, real.desktop);
 
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

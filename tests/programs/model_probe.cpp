@@ -3,7 +3,7 @@
 #include "app/BreathModel.h"
 #include "app/Language.h"
 #include "app/NuvelApp.h"
-#include "platform/Services.h"
+#include "platform/LinuxServices.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,8 +14,9 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopSettingsAware(false);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const platform::Services services;
-    NuvelApp nuvel(UpdateLookup::Endpoint{});
+    const platform::LinuxServices session;
+    const platform::Services services = session.services();
+    NuvelApp nuvel(services, UpdateLookup::Endpoint{});
     const BreathModel &model = nuvel.model();
     QTextStream out(stdout);
     out << "theme=" << model.theme().storedForm() << '\n'

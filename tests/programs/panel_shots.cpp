@@ -6,8 +6,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
 #include "platform/Appearance.h"
-#include "platform/Platform.h"
-#include "platform/Services.h"
+#include "platform/LinuxServices.h"
 #include "support/ShiftedQueue.h"
 
 #include <QApplication>
@@ -22,14 +21,15 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
-    const platform::Services services;
+    const platform::LinuxServices session;
+    const platform::Services real = session.services();
     if (app.arguments().size() != 2) {
         QTextStream(stderr) << "usage: panel_shots OUTDIR\n";
         return 2;
     }
-    auto queue = std::make_unique<ShiftedQueue>();
-    ShiftedQueue &clock = *queue;
-    platform::install(std::unique_ptr<platform::MainQueue>(std::move(queue)));
+    ShiftedQueue clock;
+    const BreathServices services{real.preferences, real.desktop, clock, real.sounds,
+                                  real.loginItems};
     const QDir out(app.arguments().at(1));
 
     using Step = BreathModel::Step;
@@ -47,14 +47,15 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const bool chinese : {false, true}) {
         for (const bool dark : {false, true}) {
-            BreathHotKey shortcut;
-            BreathModel model(shortcut);
+            BreathHotKey shortcut(real.hotKeys, clock, real.keyboardLayout);
+            BreathModel model(shortcut, services);
             model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
             BreathView view(model);
             view.setFixedSize(320, 360);
             view.setAutoFillBackground(true);
-            platform::setAppearance(&view, dark ? platform::Appearance::dark
-                                                : platform::Appearance::light);
+            platform::setAppearance(&view,
+                                    dark ? platform::Appearance::dark : platform::Appearance::light,
+                                    real.desktop);
             view.show();
             for (const Screen &screen : screens) {
                 model.setPhaseBegan(clock.now() - screen.into);
@@ -71,13 +72,13 @@ int main(int argc, char **argv)
         }
     }
     // The palest moment of the word's backdrop: the cloud at its smallest.
-    BreathHotKey shortcut;
-    BreathModel model(shortcut);
+    BreathHotKey shortcut(real.hotKeys, clock, real.keyboardLayout);
+    BreathModel model(shortcut, services);
     model.setLanguageChoice(LanguageChoice::en);
     BreathView view(model);
     view.setFixedSize(320, 360);
     view.setAutoFillBackground(true);
-    platform::setAppearance(&view, platform::Appearance::light);
+    platform::setAppearance(&view, platform::Appearance::light, real.desktop);
     view.show();
     for (const BreathSkin skin : BreathSkin::allCases) {
         model.setSkin(skin);

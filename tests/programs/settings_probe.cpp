@@ -5,7 +5,7 @@
 #include "app/BreathModel.h"
 #include "app/Language.h"
 #include "app/Skin.h"
-#include "platform/Services.h"
+#include "platform/LinuxServices.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,9 +16,10 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopSettingsAware(false);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const platform::Services services;
-    BreathHotKey shortcut;
-    BreathModel model(shortcut);
+    const platform::LinuxServices session;
+    const platform::Services services = session.services();
+    BreathHotKey shortcut(services.hotKeys, services.mainQueue, services.keyboardLayout);
+    BreathModel model(shortcut, breathServices(services));
     for (const QString &change : app.arguments().mid(1)) {
         const QString name = change.section(u'=', 0, 0);
         const QString value = change.section(u'=', 1);

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_);
+        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         model_->setStage(&stage_);
         view_ = std::make_unique<BreathView>(*model_);
         view_->show();

@@ -7,7 +7,6 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/LoginItems.h"
 #include "platform/MainQueue.h"
-#include "platform/Platform.h"
 #include "platform/SoundPlayer.h"
 
 #include <QString>
@@ -156,9 +155,14 @@ private:
 
 // A hot-key service that records every call. Registrations succeed unless the test sets
 // an answer for all of them (`answer`) or for one combination (`held`, as if another
-// application held it). The time of each attempt is read from the installed main queue.
+// application held it). The time of each attempt is read from `clock`.
 class HotKeys final : public platform::HotKeyService {
 public:
+    explicit HotKeys(const platform::MainQueue &clock)
+        : clock_(clock)
+    {
+    }
+
     struct Attempt {
         quint16 keyCode;
         quint32 modifiers;
@@ -199,7 +203,7 @@ public:
             if (combination == Combination{keyCode, modifiers})
                 status = alreadyRegistered;
         }
-        attempts.push_back({keyCode, modifiers, identity, platform::mainQueue().now(), status});
+        attempts.push_back({keyCode, modifiers, identity, clock_.now(), status});
         if (status != noError)
             return {status, 0};
         const Token token = next_++;
@@ -230,6 +234,7 @@ public:
     }
 
 private:
+    const platform::MainQueue &clock_;
     Token next_ = 1;
 };
 

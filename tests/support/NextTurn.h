@@ -5,7 +5,6 @@
 // waits until the job has run.
 
 #include "platform/MainQueue.h"
-#include "platform/Platform.h"
 
 #include <QTest>
 #include <QTimer>
@@ -20,11 +19,11 @@ inline bool nextTurnRan(int timeoutMs = 5000)
     return QTest::qWaitFor([turned] { return *turned; }, timeoutMs);
 }
 
-// Whether the installed main queue, on real time, has run every job posted to it before
-// this call with no delay (a launch's later registration, an announced press).
-inline bool mainQueueCaughtUp(int timeoutMs = 5000)
+// Whether a main queue on real time has run every job posted to it before this call with
+// no delay (a launch's later registration, an announced press).
+inline bool mainQueueCaughtUp(platform::MainQueue &queue, int timeoutMs = 5000)
 {
     auto ran = std::make_shared<bool>(false);
-    platform::mainQueue().post(0, [ran] { *ran = true; });
+    queue.post(0, [ran] { *ran = true; });
     return QTest::qWaitFor([ran] { return *ran; }, timeoutMs);
 }

@@ -1,4 +1,3 @@
-#include "platform/Services.h"
 #include "support/SealedNetwork.h"
 
 #include <QApplication>
@@ -26,7 +25,6 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const platform::Services services;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,38 +1,17 @@
 #include "support/TestPlatform.h"
 
-#include "platform/IniPreferenceStore.h"
-#include "platform/Platform.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+TestPlatform::TestPlatform()
+{
+    reopenSettings();
+}
+
 void TestPlatform::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
-    reopenSettings();
-    auto desktop = std::make_unique<fakes::Desktop>();
-    desktop_ = desktop.get();
-    platform::install(std::move(desktop));
-    auto queue = std::make_unique<fakes::VirtualQueue>();
-    queue_ = queue.get();
-    platform::install(std::unique_ptr<platform::MainQueue>(std::move(queue)));
-    auto sounds = std::make_unique<fakes::SoundRecorder>();
-    sounds_ = sounds.get();
-    platform::install(std::unique_ptr<platform::SoundPlayer>(std::move(sounds)));
-    auto login = std::make_unique<fakes::LoginItems>();
-    loginItems_ = login.get();
-    platform::install(std::unique_ptr<platform::LoginItems>(std::move(login)));
-    auto layout = std::make_unique<fakes::KeyboardLayout>();
-    layout_ = layout.get();
-    platform::install(std::unique_ptr<platform::KeyboardLayout>(std::move(layout)));
-}
-
-void TestPlatform::TearDown()
-{
-    // Drop the fakes so nothing outlives the fixture that owns its expectations.
-    platform::install(std::unique_ptr<platform::MainQueue>());
-    platform::install(std::unique_ptr<platform::SoundPlayer>());
 }
 
 QString TestPlatform::settingsPath() const
@@ -42,8 +21,18 @@ QString TestPlatform::settingsPath() const
 
 void TestPlatform::reopenSettings()
 {
-    platform::install(std::unique_ptr<platform::PreferenceStore>(
-        std::make_unique<platform::IniPreferenceStore>(settingsPath())));
+    stores_.push_back(std::make_unique<platform::IniPreferenceStore>(settingsPath()));
+}
+
+BreathServices TestPlatform::modelServices()
+{
+    return {preferences(), desktop_, queue_, sounds_, loginItems_};
+}
+
+platform::Services TestPlatform::services()
+{
+    return {preferences(), desktop_,     queue_,   sounds_, layout_,
+            loginItems_,   keyMonitors_, hotKeys_, https_,  browser_};
 }
 
 QString TestPlatform::settingsFileText() const

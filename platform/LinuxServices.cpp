@@ -1,0 +1,69 @@
+#include "platform/LinuxServices.h"
+
+#include "platform/DesktopBrowser.h"
+#include "platform/HotKeyService.h"
+#include "platform/IniPreferenceStore.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/LinuxDesktop.h"
+#include "platform/ModuleSoundPlayer.h"
+#include "platform/NoHotKeys.h"
+#include "platform/ProcessHttpsClient.h"
+#include "platform/QtKeyMonitors.h"
+#include "platform/QtMainQueue.h"
+#include "platform/SessionType.h"
+#include "platform/XdgAutostart.h"
+#include "platform/wayland/PortalHotKeys.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyboardLayout.h"
+
+namespace platform {
+
+namespace {
+
+// X11 grabs on an X11 session; on Wayland the desktop portal when it offers shortcuts,
+// even when Nuvel itself draws through XWayland, whose grabs would miss most keys; else a
+// service that cannot register.
+std::unique_ptr<HotKeyService> makeSessionHotKeys(const KeyboardLayout &layout)
+{
+    if (currentSessionType() == SessionType::x11) {
+        if (auto x11 = makeX11HotKeys())
+            return x11;
+    }
+    if (auto portal = makePortalHotKeys(layout))
+        return portal;
+    return std::make_unique<NoHotKeys>();
+}
+
+std::unique_ptr<KeyboardLayout> makeSessionKeyboardLayout()
+{
+    if (auto x11 = makeX11KeyboardLayout())
+        return x11;
+    return std::make_unique<NoKeyboardLayout>();
+}
+
+} // namespace
+
+LinuxServices::LinuxServices()
+    : mainQueue_(std::make_unique<QtMainQueue>())
+    , preferences_(std::make_unique<IniPreferenceStore>())
+    , desktop_(std::make_unique<LinuxDesktop>())
+    , sounds_(std::make_unique<ModuleSoundPlayer>())
+    , loginItems_(std::make_unique<XdgAutostart>())
+    // Each request in a helper process: the network stack never stays in this one.
+    , https_(std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::shipped()))
+    , browser_(std::make_unique<DesktopBrowser>())
+    , keyboardLayout_(makeSessionKeyboardLayout())
+    , keyMonitors_(std::make_unique<QtKeyMonitors>())
+    , hotKeys_(makeSessionHotKeys(*keyboardLayout_))
+{
+}
+
+LinuxServices::~LinuxServices() = default;
+
+Services LinuxServices::services() const
+{
+    return {*preferences_, *desktop_,     *mainQueue_, *sounds_, *keyboardLayout_,
+            *loginItems_,  *keyMonitors_, *hotKeys_,   *https_,  *browser_};
+}
+
+} // namespace platform
