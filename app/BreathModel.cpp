@@ -1,6 +1,7 @@
 #include "app/BreathModel.h"
 
 #include "app/BreathHotKey.h"
+#include "app/BreathReminderInterval.h"
 #include "app/BreathTask.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
@@ -20,6 +21,7 @@ BreathModel::BreathModel(BreathHotKey &hotKey, QObject *parent)
     , rhythm_(BreathRhythm::stored())
     , rhythmCustom_(RhythmTimes::stored())
     , minutes_(BreathLength::stored())
+    , remindMinutes_(ReminderInterval::stored())
     , hotKeyCode_(BreathHotKey::defaultKeyCode)
     , hotKeyModifiers_(BreathHotKey::defaultModifiers)
     , hotKey_(hotKey)
@@ -94,6 +96,18 @@ void BreathModel::setMinutes(int minutes)
     assign(minutes_, minutes);
     if (changed && !BreathLength::store(minutes_))
         assign(minutes_, BreathLength::stored());
+}
+
+void BreathModel::setRemindMinutes(int minutes)
+{
+    if (!ReminderInterval::isOffered(minutes))
+        return;
+    const bool changed = minutes != remindMinutes_;
+    assign(remindMinutes_, minutes);
+    if (changed && !ReminderInterval::store(remindMinutes_))
+        assign(remindMinutes_, ReminderInterval::stored());
+    if (changed)
+        emit remindMinutesChanged();
 }
 
 void BreathModel::setStep(Step step)

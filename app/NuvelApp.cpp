@@ -4,6 +4,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
 #include "app/BreathPanel.h"
+#include "app/BreathReminderInterval.h"
 #include "app/Language.h"
 #include "app/MenuView.h"
 #include "app/NuvelAppMenuWindow.h"
@@ -12,6 +13,8 @@
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
 #include "platform/BuildInfo.h"
+#include "platform/DBusNotifications.h"
+#include "platform/LinuxSessionState.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 #include "platform/WindowFunctions.h"
@@ -58,6 +61,9 @@ NuvelApp::NuvelApp(UpdateLookup::Endpoint updateFeed, QObject *parent)
     , model_(hotKey_)
     , panel_(model_)
     , updates_(std::move(updateFeed), platform::https(), platform::browser())
+    , notifications_(std::make_unique<platform::DBusNotifications>())
+    , session_(std::make_unique<platform::LinuxSessionState>())
+    , reminder_(model_, platform::mainQueue(), *notifications_, *session_)
     , delegate_(model_, hotKey_, panel_, updates_)
     , tray_(
           new platform::TrayItem(QString::fromUtf8(platform::build::appId), trayIconSizes(), this))
@@ -67,6 +73,7 @@ NuvelApp::NuvelApp(UpdateLookup::Endpoint updateFeed, QObject *parent)
     connect(&model_, &BreathModel::themeChanged, this, &NuvelApp::restyleWindows);
     connect(&model_, &BreathModel::languageChanged, this, &NuvelApp::retitleWindows);
     connect(tray_, &platform::TrayItem::activated, this, &NuvelApp::toggleMenuWindow);
+    connect(&reminder_, &BreathReminder::dueChanged, this, &NuvelApp::refreshTray);
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { delegate_.applicationWillTerminate(); });
     refreshTray();
@@ -114,7 +121,13 @@ void NuvelApp::retitleWindows()
 
 QString NuvelApp::label() const
 {
-    return phaseWord(model_).value_or(model_.s(Language::productTitleZh, Language::productTitleEn));
+    if (const auto word = phaseWord(model_))
+        return *word;
+    const QString name = model_.s(Language::productTitleZh, Language::productTitleEn);
+    if (!reminder_.due())
+        return name;
+    const bool chinese = Language::isChinese(model_.languageChoice());
+    return name + QStringLiteral(" · ") + ReminderInterval::sentence(model_.minutes(), chinese);
 }
 
 void NuvelApp::refreshTray()
