@@ -134,12 +134,16 @@ void BreathReminder::countRanOut()
 void BreathReminder::remind()
 {
     const bool chinese = Language::isChinese(model_.languageChoice());
-    notifications_.show(model_.s(Language::productTitleZh, Language::productTitleEn),
-                        ReminderInterval::sentence(model_.minutes(), chinese), QString(),
-                        {{QString::fromLatin1(breatheAction),
-                          model_.s(QStringLiteral("现在呼吸"), QStringLiteral("Breathe now"))},
-                         {QString::fromLatin1(laterAction),
-                          model_.s(QStringLiteral("稍后"), QStringLiteral("Later"))}});
+    const QString breatheNow = model_.s(QStringLiteral("现在呼吸"), QStringLiteral("Breathe now"));
+    // A server acts on a click on the notification only when it has a default action;
+    // servers show it as no button of its own.
+    notifications_.show(
+        model_.s(Language::productTitleZh, Language::productTitleEn),
+        ReminderInterval::sentence(model_.minutes(), chinese), QString(),
+        {{QString::fromLatin1(breatheAction), breatheNow},
+         {QString::fromLatin1(laterAction),
+          model_.s(QStringLiteral("稍后"), QStringLiteral("Later"))},
+         {QString::fromLatin1(platform::Notifications::defaultAction), breatheNow}});
 }
 
 void BreathReminder::actionInvoked(const QString &key)

@@ -110,6 +110,22 @@ TEST_F(ReminderDunstTest, TheNotificationArrivesWithBothButtonsAndBreatheNowStar
     EXPECT_FALSE(reminder_->due());
 }
 
+TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
+{
+    model_->setRemindMinutes(30);
+    queue_->advance(30 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+    // What a click on it does: its default action, with no menu.
+    dunstctl({QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            queue_->runDue();
+            return model_->running();
+        },
+        10000));
+    EXPECT_FALSE(QFile::exists(menu_));
+}
+
 TEST_F(ReminderDunstTest, LaterThroughTheServerAsksAgainInTenMinutes)
 {
     model_->setLanguageChoice(LanguageChoice::zh);

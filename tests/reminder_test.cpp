@@ -109,7 +109,8 @@ TEST_F(ReminderTest, ComesEveryIntervalWithOneTimerAndBothButtons)
     const auto &last = notifications_.shown.back();
     EXPECT_EQ(last.appName, "Nuvel");
     EXPECT_EQ(last.summary, "Time for a slow minute");
-    EXPECT_EQ(keysOf(last.actions), (QStringList{"breathe=Breathe now", "later=Later"}));
+    EXPECT_EQ(keysOf(last.actions),
+              (QStringList{"breathe=Breathe now", "later=Later", "default=Breathe now"}));
 }
 
 TEST_F(ReminderTest, SaysTheChosenLengthInEitherLanguage)
@@ -123,13 +124,19 @@ TEST_F(ReminderTest, SaysTheChosenLengthInEitherLanguage)
         {LanguageChoice::en,
          3,
          "Time for three slow minutes",
-         {"breathe=Breathe now", "later=Later"}},
+         {"breathe=Breathe now", "later=Later", "default=Breathe now"}},
         {LanguageChoice::en,
          10,
          "Time for ten slow minutes",
-         {"breathe=Breathe now", "later=Later"}},
-        {LanguageChoice::zh, 1, "该慢慢呼吸一分钟了", {"breathe=现在呼吸", "later=稍后"}},
-        {LanguageChoice::zh, 5, "该慢慢呼吸五分钟了", {"breathe=现在呼吸", "later=稍后"}},
+         {"breathe=Breathe now", "later=Later", "default=Breathe now"}},
+        {LanguageChoice::zh,
+         1,
+         "该慢慢呼吸一分钟了",
+         {"breathe=现在呼吸", "later=稍后", "default=现在呼吸"}},
+        {LanguageChoice::zh,
+         5,
+         "该慢慢呼吸五分钟了",
+         {"breathe=现在呼吸", "later=稍后", "default=现在呼吸"}},
     };
     model_->setRemindMinutes(30);
     for (const auto &c : cases) {
