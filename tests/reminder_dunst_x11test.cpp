@@ -114,6 +114,11 @@ TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
 {
     model_->setRemindMinutes(30);
     queue_->advance(30 * 60);
+    // Nuvel knows the notification's id once the server's answer is in; a click before
+    // that would be another client's.
+    bool shown = false;
+    QObject::connect(&notifications_, &platform::Notifications::shown, [&] { shown = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     // What a click on it does: its default action, with no menu.
     dunstctl({QStringLiteral("action"), QStringLiteral("0")});
@@ -122,7 +127,9 @@ TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
             queue_->runDue();
             return model_->running();
         },
-        10000));
+        10000))
+        << "displayed: " << dunstctl({"count", "displayed"}).toStdString() << "\n"
+        << read(dir_.filePath("dunst.log")).toStdString();
     EXPECT_FALSE(QFile::exists(menu_));
 }
 
