@@ -1,6 +1,7 @@
 #include "app/BreathModel.h"
 
 #include "app/BreathHotKey.h"
+#include "app/BreathReminderInterval.h"
 #include "app/BreathTask.h"
 #include "platform/MainQueue.h"
 #include "platform/PreferenceStore.h"
@@ -20,6 +21,7 @@ BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, Q
     , rhythm_(BreathRhythm::stored(services.preferences))
     , rhythmCustom_(RhythmTimes::stored(services.preferences))
     , minutes_(BreathLength::stored(services.preferences))
+    , remindMinutes_(ReminderInterval::stored(services.preferences))
     , hotKeyCode_(BreathHotKey::defaultKeyCode)
     , hotKeyModifiers_(BreathHotKey::defaultModifiers)
     , hotKey_(hotKey)
@@ -94,6 +96,18 @@ void BreathModel::setMinutes(int minutes)
     assign(minutes_, minutes);
     if (changed && !BreathLength::store(services_.preferences, minutes_))
         assign(minutes_, BreathLength::stored(services_.preferences));
+}
+
+void BreathModel::setRemindMinutes(int minutes)
+{
+    if (!ReminderInterval::isOffered(minutes))
+        return;
+    const bool changed = minutes != remindMinutes_;
+    assign(remindMinutes_, minutes);
+    if (changed && !ReminderInterval::store(services_.preferences, remindMinutes_))
+        assign(remindMinutes_, ReminderInterval::stored(services_.preferences));
+    if (changed)
+        emit remindMinutesChanged();
 }
 
 void BreathModel::setStep(Step step)

@@ -70,6 +70,8 @@ public:
     const RhythmTimes &rhythmCustom() const { return rhythmCustom_; }
     // How long a breath lasts: 1, 3, 5 or 10.
     int minutes() const { return minutes_; }
+    // How often a reminder comes, in minutes: 0 (never), 30, 60, 90 or 120.
+    int remindMinutes() const { return remindMinutes_; }
     // The phase lengths of the chosen rhythm.
     RhythmTimes rhythmTimes() const { return rhythm_.times(rhythmCustom_); }
     bool launchAtLoginOn() const { return launchAtLoginOn_; }
@@ -91,6 +93,8 @@ public:
     void setRhythmCustom(const RhythmTimes &times);
     // A length that is not offered is ignored.
     void setMinutes(int minutes);
+    // An interval that is not offered is ignored.
+    void setRemindMinutes(int minutes);
     // Breath state, written by the breath itself.
     void setStep(Step step);
     void setPhaseDuration(double seconds);
@@ -152,6 +156,8 @@ signals:
     // given back when it could not be): whoever holds windows restyles or retitles them.
     void themeChanged();
     void languageChanged();
+    // The reminder interval was set (sent once it is stored, or given back).
+    void remindMinutesChanged();
 
 private:
     template <class T> void assign(T &field, T value)
@@ -179,6 +185,7 @@ private:
     BreathRhythm rhythm_;
     RhythmTimes rhythmCustom_;
     int minutes_;
+    int remindMinutes_;
     bool launchAtLoginOn_ = false;
     std::optional<QString> launchAtLoginMessage_;
     quint16 hotKeyCode_;

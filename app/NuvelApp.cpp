@@ -4,6 +4,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
 #include "app/BreathPanel.h"
+#include "app/BreathReminderInterval.h"
 #include "app/Language.h"
 #include "app/MenuView.h"
 #include "app/NuvelAppMenuWindow.h"
@@ -62,6 +63,7 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     , model_(hotKey_, breathServices(services))
     , panel_(model_, services.keyMonitors)
     , updates_(std::move(updateFeed), services.https, services.browser, services.desktop)
+    , reminder_(model_, services.mainQueue, services.notifications, services.session)
     , delegate_(model_, hotKey_, panel_, updates_, services.mainQueue)
     , tray_(
           new platform::TrayItem(QString::fromUtf8(platform::build::appId), trayIconSizes(), this))
@@ -71,6 +73,7 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     connect(&model_, &BreathModel::themeChanged, this, &NuvelApp::restyleWindows);
     connect(&model_, &BreathModel::languageChanged, this, &NuvelApp::retitleWindows);
     connect(tray_, &platform::TrayItem::activated, this, &NuvelApp::toggleMenuWindow);
+    connect(&reminder_, &BreathReminder::dueChanged, this, &NuvelApp::refreshTray);
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { delegate_.applicationWillTerminate(); });
     refreshTray();
@@ -118,7 +121,13 @@ void NuvelApp::retitleWindows()
 
 QString NuvelApp::label() const
 {
-    return phaseWord(model_).value_or(model_.s(Language::productTitleZh, Language::productTitleEn));
+    if (const auto word = phaseWord(model_))
+        return *word;
+    const QString name = model_.s(Language::productTitleZh, Language::productTitleEn);
+    if (!reminder_.due())
+        return name;
+    const bool chinese = Language::isChinese(model_.languageChoice());
+    return name + QStringLiteral(" · ") + ReminderInterval::sentence(model_.minutes(), chinese);
 }
 
 void NuvelApp::refreshTray()

@@ -3,14 +3,18 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
+#include "app/BreathReminder.h"
 #include "app/NuvelAppTrayIcon.h"
 #include "app/UpdateCheck.h"
+#include "platform/Notifications.h"
+#include "platform/SessionState.h"
 #include "platform/TrayItem.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class BreathModelObserver;
@@ -63,7 +67,8 @@ public:
     // a tray, the tray item's window on its own). Quitting the application runs its quit step.
     void launch();
     // What the tray item reads now (its tool tip and accessible name): the phase word
-    // during a breath, else the name.
+    // during a breath, else the name, followed by the reminder's sentence while a breath
+    // is due.
     QString label() const;
     // Opens the window scene with this id ("settings"), making it on first use.
     void openWindow(const QString &id);
@@ -84,6 +89,7 @@ public:
     BreathHotKey &hotKey() { return hotKey_; }
     BreathPanelController &panel() { return panel_; }
     UpdateCenter &updates() { return updates_; }
+    BreathReminder &reminder() { return reminder_; }
 
 private:
     // The windows the application made (those it has made so far) follow the theme and
@@ -99,6 +105,11 @@ private:
     BreathModel model_;
     BreathPanelController panel_;
     UpdateCenter updates_;
+    // The reminder's desktop services: they ask nothing of the desktop until a reminder
+    // comes.
+    std::unique_ptr<platform::Notifications> notifications_;
+    std::unique_ptr<platform::SessionState> session_;
+    BreathReminder reminder_;
     AppDelegate delegate_;
     platform::TrayItem *tray_ = nullptr;
     BreathModelObserver *observer_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/SettingsViewRhythm.h"
 
 #include "app/BreathModel.h"
+#include "app/BreathReminderInterval.h"
 #include "app/BreathRhythm.h"
 #include "app/SettingsViewGroup.h"
 #include "platform/TextStyles.h"
@@ -39,6 +40,22 @@ std::array<double, 4> lengths(const RhythmTimes &times)
     return {times.inhale, times.holdFull, times.exhale, times.holdEmpty};
 }
 
+// Fills a pop-up with the options' texts (in place, so an open pop-up keeps its place)
+// and selects `current`.
+template <size_t N, class Text>
+void fill(QComboBox *picker, const std::array<int, N> &options, int current, Text text)
+{
+    const QSignalBlocker quiet(picker);
+    for (size_t i = 0; i < N; ++i) {
+        if (int(i) < picker->count())
+            picker->setItemText(int(i), text(options[i]));
+        else
+            picker->addItem(text(options[i]));
+    }
+    const auto at = std::find(options.begin(), options.end(), current);
+    picker->setCurrentIndex(int(at - options.begin()));
+}
+
 } // namespace
 
 RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
@@ -49,6 +66,8 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
     , custom_(new QWidget(this))
     , lengthLabel_(new QLabel(this))
     , length_(new QComboBox(this))
+    , remindLabel_(new QLabel(this))
+    , remind_(new QComboBox(this))
 {
     auto *grid = new QGridLayout(custom_);
     grid->setContentsMargins(0, 2, 0, 8);
@@ -76,6 +95,7 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
     group->addRow(rhythmLabel_, rhythm_);
     group->addWideRow(custom_);
     group->addRow(lengthLabel_, length_);
+    group->addRow(remindLabel_, remind_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group);
@@ -84,6 +104,9 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
             [this](int index) { model_.setRhythm(BreathRhythm::allCases[size_t(index)]); });
     connect(length_, &QComboBox::activated, this,
             [this](int index) { model_.setMinutes(BreathLength::allMinutes[size_t(index)]); });
+    connect(remind_, &QComboBox::activated, this, [this](int index) {
+        model_.setRemindMinutes(ReminderInterval::allMinutes[size_t(index)]);
+    });
 }
 
 void RhythmRows::customEdited()
@@ -104,6 +127,8 @@ void RhythmRows::refresh()
     lengthLabel_->setText(s("时长", "Length"));
     rhythm_->setAccessibleName(rhythmLabel_->text());
     length_->setAccessibleName(lengthLabel_->text());
+    remindLabel_->setText(s("提醒我", "Remind me"));
+    remind_->setAccessibleName(remindLabel_->text());
     {
         const QSignalBlocker quiet(rhythm_);
         for (size_t i = 0; i < BreathRhythm::allCases.size(); ++i) {
@@ -128,6 +153,8 @@ void RhythmRows::refresh()
                                   model_.minutes());
         length_->setCurrentIndex(int(at - BreathLength::allMinutes.begin()));
     }
+    fill(remind_, ReminderInterval::allMinutes, model_.remindMinutes(),
+         [chinese](int minutes) { return ReminderInterval::option(minutes, chinese); });
     const std::array<double, 4> custom = lengths(model_.rhythmCustom());
     for (size_t i = 0; i < fields_.size(); ++i) {
         fieldLabels_[i]->setText(s(fieldTexts[i].zh, fieldTexts[i].en));
@@ -149,5 +176,8 @@ QStringList RhythmRows::texts() const
     all << lengthLabel_->text();
     for (int i = 0; i < length_->count(); ++i)
         all << length_->itemText(i);
+    all << remindLabel_->text();
+    for (int i = 0; i < remind_->count(); ++i)
+        all << remind_->itemText(i);
     return all;
 }

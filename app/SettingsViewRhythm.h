@@ -9,7 +9,8 @@ class QDoubleSpinBox;
 class QLabel;
 
 // The group of the settings form that shapes a breath: its rhythm, with the custom
-// rhythm's four lengths shown while that rhythm is chosen, and its length in minutes.
+// rhythm's four lengths shown while that rhythm is chosen, its length in minutes, and how
+// often a reminder asks for one.
 class RhythmRows final : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
 
     QComboBox *rhythmPicker() const { return rhythm_; }
     QComboBox *lengthPicker() const { return length_; }
+    QComboBox *remindPicker() const { return remind_; }
     // The custom rhythm's lengths: inhale, hold, exhale, hold.
     QDoubleSpinBox *customField(size_t index) const { return fields_[index]; }
     // Shown only while the custom rhythm is chosen.
@@ -37,4 +39,6 @@ private:
     std::array<QDoubleSpinBox *, 4> fields_;
     QLabel *lengthLabel_;
     QComboBox *length_;
+    QLabel *remindLabel_;
+    QComboBox *remind_;
 };

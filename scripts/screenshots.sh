@@ -58,9 +58,9 @@ end_shot() {
 trap end_shot EXIT
 
 # With a fourth argument, a settings line such as a custom rhythm: only the settings
-# window is shot, as settings-rhythm-NAME-THEME.png.
-shoot() { # lang theme name [setting]
-    local lang=$1 theme=$2 name=$3 setting=${4:-}
+# window is shot, as PREFIX-NAME-THEME.png (PREFIX settings-rhythm unless given).
+shoot() { # lang theme name [setting [prefix]]
+    local lang=$1 theme=$2 name=$3 setting=${4:-} prefix=${5:-settings-rhythm}
     config=$(mktemp -d)
     mkdir -p "$config/nuvel"
     printf '[General]\n' >"$config/nuvel/nuvel.conf"
@@ -90,8 +90,8 @@ shoot() { # lang theme name [setting]
     xdotool windowmove --sync "$settings" 40 40
     sleep 0.3 # its first frame at the new place
     if [ -n "$setting" ]; then
-        import -window "$settings" -frame "$docs/settings-rhythm-$name-$theme.png" 2>/dev/null ||
-            import -window root -crop 460x700+30+20 +repage "$docs/settings-rhythm-$name-$theme.png"
+        import -window "$settings" -frame "$docs/$prefix-$name-$theme.png" 2>/dev/null ||
+            import -window root -crop 460x700+30+20 +repage "$docs/$prefix-$name-$theme.png"
         end_shot
         return
     fi
@@ -125,3 +125,8 @@ custom='nuvel.rhythm=custom
 nuvel.rhythmCustom="4,2,6,1.5"'
 shoot en_US.UTF-8 light en "$custom"
 shoot zh_CN.UTF-8 light zh "$custom"
+# The Remind me row set to every hour.
+for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do
+    shoot en_US.UTF-8 "$theme" en nuvel.remindMinutes=60 settings-remind
+    shoot zh_CN.UTF-8 "$theme" zh nuvel.remindMinutes=60 settings-remind
+done

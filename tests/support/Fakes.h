@@ -7,6 +7,8 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/LoginItems.h"
 #include "platform/MainQueue.h"
+#include "platform/Notifications.h"
+#include "platform/SessionState.h"
 #include "platform/SoundPlayer.h"
 
 #include <QString>
@@ -122,6 +124,48 @@ public:
             return std::nullopt;
         return found->second;
     }
+};
+
+// Records the notifications it was asked to show; the test answers for the server.
+class Notifications final : public platform::Notifications {
+public:
+    struct Shown {
+        QString appName;
+        QString summary;
+        QString body;
+        std::vector<Action> actions;
+    };
+    std::vector<Shown> shown;
+    int withdrawn = 0;
+
+    void show(const QString &appName, const QString &summary, const QString &body,
+              const std::vector<Action> &actions) override
+    {
+        shown.push_back({appName, summary, body, actions});
+    }
+    void withdraw() override { ++withdrawn; }
+    // What the server answers about the last one.
+    void answerShown(bool withActions) { emit platform::Notifications::shown(withActions); }
+    void answerFailed() { emit failed(); }
+    void press(const QString &key) { emit actionInvoked(key); }
+};
+
+// A desktop whose user is there, at an ordinary window, until the test says otherwise;
+// it counts how often it was asked.
+class SessionState final : public platform::SessionState {
+public:
+    bool isLocked = false;
+    std::optional<double> idle = 0.0;
+    bool fullScreen = false;
+    mutable int asked = 0;
+
+    bool locked() const override
+    {
+        ++asked;
+        return isLocked;
+    }
+    std::optional<double> idleSeconds() const override { return idle; }
+    bool fullScreenActive() const override { return fullScreen; }
 };
 
 // Records the addresses it was asked to show; shows nothing.

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# How often Nuvel wakes at rest with reminders on: starts it on a private X desktop with
+# nuvel.remindMinutes set, lets the launch settle for 10 s, then counts for SECONDS (600
+# unless given) the voluntary context switches (wake-ups) of each of its threads and in
+# all, and the CPU seconds.
+#   bench/reminder_wakeups.sh [--minutes 30|60|90|120|0] [--seconds N] [path/to/nuvel]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+minutes=30
+seconds=600
+while [ $# -gt 0 ]; do
+    case $1 in
+    --minutes) minutes=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+nuvel=${1:-$here/build/nuvel}
+
+if [ -z "${NUVEL_WAKEUPS_INSIDE:-}" ]; then
+    export NUVEL_WAKEUPS_INSIDE=1
+    # The tests' private bus (from a test build in build/): only what the tests allow, so
+    # no desktop portal or other service of the machine is started behind our back.
+    exec dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
+        "$here/scripts/with-desktop.sh" "$0" --minutes "$minutes" --seconds "$seconds" "$nuvel"
+fi
+
+ticks=$(getconf CLK_TCK)
+cpu_seconds() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
+switches() { # "thread-name:id count" for every thread
+    for task in /proc/"$1"/task/*; do
+        printf '%s:%s %s\n' "$(tr ' ' '_' <"$task/comm")" "${task##*/}" \
+            "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
+    done | sort
+}
+
+tmp=$(mktemp -d)
+export XDG_CONFIG_HOME="$tmp/config"
+mkdir -p "$XDG_CONFIG_HOME/nuvel"
+printf '[General]\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+[ "$minutes" = 0 ] || printf 'nuvel.remindMinutes=%s\n' "$minutes" >>"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+"$nuvel" 2>/dev/null &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT
+sleep 10
+cpu0=$(cpu_seconds "$pid")
+switches "$pid" >"$tmp/before"
+sleep "$seconds"
+cpu1=$(cpu_seconds "$pid")
+switches "$pid" >"$tmp/after"
+printf 'reminders every %s min (0: off), at rest for %s s:\n' "$minutes" "$seconds"
+printf '  CPU seconds: %s\n' "$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.2f", b - a }')"
+join "$tmp/before" "$tmp/after" | awk -v s="$seconds" '
+    { d = $3 - $2; total += d; printf "  wake-ups/s %-24s %.4f (%d)\n", $1, d / s, d }
+    END { printf "  wake-ups/s %-24s %.4f (%d)\n", "(all threads)", total / s, total }'

@@ -1,0 +1,151 @@
+// The reminder through a real notification server: dunst on the test's own bus and
+// display. Its context menu (the program it runs as "dmenu", here a script that records
+// the menu and picks a line) is how a user chooses a button with the keyboard.
+#include "app/BreathModel.h"
+#include "app/BreathReminder.h"
+#include "platform/DBusNotifications.h"
+#include "support/HostProcess.h"
+#include "support/TestPlatform.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QString read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool write(const QString &path, const QByteArray &text, bool executable = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    file.close();
+    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+QString dunstctl(const QStringList &arguments)
+{
+    QProcess control;
+    control.start(QStringLiteral("dunstctl"), arguments);
+    control.waitForFinished(10000);
+    return QString::fromUtf8(control.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class ReminderDunstTest : public TestPlatform {
+protected:
+    void SetUp() override
+    {
+        TestPlatform::SetUp();
+        menu_ = dir_.filePath("menu.txt");
+        const QString pick = dir_.filePath("pick.sh");
+        // Records the menu dunst offers and chooses the line of `choice`.
+        ASSERT_TRUE(write(pick,
+                          "#!/bin/sh\ncat > '" + menu_.toUtf8() + "'\ngrep -m1 \"$(cat '" +
+                              dir_.filePath("choice").toUtf8() + "')\" '" + menu_.toUtf8() + "'\n",
+                          true));
+        const QString config = dir_.filePath("dunstrc");
+        ASSERT_TRUE(write(config, "[global]\n    dmenu = " + pick.toUtf8() +
+                                      "\n[urgency_normal]\n    timeout = 0\n"));
+        ASSERT_TRUE(dunst_.start({"dunst", "-config", config},
+                                 QProcessEnvironment::systemEnvironment(),
+                                 dir_.filePath("dunst.log")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QStringLiteral("org.freedesktop.Notifications"));
+            },
+            10000))
+            << read(dir_.filePath("dunst.log")).toStdString();
+        model_.emplace(shortcut_);
+        reminder_.emplace(*model_, *queue_, notifications_, session_);
+    }
+    void TearDown() override
+    {
+        reminder_.reset();
+        model_.reset();
+        TestPlatform::TearDown();
+    }
+
+    // Chooses the menu line that holds `label`, through dunst's context menu.
+    void choose(const QString &label)
+    {
+        ASSERT_TRUE(write(dir_.filePath("choice"), label.toUtf8()));
+        dunstctl({QStringLiteral("context")});
+    }
+
+    QString menu_;
+    HostProcess dunst_;
+    platform::DBusNotifications notifications_;
+    fakes::SessionState session_;
+    // Made once the fixture's platform is in place, gone before it goes.
+    std::optional<BreathModel> model_;
+    std::optional<BreathReminder> reminder_;
+};
+
+TEST_F(ReminderDunstTest, TheNotificationArrivesWithBothButtonsAndBreatheNowStartsABreath)
+{
+    model_->setRemindMinutes(30);
+    queue_->advance(30 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+    choose(QStringLiteral("Breathe now"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            queue_->runDue();
+            return model_->running();
+        },
+        10000));
+    const QString menu = read(menu_);
+    EXPECT_TRUE(menu.contains("#Breathe now (Time for a slow minute)")) << menu.toStdString();
+    EXPECT_TRUE(menu.contains("#Later (Time for a slow minute)")) << menu.toStdString();
+    EXPECT_FALSE(reminder_->due());
+}
+
+TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
+{
+    model_->setRemindMinutes(30);
+    queue_->advance(30 * 60);
+    // Nuvel knows the notification's id once the server's answer is in; a click before
+    // that would be another client's.
+    bool shown = false;
+    QObject::connect(&notifications_, &platform::Notifications::shown, [&] { shown = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+    // What a click on it does: its default action, with no menu.
+    dunstctl({QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            queue_->runDue();
+            return model_->running();
+        },
+        10000))
+        << "displayed: " << dunstctl({"count", "displayed"}).toStdString() << "\n"
+        << read(dir_.filePath("dunst.log")).toStdString();
+    EXPECT_FALSE(QFile::exists(menu_));
+}
+
+TEST_F(ReminderDunstTest, LaterThroughTheServerAsksAgainInTenMinutes)
+{
+    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->setRemindMinutes(60);
+    queue_->advance(60 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+    const double shownAt = queue_->monotonicNow();
+    choose(QStringLiteral("稍后"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return reminder_->nextCheck() && *reminder_->nextCheck() < shownAt + 60 * 60; },
+        10000));
+    EXPECT_DOUBLE_EQ(*reminder_->nextCheck(), shownAt + BreathReminder::laterSeconds);
+    EXPECT_TRUE(read(menu_).contains("#现在呼吸 (该慢慢呼吸一分钟了)"))
+        << read(menu_).toStdString();
+    EXPECT_FALSE(model_->running());
+}
