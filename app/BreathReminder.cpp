@@ -133,7 +133,7 @@ void BreathReminder::countRanOut()
 
 void BreathReminder::remind()
 {
-    const bool chinese = Language::isChinese(model_.languageChoice());
+    const bool chinese = model_.chinese();
     const QString breatheNow = model_.s(QStringLiteral("现在呼吸"), QStringLiteral("Breathe now"));
     // A server acts on a click on the notification only when it has a default action;
     // servers show it as no button of its own.

@@ -1,7 +1,6 @@
 #include "app/BreathReminderInterval.h"
 
 #include "app/BreathRhythm.h"
-#include "platform/Platform.h"
 #include "platform/PreferenceStore.h"
 
 #include <algorithm>
@@ -17,18 +16,18 @@ bool isOffered(int minutes)
     return std::find(allMinutes.begin(), allMinutes.end(), minutes) != allMinutes.end();
 }
 
-int stored()
+int stored(const platform::PreferenceStore &store)
 {
-    const auto minutes = platform::preferences().intValue(remindKey);
+    const auto minutes = store.intValue(remindKey);
     const bool offered = minutes && *minutes > 0 && *minutes <= 120 && isOffered(int(*minutes));
     return offered ? int(*minutes) : off;
 }
 
-bool store(int minutes)
+bool store(platform::PreferenceStore &store, int minutes)
 {
     if (minutes == off)
-        return platform::preferences().remove(remindKey);
-    return platform::preferences().setInt(remindKey, minutes);
+        return store.remove(remindKey);
+    return store.setInt(remindKey, minutes);
 }
 
 QString option(int minutes, bool chinese)

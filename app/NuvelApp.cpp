@@ -126,7 +126,7 @@ QString NuvelApp::label() const
     const QString name = model_.s(Language::productTitleZh, Language::productTitleEn);
     if (!reminder_.due())
         return name;
-    const bool chinese = Language::isChinese(model_.languageChoice());
+    const bool chinese = model_.chinese();
     return name + QStringLiteral(" · ") + ReminderInterval::sentence(model_.minutes(), chinese);
 }
 

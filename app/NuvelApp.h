@@ -6,15 +6,12 @@
 #include "app/BreathReminder.h"
 #include "app/NuvelAppTrayIcon.h"
 #include "app/UpdateCheck.h"
-#include "platform/Notifications.h"
-#include "platform/SessionState.h"
 #include "platform/TrayItem.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
 class BreathModelObserver;
@@ -105,10 +102,6 @@ private:
     BreathModel model_;
     BreathPanelController panel_;
     UpdateCenter updates_;
-    // The reminder's desktop services: they ask nothing of the desktop until a reminder
-    // comes.
-    std::unique_ptr<platform::Notifications> notifications_;
-    std::unique_ptr<platform::SessionState> session_;
     BreathReminder reminder_;
     AppDelegate delegate_;
     platform::TrayItem *tray_ = nullptr;

@@ -1,10 +1,12 @@
 #include "platform/LinuxServices.h"
 
+#include "platform/DBusNotifications.h"
 #include "platform/DesktopBrowser.h"
 #include "platform/HotKeyService.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LinuxDesktop.h"
+#include "platform/LinuxSessionState.h"
 #include "platform/ModuleSoundPlayer.h"
 #include "platform/NoHotKeys.h"
 #include "platform/ProcessHttpsClient.h"
@@ -52,6 +54,9 @@ LinuxServices::LinuxServices()
     // Each request in a helper process: the network stack never stays in this one.
     , https_(std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::shipped()))
     , browser_(std::make_unique<DesktopBrowser>())
+    // Neither asks anything of the desktop until a reminder comes.
+    , notifications_(std::make_unique<DBusNotifications>())
+    , session_(std::make_unique<LinuxSessionState>())
     , keyboardLayout_(makeSessionKeyboardLayout())
     , keyMonitors_(std::make_unique<QtKeyMonitors>())
     , hotKeys_(makeSessionHotKeys(*keyboardLayout_))
@@ -62,8 +67,8 @@ LinuxServices::~LinuxServices() = default;
 
 Services LinuxServices::services() const
 {
-    return {*preferences_, *desktop_,     *mainQueue_, *sounds_, *keyboardLayout_,
-            *loginItems_,  *keyMonitors_, *hotKeys_,   *https_,  *browser_};
+    return {*preferences_, *desktop_, *mainQueue_, *sounds_,  *keyboardLayout_, *loginItems_,
+            *keyMonitors_, *hotKeys_, *https_,     *browser_, *notifications_,  *session_};
 }
 
 } // namespace platform

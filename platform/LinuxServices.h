@@ -29,6 +29,8 @@ private:
     std::unique_ptr<LoginItems> loginItems_;
     std::unique_ptr<HttpsClient> https_;
     std::unique_ptr<Browser> browser_;
+    std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<SessionState> session_;
     std::unique_ptr<KeyboardLayout> keyboardLayout_;
     std::unique_ptr<KeyMonitors> keyMonitors_;
     std::unique_ptr<HotKeyService> hotKeys_;

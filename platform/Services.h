@@ -10,7 +10,9 @@ class KeyboardLayout;
 class KeyMonitors;
 class LoginItems;
 class MainQueue;
+class Notifications;
 class PreferenceStore;
+class SessionState;
 class SoundPlayer;
 
 // The desktop services, as the program's wiring hands them on: each piece takes the few
@@ -26,6 +28,8 @@ struct Services {
     HotKeyService &hotKeys;
     HttpsClient &https;
     Browser &browser;
+    Notifications &notifications;
+    SessionState &session;
 };
 
 } // namespace platform

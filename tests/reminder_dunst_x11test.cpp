@@ -66,8 +66,8 @@ protected:
             },
             10000))
             << read(dir_.filePath("dunst.log")).toStdString();
-        model_.emplace(shortcut_);
-        reminder_.emplace(*model_, *queue_, notifications_, session_);
+        model_.emplace(shortcut_, modelServices());
+        reminder_.emplace(*model_, queue_, serverNotifications_, session_);
     }
     void TearDown() override
     {
@@ -85,8 +85,7 @@ protected:
 
     QString menu_;
     HostProcess dunst_;
-    platform::DBusNotifications notifications_;
-    fakes::SessionState session_;
+    platform::DBusNotifications serverNotifications_;
     // Made once the fixture's platform is in place, gone before it goes.
     std::optional<BreathModel> model_;
     std::optional<BreathReminder> reminder_;
@@ -95,12 +94,12 @@ protected:
 TEST_F(ReminderDunstTest, TheNotificationArrivesWithBothButtonsAndBreatheNowStartsABreath)
 {
     model_->setRemindMinutes(30);
-    queue_->advance(30 * 60);
+    queue_.advance(30 * 60);
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     choose(QStringLiteral("Breathe now"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            queue_->runDue();
+            queue_.runDue();
             return model_->running();
         },
         10000));
@@ -113,18 +112,18 @@ TEST_F(ReminderDunstTest, TheNotificationArrivesWithBothButtonsAndBreatheNowStar
 TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
 {
     model_->setRemindMinutes(30);
-    queue_->advance(30 * 60);
+    queue_.advance(30 * 60);
     // Nuvel knows the notification's id once the server's answer is in; a click before
     // that would be another client's.
     bool shown = false;
-    QObject::connect(&notifications_, &platform::Notifications::shown, [&] { shown = true; });
+    QObject::connect(&serverNotifications_, &platform::Notifications::shown, [&] { shown = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     // What a click on it does: its default action, with no menu.
     dunstctl({QStringLiteral("action"), QStringLiteral("0")});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            queue_->runDue();
+            queue_.runDue();
             return model_->running();
         },
         10000))
@@ -137,9 +136,9 @@ TEST_F(ReminderDunstTest, LaterThroughTheServerAsksAgainInTenMinutes)
 {
     model_->setLanguageChoice(LanguageChoice::zh);
     model_->setRemindMinutes(60);
-    queue_->advance(60 * 60);
+    queue_.advance(60 * 60);
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
-    const double shownAt = queue_->monotonicNow();
+    const double shownAt = queue_.monotonicNow();
     choose(QStringLiteral("稍后"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return reminder_->nextCheck() && *reminder_->nextCheck() < shownAt + 60 * 60; },

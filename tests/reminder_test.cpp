@@ -9,6 +9,7 @@
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewRhythm.h"
 #include "app/UpdateCheck.h"
+#include "platform/DBusNotifications.h"
 #include "support/TestPlatform.h"
 
 #include <QComboBox>
@@ -34,8 +35,8 @@ protected:
     void SetUp() override
     {
         TestPlatform::SetUp();
-        model_.emplace(shortcut_);
-        reminder_.emplace(*model_, *queue_, notifications_, session_);
+        model_.emplace(shortcut_, modelServices());
+        reminder_.emplace(*model_, queue_, notifications_, session_);
     }
     void TearDown() override
     {
@@ -45,7 +46,7 @@ protected:
     }
     // Each model change is followed on the queue's next turn, so the breath's end is seen
     // at the moment it happens.
-    void after(double seconds) { queue_->advance(seconds); }
+    void after(double seconds) { queue_.advance(seconds); }
     size_t reminders() const { return notifications_.shown.size(); }
     // The minutes from the start to the first reminder from now on (checked minute by
     // minute, up to `limit`); -1 when none came.
@@ -62,7 +63,7 @@ protected:
     void breathe()
     {
         model_->start();
-        queue_->runDue();
+        queue_.runDue();
         ASSERT_TRUE(model_->running());
     }
     void breatheToTheEnd()
@@ -72,8 +73,6 @@ protected:
         ASSERT_FALSE(model_->running());
     }
 
-    fakes::Notifications notifications_;
-    fakes::SessionState session_;
     // Made once the fixture's platform is in place, gone before it goes.
     std::optional<BreathModel> model_;
     std::optional<BreathReminder> reminder_;
@@ -84,7 +83,7 @@ TEST_F(ReminderTest, OffByDefaultItSchedulesNothingAsksNothingAndStoresNothing)
     EXPECT_EQ(model_->remindMinutes(), 0);
     breatheToTheEnd();
     after(5 * 60 * minute);
-    EXPECT_EQ(queue_->pending(), 0u);
+    EXPECT_EQ(queue_.pending(), 0u);
     EXPECT_EQ(reminder_->nextCheck(), std::nullopt);
     EXPECT_EQ(session_.asked, 0);
     EXPECT_EQ(reminders(), 0u);
@@ -98,13 +97,13 @@ TEST_F(ReminderTest, ComesEveryIntervalWithOneTimerAndBothButtons)
         model_->setRemindMinutes(interval);
         EXPECT_EQ(minutesToNextReminder(), interval);
         // One timer, nothing else, until the next one.
-        EXPECT_EQ(queue_->pending(), 1u);
+        EXPECT_EQ(queue_.pending(), 1u);
         EXPECT_EQ(minutesToNextReminder(), interval);
         EXPECT_EQ(session_.asked, 2);
         session_.asked = 0;
         model_->setRemindMinutes(0);
-        queue_->runDue();
-        EXPECT_EQ(queue_->pending(), 0u);
+        queue_.runDue();
+        EXPECT_EQ(queue_.pending(), 0u);
     }
     const auto &last = notifications_.shown.back();
     EXPECT_EQ(last.appName, "Nuvel");
@@ -170,7 +169,7 @@ TEST_F(ReminderTest, BreatheNowOrTheNotificationItselfStartsABreathThatResetsThe
         ASSERT_EQ(minutesToNextReminder(), 30);
         after(20);
         notifications_.press(key);
-        queue_->runDue();
+        queue_.runDue();
         EXPECT_TRUE(model_->running());
         const int withdrawn = notifications_.withdrawn;
         // The breath's phases run 60 s; the count starts at their end.
@@ -187,7 +186,7 @@ TEST_F(ReminderTest, BreatheNowOrTheNotificationItselfStartsABreathThatResetsThe
     breathe();
     const BreathTask *task = model_->task();
     notifications_.press("breathe");
-    queue_->runDue();
+    queue_.runDue();
     EXPECT_EQ(model_->task(), task);
 }
 
@@ -227,9 +226,9 @@ TEST_F(ReminderTest, HeldBackWhileTheUserIsAwayOrTheScreenLockedThenCountedAnew)
         after(40 * minute);
         EXPECT_EQ(reminders(), before);
         // Asked again once a minute while away, not more.
-        EXPECT_EQ(queue_->pending(), 1u);
+        EXPECT_EQ(queue_.pending(), 1u);
         ASSERT_TRUE(reminder_->nextCheck());
-        EXPECT_LE(*reminder_->nextCheck() - queue_->monotonicNow(), 60.0);
+        EXPECT_LE(*reminder_->nextCheck() - queue_.monotonicNow(), 60.0);
         session_ = {};
         // Back: a whole interval from the first check that sees the user.
         EXPECT_EQ(minutesToNextReminder(), 31);
@@ -298,24 +297,22 @@ TEST_F(ReminderTest, TheIntervalIsStoredOnlyWhenNotOffAndBadValuesReadAsOff)
         const QByteArray contents = QByteArray("[General]\n") + line + "\n";
         writeSettingsFile(contents);
         reopenSettings();
-        BreathModel reread(shortcut_);
+        BreathModel reread(shortcut_, modelServices());
         EXPECT_EQ(reread.remindMinutes(), 0);
-        BreathReminder quiet(reread, *queue_, notifications_, session_);
+        BreathReminder quiet(reread, queue_, notifications_, session_);
         EXPECT_EQ(quiet.nextCheck(), std::nullopt);
         EXPECT_EQ(settingsFileText().toUtf8(), contents);
     }
     writeSettingsFile("[General]\nnuvel.remindMinutes=90\n");
     reopenSettings();
-    BreathModel stored(shortcut_);
+    BreathModel stored(shortcut_, modelServices());
     EXPECT_EQ(stored.remindMinutes(), 90);
 }
 
 TEST_F(ReminderTest, TheRemindMeRowInBothLanguages)
 {
-    fakes::HttpsClient https;
-    fakes::Browser browser;
-    UpdateCenter updates{UpdateLookup::Endpoint{}, https, browser};
-    SettingsView view(*model_, updates);
+    UpdateCenter updates{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
+    SettingsView view(*model_, updates, keyMonitors_);
     view.show();
     QCoreApplication::processEvents();
     QComboBox *picker = view.form()->rhythmRows()->remindPicker();
@@ -347,15 +344,21 @@ TEST_F(ReminderAppTest, WithoutANotificationServerTheTrayLabelSaysABreathIsDue)
 {
     writeSettingsFile("[General]\nnuvel.remindMinutes=30\n");
     reopenSettings();
-    NuvelApp app(UpdateLookup::Endpoint{});
+    platform::DBusNotifications notifications;
+    const platform::Services fakes = services();
+    NuvelApp app(platform::Services{fakes.preferences, fakes.desktop, fakes.mainQueue, fakes.sounds,
+                                    fakes.keyboardLayout, fakes.loginItems, fakes.keyMonitors,
+                                    fakes.hotKeys, fakes.https, fakes.browser, notifications,
+                                    fakes.session},
+                 UpdateLookup::Endpoint{});
     EXPECT_EQ(app.label(), "Nuvel");
-    queue_->advance(30 * minute);
+    queue_.advance(30 * minute);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.reminder().due(); }));
     EXPECT_EQ(app.label(), "Nuvel · Time for a slow minute");
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.trayIcon()->toolTip() == app.label(); }));
     app.breathe();
-    queue_->runDue();
+    queue_.runDue();
     EXPECT_EQ(app.label(), "Inhale");
-    queue_->advance(61.2);
+    queue_.advance(61.2);
     EXPECT_EQ(app.label(), "Nuvel");
 }

@@ -5,8 +5,8 @@
 #include "app/BreathModel.h"
 #include "app/BreathReminder.h"
 #include "platform/DBusNotifications.h"
+#include "platform/LinuxServices.h"
 #include "platform/MainQueue.h"
-#include "platform/Services.h"
 #include "platform/SessionState.h"
 
 #include <QApplication>
@@ -67,15 +67,16 @@ void say(const char *line)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const platform::Services services;
-    BreathHotKey hotKey;
-    BreathModel model(hotKey);
+    const platform::LinuxServices session;
+    const platform::Services services = session.services();
+    BreathHotKey hotKey(services.hotKeys, services.mainQueue, services.keyboardLayout);
+    BreathModel model(hotKey, breathServices(services));
     if (model.remindMinutes() == 0)
         model.setRemindMinutes(30);
     OneReminderQueue queue;
     platform::DBusNotifications notifications;
-    Present session;
-    BreathReminder reminder(model, queue, notifications, session);
+    Present present;
+    BreathReminder reminder(model, queue, notifications, present);
     QObject::connect(&notifications, &platform::Notifications::shown, [] { say("shown"); });
     QObject::connect(&notifications, &platform::Notifications::failed, [] {
         say("failed");

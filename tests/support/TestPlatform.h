@@ -49,6 +49,8 @@ protected:
     fakes::HotKeys hotKeys_{queue_};
     fakes::HttpsClient https_;
     fakes::Browser browser_;
+    fakes::Notifications notifications_;
+    fakes::SessionState session_;
     platform::QtKeyMonitors keyMonitors_;
     // Outlives the models a test's fixture holds, and goes before the services above.
     BreathHotKey shortcut_{hotKeys_, queue_, layout_};
