@@ -20,31 +20,8 @@ if [ -z "${NUVEL_COST_INSIDE:-}" ]; then
     exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0" "$nuvel"
 fi
 
-ticks=$(getconf CLK_TCK)
-cpu_seconds() { # utime + stime of the whole process
-    awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"
-}
-switches() { # "thread-name:id count" for every thread
-    for task in /proc/"$1"/task/*; do
-        # Named with the thread id too: several threads may share a name.
-        printf '%s:%s %s\n' "$(tr ' ' '_' <"$task/comm")" "${task##*/}" \
-            "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
-    done | sort
-}
-measure() { # label seconds
-    local label=$1 seconds=$2 cpu0 cpu1
-    cpu0=$(cpu_seconds "$pid")
-    switches "$pid" >"$tmp/before"
-    sleep "$seconds"
-    cpu1=$(cpu_seconds "$pid")
-    switches "$pid" >"$tmp/after"
-    printf '%s, %s s:\n' "$label" "$seconds"
-    printf '  CPU seconds: %s\n' "$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.2f", b - a }')"
-    join "$tmp/before" "$tmp/after" | awk -v s="$seconds" '
-        { d = $3 - $2; total += d; printf "  wake-ups/s %-24s %.2f\n", $1, d / s }
-        END { printf "  wake-ups/s %-24s %.2f\n", "(all threads)", total / s }'
-    printf '  peak RSS: %s\n' "$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$pid/status")"
-}
+# shellcheck source=bench/process_figures.sh
+. "$here/bench/process_figures.sh"
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"

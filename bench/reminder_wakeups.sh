@@ -25,14 +25,8 @@ if [ -z "${NUVEL_WAKEUPS_INSIDE:-}" ]; then
         "$here/scripts/with-desktop.sh" "$0" --minutes "$minutes" --seconds "$seconds" "$nuvel"
 fi
 
-ticks=$(getconf CLK_TCK)
-cpu_seconds() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
-switches() { # "thread-name:id count" for every thread
-    for task in /proc/"$1"/task/*; do
-        printf '%s:%s %s\n' "$(tr ' ' '_' <"$task/comm")" "${task##*/}" \
-            "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
-    done | sort
-}
+# shellcheck source=bench/process_figures.sh
+. "$here/bench/process_figures.sh"
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
@@ -43,13 +37,4 @@ printf '[General]\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT
 sleep 10
-cpu0=$(cpu_seconds "$pid")
-switches "$pid" >"$tmp/before"
-sleep "$seconds"
-cpu1=$(cpu_seconds "$pid")
-switches "$pid" >"$tmp/after"
-printf 'reminders every %s min (0: off), at rest for %s s:\n' "$minutes" "$seconds"
-printf '  CPU seconds: %s\n' "$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.2f", b - a }')"
-join "$tmp/before" "$tmp/after" | awk -v s="$seconds" '
-    { d = $3 - $2; total += d; printf "  wake-ups/s %-24s %.4f (%d)\n", $1, d / s, d }
-    END { printf "  wake-ups/s %-24s %.4f (%d)\n", "(all threads)", total / s, total }'
+measure "reminders every $minutes min (0: off), at rest" "$seconds" 4

@@ -1,0 +1,35 @@
+# What a running process has cost so far, read from /proc; sourced by the bench scripts.
+# measure needs $pid (the process) and $tmp (a scratch folder).
+
+ticks=$(getconf CLK_TCK)
+cpu_seconds() { # utime + stime of the whole process
+    awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"
+}
+switches() { # "thread-name:id count" for every thread
+    for task in /proc/"$1"/task/*; do
+        # Named with the thread id too: several threads may share a name.
+        printf '%s:%s %s\n' "$(tr ' ' '_' <"$task/comm")" "${task##*/}" \
+            "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
+    done | sort
+}
+# Prints, for `seconds` from now, the CPU seconds and the voluntary context switches per
+# second (wake-ups) of each thread and in all, with `decimals` places (and the counts
+# themselves when asked for more than two), then the peak resident memory so far.
+measure() { # label seconds [decimals]
+    local label=$1 seconds=$2 decimals=${3:-2} cpu0 cpu1
+    cpu0=$(cpu_seconds "$pid")
+    switches "$pid" >"$tmp/before"
+    sleep "$seconds"
+    cpu1=$(cpu_seconds "$pid")
+    switches "$pid" >"$tmp/after"
+    printf '%s, %s s:\n' "$label" "$seconds"
+    printf '  CPU seconds: %s\n' "$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.2f", b - a }')"
+    join "$tmp/before" "$tmp/after" | awk -v s="$seconds" -v p="$decimals" '
+        function line(name, n) {
+            printf "  wake-ups/s %-24s %.*f", name, p, n / s
+            printf (p > 2 ? " (%d)\n" : "\n"), n
+        }
+        { d = $3 - $2; total += d; line($1, d) }
+        END { line("(all threads)", total) }'
+    printf '  peak RSS: %s\n' "$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$pid/status")"
+}
