@@ -90,11 +90,14 @@ void NuvelApp::launch()
 {
     delegate_.applicationWillFinishLaunching();
     delegate_.applicationDidFinishLaunching();
-    if (platform::TrayItem::available()) {
-        tray_->show();
-        nameTrayWindow();
-    } else
-        showMenuWindow();
+    // Without a tray or panel to hold the item, its window stands alone.
+    connect(tray_, &platform::TrayItem::placed, this, [this](bool inTray) {
+        if (inTray)
+            nameTrayWindow();
+        else
+            showMenuWindow();
+    });
+    tray_->show();
 }
 
 void NuvelApp::restyleWindows()
@@ -202,7 +205,7 @@ MenuWindow &NuvelApp::menuWindow()
     if (!menuWindow_) {
         auto *content =
             new MenuView(model_, updates_, [this](const QString &id) { openWindow(id); });
-        menuWindow_ = new MenuWindow(content, platform::TrayItem::available(),
+        menuWindow_ = new MenuWindow(content, tray_->isVisible(),
                                      model_.s(Language::productTitleZh, Language::productTitleEn));
     }
     return *menuWindow_;

@@ -61,7 +61,8 @@ public:
     ~NuvelApp() override;
 
     // Runs the delegate's launch steps and shows the tray item (or, on a desktop without
-    // a tray, the tray item's window on its own). Quitting the application runs its quit step.
+    // a tray, the tray item's window on its own, once the desktop has said so). Quitting
+    // the application runs its quit step.
     void launch();
     // What the tray item reads now (its tool tip and accessible name): the phase word
     // during a breath, else the name, followed by the reminder's sentence while a breath

@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
         // After the launch's own turns of the main queue, when the shortcut's first
         // registrations have answered.
         QTimer::singleShot(500, &nuvel, [&nuvel] {
-            const bool inTray = platform::TrayItem::available();
+            const bool inTray = nuvel.trayIcon()->isVisible();
             std::puts(whereNuvelIs(nuvel.model(), inTray).toUtf8().constData());
             std::fflush(stdout);
         });

@@ -198,21 +198,32 @@ StatusNotifierItem::~StatusNotifierItem()
     bus_.unregisterService(serviceName_);
 }
 
-bool StatusNotifierItem::hostRuns(const QDBusConnection &bus)
+void StatusNotifierItem::askForHost(const QDBusConnection &bus, QObject *context,
+                                    std::function<void(bool)> answer)
 {
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcherService))
-        return false;
+    if (!bus.isConnected()) {
+        QMetaObject::invokeMethod(
+            context, [answer] { answer(false); }, Qt::QueuedConnection);
+        return;
+    }
     auto get = QDBusMessage::createMethodCall(watcherService, watcherPath,
                                               QStringLiteral("org.freedesktop.DBus.Properties"),
                                               QStringLiteral("Get"));
     get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    // Asked once when the item is shown; a watcher is a small service that answers at once.
+    // Without a watcher the bus answers at once; a watcher is a small service that
+    // answers at once too, and one that does not is taken as no panel.
     constexpr int timeoutMs = 1000;
-    const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
-    const bool hosted = reply.type() == QDBusMessage::ReplyMessage &&
-                        reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
-    qCDebug(desktopLog) << "StatusNotifierItem host registered:" << hosted;
-    return hosted;
+    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(get, timeoutMs), context);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
+                     [pending, answer = std::move(answer)] {
+                         pending->deleteLater();
+                         const QDBusMessage reply = pending->reply();
+                         const bool hosted =
+                             reply.type() == QDBusMessage::ReplyMessage &&
+                             reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+                         qCDebug(desktopLog) << "StatusNotifierItem host registered:" << hosted;
+                         answer(hosted);
+                     });
 }
 
 bool StatusNotifierItem::show()

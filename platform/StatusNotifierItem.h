@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDBusServiceWatcher;
@@ -26,9 +27,11 @@ public:
                        QObject *parent = nullptr);
     ~StatusNotifierItem() override;
 
-    // Whether a StatusNotifierWatcher runs on the session bus now and a panel has told it
-    // that it shows items.
-    static bool hostRuns(const QDBusConnection &bus = QDBusConnection::sessionBus());
+    // Asks the session's StatusNotifierWatcher whether a panel has told it that it shows
+    // items; `answer` gets true or false on a later turn of the event loop (false when no
+    // watcher runs or it does not answer within a second).
+    static void askForHost(const QDBusConnection &bus, QObject *context,
+                           std::function<void(bool)> answer);
 
     // Offers the item on the bus and registers it with the watcher, again whenever a
     // watcher (re)appears. False when the bus would not take it.

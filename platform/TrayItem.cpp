@@ -19,16 +19,20 @@ TrayItem::TrayItem(QString id, QList<QSize> sizes, QObject *parent)
 
 TrayItem::~TrayItem() = default;
 
-bool TrayItem::available()
-{
-    return StatusNotifierItem::hostRuns() || QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 void TrayItem::show()
 {
-    if (visible_)
+    if (visible_ || asking_)
         return;
-    if (StatusNotifierItem::hostRuns()) {
+    asking_ = true;
+    StatusNotifierItem::askForHost(QDBusConnection::sessionBus(), this, [this](bool hosted) {
+        asking_ = false;
+        place(hosted);
+    });
+}
+
+void TrayItem::place(bool statusNotifierHost)
+{
+    if (statusNotifierHost) {
         statusNotifier_ = new StatusNotifierItem(id_, sizes_, QDBusConnection::sessionBus(), this);
         statusNotifier_->setIcon(icon_, iconName_);
         statusNotifier_->setToolTip(toolTip_);
@@ -40,12 +44,17 @@ void TrayItem::show()
                 });
         if (statusNotifier_->show()) {
             visible_ = true;
+            emit placed(true);
             return;
         }
         delete statusNotifier_;
         statusNotifier_ = nullptr;
     }
     // No panel hosts StatusNotifierItems: Qt's item, embedded in an XEmbed tray.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        emit placed(false);
+        return;
+    }
     embedded_ = new QSystemTrayIcon(icon_, this);
     embedded_->setToolTip(toolTip_);
     connect(embedded_, &QSystemTrayIcon::activated, this,
@@ -57,6 +66,7 @@ void TrayItem::show()
             });
     embedded_->show();
     visible_ = true;
+    emit placed(true);
 }
 
 void TrayItem::setIcon(const QIcon &icon, const QString &iconName)

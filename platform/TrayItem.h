@@ -28,10 +28,11 @@ public:
     TrayItem(QString id, QList<QSize> sizes, QObject *parent = nullptr);
     ~TrayItem() override;
 
-    // A tray or a StatusNotifierItem panel is there to show an item.
-    static bool available();
-
+    // Shows the item where the desktop has room for it: the panel that hosts
+    // StatusNotifierItems is asked without waiting for its answer, and placed() tells
+    // where the item went once it is known.
     void show();
+    // Whether the item is in a tray or panel now.
     bool isVisible() const { return visible_; }
     // `iconName` names the same image in the installed icon theme, when it is there.
     void setIcon(const QIcon &icon, const QString &iconName = {});
@@ -47,14 +48,20 @@ public:
 signals:
     // A left click (the panel's primary action).
     void activated();
+    // The answer to show(): `inTray` is false when neither a StatusNotifierItem panel nor
+    // an XEmbed tray is there to show the item.
+    void placed(bool inTray);
 
 private:
+    void place(bool statusNotifierHost);
+
     QString id_;
     QList<QSize> sizes_;
     QIcon icon_;
     QString iconName_;
     QString toolTip_;
     bool visible_ = false;
+    bool asking_ = false;
     std::optional<QPoint> lastClick_;
     StatusNotifierItem *statusNotifier_ = nullptr;
     QSystemTrayIcon *embedded_ = nullptr;

@@ -1,12 +1,15 @@
 #include "app/BreathModel.h"
 #include "app/NuvelApp.h"
+#include "app/NuvelAppMenuWindow.h"
 #include "app/NuvelAppTrayIcon.h"
 #include "platform/TrayItem.h"
+#include "support/HostProcess.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 class TrayTest : public TestPlatform {};
 
@@ -135,4 +138,46 @@ TEST(TrayAnchorTest, TheClickThenThePointerOnX11ThenThePanelsCorner)
         EXPECT_EQ(platform::trayAnchor(c.click, c.session, pointer, screen, c.available).topLeft(),
                   c.anchor)
             << c.what;
+}
+
+namespace {
+
+// A StatusNotifierWatcher that takes the question whether a panel shows items and sits
+// on it for five seconds, as a hung panel service would.
+const char *const silentWatcher = R"(
+import time
+from gi.repository import Gio, GLib
+xml = """<node><interface name='org.kde.StatusNotifierWatcher'>
+<property name='IsStatusNotifierHostRegistered' type='b' access='read'/></interface></node>"""
+def get(connection, sender, path, interface, name):
+    time.sleep(5)
+    return GLib.Variant('b', True)
+def bus_acquired(connection, name):
+    connection.register_object('/StatusNotifierWatcher',
+                               Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0], None, get, None)
+def acquired(connection, name):
+    print('ready', flush=True)
+Gio.bus_own_name(Gio.BusType.SESSION, 'org.kde.StatusNotifierWatcher', 0, bus_acquired,
+                 acquired, None)
+GLib.MainLoop().run()
+)";
+
+} // namespace
+
+// Launching does not wait on the panel's services: with a watcher that does not answer,
+// launch returns at once, and once the question has timed out the item's window stands
+// alone (this desktop has no XEmbed tray either).
+TEST_F(TrayTest, ASilentPanelServiceHoldsUpNeitherTheLaunchNorTheWindow)
+{
+    HostProcess watcher;
+    ASSERT_TRUE(watcher.start({"/usr/bin/python3", "-c", silentWatcher},
+                              QProcessEnvironment::systemEnvironment(),
+                              dir_.filePath("watcher.log"), false));
+    ASSERT_EQ(watcher.firstLine(), "ready");
+    NuvelApp app(services(), UpdateLookup::Endpoint{});
+    app.launch();
+    EXPECT_FALSE(app.trayIcon()->isVisible());
+    EXPECT_FALSE(app.menuWindow().isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.menuWindow().isVisible(); }, 4000));
+    EXPECT_FALSE(app.trayIcon()->isVisible());
 }
