@@ -3,6 +3,7 @@
 // its kin, $BROWSER) is replaced by a script that only writes down that it was called.
 #include "app_support.h"
 #include "platform/BuildInfo.h"
+#include "support/WindowManagerSentinel.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -127,8 +128,16 @@ TEST_F(DBusFace, HostileCallsAreRefusedOrIgnored)
             << reply.errorName().toStdString();
         ASSERT_TRUE(alive());
     }
-    // None of them started a breath or showed a window.
-    QThread::msleep(500);
+    // None of them started a breath or showed a window. Nuvel answers this reading of its
+    // interfaces on its main thread, after the calls and whatever they queued there; then
+    // the window manager has placed any window Nuvel asked for before.
+    const QDBusMessage sentinel = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(service, path,
+                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                       QStringLiteral("Introspect")),
+        QDBus::Block, 10000);
+    ASSERT_EQ(sentinel.type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(windowManagerCaughtUp());
     EXPECT_EQ(breathPanels(), 0);
     EXPECT_TRUE(visibleWindows("Nuvel").isEmpty());
 
