@@ -60,15 +60,23 @@ TEST_P(GnomeShellTest, TheItemOpensTheWindowBesideItAndThePanelFloatsCentredAndC
     GnomeShellDesktop desktop;
     ASSERT_TRUE(desktop.start(true)) << qPrintable(desktop.failure());
     const QDBusConnection bus = desktop.bus().connection();
-    // The remote-desktop session puts its own indicator in the top bar: it comes first.
-    ASSERT_TRUE(desktop.startInput());
-    QThread::msleep(1000);
     const int topBar = desktop.topBarBottom();
     // The right half of the bar, where status items go (the clock in the middle moves on).
     const QRect statusArea(GnomeShellDesktop::screen.width() / 2 + 100, 0,
                            GnomeShellDesktop::screen.width() / 2 - 100, topBar);
-    const QImage empty = desktop.grab();
-    ASSERT_FALSE(empty.isNull());
+    // The remote-desktop session puts its own indicator in the top bar: it comes first,
+    // and the bar is taken as empty once the indicator is there and has stopped moving.
+    const QImage bare = desktop.grab();
+    ASSERT_FALSE(bare.isNull());
+    ASSERT_TRUE(desktop.startInput());
+    QImage empty = bare;
+    ASSERT_TRUE(eventually([&] {
+        const QImage now = desktop.grab();
+        const bool settled = !changedArea(bare, now, statusArea).isEmpty() &&
+                             changedArea(empty, now, statusArea).isEmpty();
+        empty = now;
+        return settled;
+    }));
 
     QTemporaryDir home;
     const QString config = home.filePath("config");
