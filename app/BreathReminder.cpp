@@ -109,8 +109,17 @@ void BreathReminder::countRanOut()
 {
     if (interval_ == 0 || breathing_)
         return;
+    session_.askLocked(this, [this](bool locked) { lockKnown(locked); });
+}
+
+void BreathReminder::lockKnown(bool locked)
+{
+    // Whatever changed while the desktop was asked (a breath, another interval) has
+    // started a count of its own.
+    if (interval_ == 0 || breathing_ || timer_)
+        return;
     const std::optional<double> idle = session_.idleSeconds();
-    const bool away = session_.locked() || (idle && *idle >= interval_ * 60.0);
+    const bool away = locked || (idle && *idle >= interval_ * 60.0);
     if (away) {
         heldBack_ = HeldBack::userAway;
         arm(recheckSeconds);

@@ -54,6 +54,7 @@ private:
     void arm(double seconds);
     void disarm();
     void countRanOut();
+    void lockKnown(bool locked);
     void remind();
     void actionInvoked(const QString &key);
     void setDue(bool due);

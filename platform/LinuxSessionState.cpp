@@ -4,40 +4,31 @@
 #include "platform/x11/X11Presence.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 namespace platform {
 
 namespace {
 
-// A reminder waits for these answers on the main loop: a service that does not answer
-// soon is taken as absent.
+// A service that does not answer within this is taken as absent.
 constexpr int answerMs = 1000;
 
-std::optional<bool> screenSaverActive(const QDBusConnection &bus)
+// Calls `method` and hands `answer` the reply, or nothing when there was none.
+void ask(const QDBusConnection &bus, const QDBusMessage &method, QObject *context,
+         std::function<void(std::optional<QVariant>)> answer)
 {
-    const QDBusMessage reply =
-        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                QStringLiteral("GetActive")),
-                 QDBus::Block, answerMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return reply.arguments().constFirst().toBool();
-}
-
-std::optional<bool> logindLockedHint(const QDBusConnection &bus)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"),
-        QStringLiteral("/org/freedesktop/login1/session/auto"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("LockedHint");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, answerMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(method, answerMs), context);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
+                     [pending, answer = std::move(answer)] {
+                         pending->deleteLater();
+                         const QDBusMessage reply = pending->reply();
+                         if (reply.type() == QDBusMessage::ReplyMessage &&
+                             !reply.arguments().isEmpty())
+                             answer(reply.arguments().constFirst());
+                         else
+                             answer(std::nullopt);
+                     });
 }
 
 } // namespace
@@ -47,12 +38,33 @@ LinuxSessionState::LinuxSessionState(QDBusConnection sessionBus)
 {
 }
 
-bool LinuxSessionState::locked() const
+void LinuxSessionState::askLocked(QObject *context, std::function<void(bool)> answer) const
 {
-    if (const auto active = screenSaverActive(sessionBus_))
-        return *active;
-    const QDBusConnection systemBus = QDBusConnection::systemBus();
-    return systemBus.isConnected() && logindLockedHint(systemBus).value_or(false);
+    const auto getActive = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.ScreenSaver"),
+        QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetActive"));
+    ask(sessionBus_, getActive, context,
+        [context, answer = std::move(answer)](std::optional<QVariant> active) {
+            if (active) {
+                answer(active->toBool());
+                return;
+            }
+            // No screen saver on the session bus: logind's hint for this session.
+            const QDBusConnection systemBus = QDBusConnection::systemBus();
+            if (!systemBus.isConnected()) {
+                answer(false);
+                return;
+            }
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.login1"),
+                QStringLiteral("/org/freedesktop/login1/session/auto"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+            get << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("LockedHint");
+            ask(systemBus, get, context, [answer](std::optional<QVariant> hint) {
+                answer(hint && hint->value<QDBusVariant>().variant().toBool());
+            });
+        });
 }
 
 std::optional<double> LinuxSessionState::idleSeconds() const

@@ -14,7 +14,7 @@ public:
     // The system bus is reached only when the session bus has no screen saver.
     explicit LinuxSessionState(QDBusConnection sessionBus = QDBusConnection::sessionBus());
 
-    bool locked() const override;
+    void askLocked(QObject *context, std::function<void(bool)> answer) const override;
     std::optional<double> idleSeconds() const override;
     bool fullScreenActive() const override;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace platform {
 
@@ -10,7 +13,10 @@ class SessionState {
 public:
     virtual ~SessionState() = default;
 
-    virtual bool locked() const = 0;
+    // Whether the screen is locked, answered to `answer` without waiting for the desktop's
+    // services (it may be called before this returns). Nothing is answered once `context`
+    // is gone.
+    virtual void askLocked(QObject *context, std::function<void(bool)> answer) const = 0;
     // Seconds since the user last touched a key or the pointer; none when unknown.
     virtual std::optional<double> idleSeconds() const = 0;
     // The active window fills its screen (a film, a game, a presentation).

@@ -238,6 +238,23 @@ TEST_F(ReminderTest, HeldBackWhileTheUserIsAwayOrTheScreenLockedThenCountedAnew)
     EXPECT_EQ(minutesToNextReminder(), 30);
 }
 
+// The lock is asked of the desktop without waiting: a breath taken before the answer
+// comes has started a count of its own, which the late answer leaves alone.
+TEST_F(ReminderTest, AnAnswerThatComesAfterABreathChangesNothing)
+{
+    model_->setRemindMinutes(30);
+    session_.slow = true;
+    after(30 * minute);
+    ASSERT_TRUE(session_.unanswered);
+    EXPECT_EQ(queue_.pending(), 0u);
+    breatheToTheEnd();
+    session_.answerLock();
+    EXPECT_EQ(reminders(), 0u);
+    EXPECT_EQ(queue_.pending(), 1u);
+    session_.slow = false;
+    EXPECT_EQ(minutesToNextReminder(), 30);
+}
+
 TEST_F(ReminderTest, HeldBackWhileAWindowIsFullScreenThenShownAtOnce)
 {
     model_->setRemindMinutes(30);

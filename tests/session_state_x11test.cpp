@@ -88,13 +88,24 @@ TEST(SessionStateTest, TheActiveWindowFullScreenIsSeenAndItsEndToo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !session.fullScreenActive(); }, 5000));
 }
 
+// The session's answer to whether the screen is locked, once it has come.
+std::optional<bool> lockedNow(const platform::SessionState &session)
+{
+    QObject context;
+    std::optional<bool> locked;
+    session.askLocked(&context, [&](bool answer) { locked = answer; });
+    if (!QTest::qWaitFor([&] { return locked.has_value(); }, 5000))
+        return std::nullopt;
+    return locked;
+}
+
 TEST(SessionStateTest, TheLockIsTheScreenSaversAnswer)
 {
     const platform::LinuxSessionState session;
     // No screen saver on this bus, and logind's hint only where a system bus answers: an
     // unknown lock is no lock.
     if (!QDBusConnection::systemBus().isConnected()) {
-        EXPECT_FALSE(session.locked());
+        EXPECT_EQ(lockedNow(session), false);
     }
 
     QTemporaryDir dir;
@@ -109,7 +120,7 @@ TEST(SessionStateTest, TheLockIsTheScreenSaversAnswer)
                 QStringLiteral("org.freedesktop.ScreenSaver"));
         },
         10000));
-    EXPECT_TRUE(session.locked());
+    EXPECT_EQ(lockedNow(session), true);
     ASSERT_TRUE(write(state, "false"));
-    EXPECT_FALSE(session.locked());
+    EXPECT_EQ(lockedNow(session), false);
 }

@@ -51,7 +51,7 @@ private:
 // A user at an ordinary window.
 class Present final : public platform::SessionState {
 public:
-    bool locked() const override { return false; }
+    void askLocked(QObject *, std::function<void(bool)> answer) const override { answer(false); }
     std::optional<double> idleSeconds() const override { return 0.0; }
     bool fullScreenActive() const override { return false; }
 };

@@ -159,10 +159,23 @@ public:
     bool fullScreen = false;
     mutable int asked = 0;
 
-    bool locked() const override
+    // When set, the answer waits until answerLock() gives it.
+    bool slow = false;
+    mutable std::function<void(bool)> unanswered;
+
+    // Answers at once, unless slow.
+    void askLocked(QObject *, std::function<void(bool)> answer) const override
     {
         ++asked;
-        return isLocked;
+        if (slow)
+            unanswered = std::move(answer);
+        else
+            answer(isLocked);
+    }
+    void answerLock()
+    {
+        auto answer = std::exchange(unanswered, nullptr);
+        answer(isLocked);
     }
     std::optional<double> idleSeconds() const override { return idle; }
     bool fullScreenActive() const override { return fullScreen; }
