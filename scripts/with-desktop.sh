@@ -37,6 +37,17 @@ wait_until() {
     return 1
 }
 
+# Whether the output of a command (all of it, read before looking) contains $1. Piped
+# into grep -q instead, a command whose output outlasts grep's first match dies of
+# SIGPIPE, which pipefail reports as a failure: xwininfo's tree does, once it is larger
+# than one write.
+output_has() {
+    local pattern=$1 output
+    shift
+    output=$("$@" 2>/dev/null) || return 1
+    grep -qF -- "$pattern" <<<"$output"
+}
+
 display_file=$(mktemp)
 # -noreset: by default the server resets when its last client leaves, and refuses
 # connections meanwhile, so a window manager starting just after a probe could not connect.
@@ -54,7 +65,7 @@ xprop -root >/dev/null 2>&1 || fail "Xvfb said $DISPLAY but nothing answers ther
 wm_log=$(mktemp)
 openbox --sm-disable >"$wm_log" 2>&1 &
 wm_pid=$!
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_up() { output_has 'window id' xprop -root _NET_SUPPORTING_WM_CHECK; }
 wait_until 10 "$wm_pid" wm_up || case $? in
     2) wait "$wm_pid" && status=0 || status=$?
        fail "openbox ended (status $status) before it managed $DISPLAY: $(tail -n 8 "$wm_log")" ;;
@@ -66,7 +77,7 @@ esac
 NO_AT_BRIDGE=1 trayer --edge top --align right --widthtype request --height "${NUVEL_TRAY_HEIGHT:-32}" --iconspacing 4 \
        --transparent true --alpha 0 --tint 0x303030 --SetDockType true >/dev/null 2>&1 &
 tray_pid=$!
-tray_up() { xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")'; }
+tray_up() { output_has '"panel": ("panel" "trayer")' xwininfo -root -tree; }
 wait_until 30 "$tray_pid" tray_up || case $? in
     2) fail "trayer ended before its panel appeared on $DISPLAY" ;;
     *) fail "trayer's panel did not appear on $DISPLAY within 30 s" ;;
