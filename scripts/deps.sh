@@ -16,6 +16,8 @@ test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagema
 # A real GNOME Shell on Wayland with XWayland and the AppIndicator extension, and a native
 # Wayland window to put under the panel (144 packages, 102 MB).
 test+=(gnome-shell gnome-shell-extension-appindicator xwayland gnome-screenshot)
+# A real notification server for the reminder test.
+test+=(dunst)
 # The real KDE global-shortcut portal, for the test run against it (100 packages, 28 MB).
 test+=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin)
 
