@@ -1,33 +1,31 @@
 #include "app/BreathReminderInterval.h"
 
 #include "app/BreathRhythm.h"
-#include "platform/PreferenceStore.h"
-
-#include <algorithm>
-
-namespace {
-const QString remindKey = QStringLiteral("nuvel.remindMinutes");
-} // namespace
+#include "app/StoredMinutes.h"
 
 namespace ReminderInterval {
 
+namespace {
+const StoredMinutes &choice()
+{
+    static const StoredMinutes minutes(QStringLiteral("nuvel.remindMinutes"), allMinutes, off);
+    return minutes;
+}
+} // namespace
+
 bool isOffered(int minutes)
 {
-    return std::find(allMinutes.begin(), allMinutes.end(), minutes) != allMinutes.end();
+    return choice().isOffered(minutes);
 }
 
 int stored(const platform::PreferenceStore &store)
 {
-    const auto minutes = store.intValue(remindKey);
-    const bool offered = minutes && *minutes > 0 && *minutes <= 120 && isOffered(int(*minutes));
-    return offered ? int(*minutes) : off;
+    return choice().stored(store);
 }
 
 bool store(platform::PreferenceStore &store, int minutes)
 {
-    if (minutes == off)
-        return store.remove(remindKey);
-    return store.setInt(remindKey, minutes);
+    return choice().store(store, minutes);
 }
 
 QString option(int minutes, bool chinese)

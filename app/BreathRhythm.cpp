@@ -1,5 +1,6 @@
 #include "app/BreathRhythm.h"
 
+#include "app/StoredMinutes.h"
 #include "platform/PreferenceStore.h"
 
 #include <QRegularExpression>
@@ -11,7 +12,6 @@ namespace {
 
 const QString rhythmKey = QStringLiteral("nuvel.rhythm");
 const QString customKey = QStringLiteral("nuvel.rhythmCustom");
-const QString minutesKey = QStringLiteral("nuvel.minutes");
 
 struct RhythmEntry {
     const char16_t *stored;
@@ -146,23 +146,27 @@ bool BreathRhythm::store(platform::PreferenceStore &store) const
 
 namespace BreathLength {
 
+namespace {
+const StoredMinutes &choice()
+{
+    static const StoredMinutes minutes(QStringLiteral("nuvel.minutes"), allMinutes, defaultMinutes);
+    return minutes;
+}
+} // namespace
+
 bool isOffered(int minutes)
 {
-    return std::find(allMinutes.begin(), allMinutes.end(), minutes) != allMinutes.end();
+    return choice().isOffered(minutes);
 }
 
 int stored(const platform::PreferenceStore &store)
 {
-    const auto minutes = store.intValue(minutesKey);
-    const bool offered = minutes && *minutes > 0 && *minutes <= 60 && isOffered(int(*minutes));
-    return offered ? int(*minutes) : defaultMinutes;
+    return choice().stored(store);
 }
 
 bool store(platform::PreferenceStore &store, int minutes)
 {
-    if (minutes == defaultMinutes)
-        return store.remove(minutesKey);
-    return store.setInt(minutesKey, minutes);
+    return choice().store(store, minutes);
 }
 
 int cycles(int minutes, const RhythmTimes &times)
