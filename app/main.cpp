@@ -2,6 +2,7 @@
 #include "app/NuvelAppWhere.h"
 #include "app/UpdateCheck.h"
 #include "platform/BuildInfo.h"
+#include "platform/DrawingThreads.h"
 #include "platform/LinuxServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 {
     platform::chooseWindowSystem();
     platform::drawInSoftwareOnly();
+    platform::letDrawingThreadsEndSoon();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuvel"));
