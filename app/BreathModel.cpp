@@ -20,8 +20,8 @@ BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, Q
     , soundOn_(services.preferences.boolValue(soundOnKey))
     , rhythm_(BreathRhythm::stored(services.preferences))
     , rhythmCustom_(RhythmTimes::stored(services.preferences))
-    , minutes_(BreathLength::stored(services.preferences))
-    , remindMinutes_(ReminderInterval::stored(services.preferences))
+    , minutes_(BreathLength::choice().stored(services.preferences))
+    , remindMinutes_(ReminderInterval::choice().stored(services.preferences))
     , hotKeyCode_(BreathHotKey::defaultKeyCode)
     , hotKeyModifiers_(BreathHotKey::defaultModifiers)
     , hotKey_(hotKey)
@@ -88,25 +88,25 @@ void BreathModel::setRhythmCustom(const RhythmTimes &times)
         assign(rhythmCustom_, RhythmTimes::stored(services_.preferences));
 }
 
+bool BreathModel::setStoredMinutes(int &field, int minutes, const StoredMinutes &choice)
+{
+    if (!choice.isOffered(minutes))
+        return false;
+    const bool changed = minutes != field;
+    assign(field, minutes);
+    if (changed && !choice.store(services_.preferences, field))
+        assign(field, choice.stored(services_.preferences));
+    return changed;
+}
+
 void BreathModel::setMinutes(int minutes)
 {
-    if (!BreathLength::isOffered(minutes))
-        return;
-    const bool changed = minutes != minutes_;
-    assign(minutes_, minutes);
-    if (changed && !BreathLength::store(services_.preferences, minutes_))
-        assign(minutes_, BreathLength::stored(services_.preferences));
+    setStoredMinutes(minutes_, minutes, BreathLength::choice());
 }
 
 void BreathModel::setRemindMinutes(int minutes)
 {
-    if (!ReminderInterval::isOffered(minutes))
-        return;
-    const bool changed = minutes != remindMinutes_;
-    assign(remindMinutes_, minutes);
-    if (changed && !ReminderInterval::store(services_.preferences, remindMinutes_))
-        assign(remindMinutes_, ReminderInterval::stored(services_.preferences));
-    if (changed)
+    if (setStoredMinutes(remindMinutes_, minutes, ReminderInterval::choice()))
         emit remindMinutesChanged();
 }
 

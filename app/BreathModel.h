@@ -165,6 +165,9 @@ private:
         emit willChange();
         field = std::move(value);
     }
+    // Takes `minutes` when `choice` offers it and stores it; gives it back when it could
+    // not be stored. True when it changed.
+    bool setStoredMinutes(int &field, int minutes, const StoredMinutes &choice);
     void loadStoredShortcut();
     // Follows the desktop's answers to the registration (BreathHotKey::status()) and the
     // shortcut's presses.

@@ -5,27 +5,10 @@
 
 namespace ReminderInterval {
 
-namespace {
 const StoredMinutes &choice()
 {
     static const StoredMinutes minutes(QStringLiteral("nuvel.remindMinutes"), allMinutes, off);
     return minutes;
-}
-} // namespace
-
-bool isOffered(int minutes)
-{
-    return choice().isOffered(minutes);
-}
-
-int stored(const platform::PreferenceStore &store)
-{
-    return choice().stored(store);
-}
-
-bool store(platform::PreferenceStore &store, int minutes)
-{
-    return choice().store(store, minutes);
 }
 
 QString option(int minutes, bool chinese)

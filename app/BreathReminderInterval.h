@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoredMinutes.h"
+
 #include <QString>
 #include <array>
 
@@ -14,11 +16,8 @@ namespace ReminderInterval {
 inline constexpr int off = 0;
 inline constexpr std::array<int, 5> allMinutes = {0, 30, 60, 90, 120};
 
-bool isOffered(int minutes);
-// The stored interval, read afresh; off when absent or not one of the offered intervals.
-int stored(const platform::PreferenceStore &store);
-// False when it could not be saved (the stored interval is then unchanged).
-bool store(platform::PreferenceStore &store, int minutes);
+// The offered intervals and their key: off when absent or not one of them.
+const StoredMinutes &choice();
 
 // As the "Remind me" pop-up shows it: "Off", "Every 30 minutes", "Every hour"; "关闭",
 // "每 30 分钟", "每小时".

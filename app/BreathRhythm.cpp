@@ -146,27 +146,10 @@ bool BreathRhythm::store(platform::PreferenceStore &store) const
 
 namespace BreathLength {
 
-namespace {
 const StoredMinutes &choice()
 {
     static const StoredMinutes minutes(QStringLiteral("nuvel.minutes"), allMinutes, defaultMinutes);
     return minutes;
-}
-} // namespace
-
-bool isOffered(int minutes)
-{
-    return choice().isOffered(minutes);
-}
-
-int stored(const platform::PreferenceStore &store)
-{
-    return choice().stored(store);
-}
-
-bool store(platform::PreferenceStore &store, int minutes)
-{
-    return choice().store(store, minutes);
 }
 
 int cycles(int minutes, const RhythmTimes &times)

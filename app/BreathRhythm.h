@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoredMinutes.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -82,11 +84,8 @@ namespace BreathLength {
 inline constexpr int defaultMinutes = 1;
 inline constexpr std::array<int, 4> allMinutes = {1, 3, 5, 10};
 
-bool isOffered(int minutes);
-// The stored length, read afresh; 1 when absent or not one of the offered lengths.
-int stored(const platform::PreferenceStore &store);
-// False when it could not be saved (the stored length is then unchanged).
-bool store(platform::PreferenceStore &store, int minutes);
+// The offered lengths and their key: 1 when absent or not one of them.
+const StoredMinutes &choice();
 
 // How many whole cycles of `times` fit in `minutes`; at least one.
 int cycles(int minutes, const RhythmTimes &times);
