@@ -112,6 +112,15 @@ FrameClock::FrameClock(QWidget *view, std::function<void()> tick)
         notifier_ = new QSocketNotifier(timer_, QSocketNotifier::Read, this);
         notifier_->setEnabled(false);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { expired(); });
+    } else if (!compositorPacesFrames()) {
+        // No kernel timer to be had (the process is out of descriptors): frames still
+        // come, a millisecond timer apart.
+        fallback_ = new QTimer(this);
+        fallback_->setTimerType(Qt::PreciseTimer);
+        connect(fallback_, &QTimer::timeout, this, [this] {
+            if (running_)
+                tick_();
+        });
     }
     view_->installEventFilter(this);
     if (view_->isVisible())
@@ -127,6 +136,12 @@ FrameClock::~FrameClock()
 
 void FrameClock::start()
 {
+    if (fallback_) {
+        fallback_->start(
+            std::chrono::ceil<std::chrono::milliseconds>(framePeriod(view_->screen())));
+        running_ = true;
+        return;
+    }
     if (timer_ < 0) {
         QWindow *window = view_->window()->windowHandle();
         if (!window || !compositorPacesFrames())
@@ -152,6 +167,8 @@ void FrameClock::stop()
     if (frames_)
         frames_->remove(this);
     frames_ = nullptr;
+    if (fallback_)
+        fallback_->stop();
     if (timer_ < 0)
         return;
     const itimerspec off{};

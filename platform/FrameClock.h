@@ -5,6 +5,7 @@
 #include <functional>
 
 class QSocketNotifier;
+class QTimer;
 class QWidget;
 
 namespace platform {
@@ -41,6 +42,7 @@ private:
     std::function<void()> tick_;
     int timer_ = -1; // timerfd; none when the compositor paces the frames
     QSocketNotifier *notifier_ = nullptr;
+    QTimer *fallback_ = nullptr;    // on X11 when no timerfd could be made
     QPointer<WindowFrames> frames_; // the window's pacing while running on Wayland
     bool running_ = false;
 };
