@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTimer>
+#include <sys/resource.h>
 
 namespace platform {
 
@@ -17,6 +18,7 @@ namespace {
 constexpr qint64 framingBytes = 64;
 // Killed helpers are gone within moments; this only bounds a wait that should not happen.
 constexpr int reapMs = 2000;
+constexpr int helperNiceness = 10;
 
 // One request in flight: the helper process and the answer still owed.
 class HelperRun final : public QObject {
@@ -48,6 +50,9 @@ public:
         // be from a request made here.
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_->setProcessEnvironment(childEnvironment());
+        // A background errand: it gives way to Nuvel and the display server when the
+        // cores are busy (at launch above all), yet is not starved.
+        process_->setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, helperNiceness); });
         connect(process_, &QProcess::readyReadStandardOutput, this, [this] { read(); });
         connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             // A crash is also reported as finished; a helper that never started is not.
