@@ -230,6 +230,22 @@ void BreathSphere::draw(QPainter &painter, const Sample &sample, std::span<const
     sphereraster::blitAt(painter, layer, pixel);
 }
 
+void BreathSphere::drawOver(QPainter &painter, QRgb backdrop, const Sample &sample,
+                            std::span<const Disc> discs, QSizeF size, BreathSkin skin)
+{
+    // In the painter's image, the glow is worked out over the backdrop: one write per
+    // pixel where a fill and a blend would each pass over it.
+    static QRegion clip;
+    if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
+        sphereraster::renderOver(*canvas, backdrop | 0xff000000u,
+                                 sphereraster::devicePoint(painter, {0, 0}),
+                                 sphereraster::uprightScale(painter), sample, discs, size, skin);
+        return;
+    }
+    painter.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgb(backdrop));
+    draw(painter, sample, discs, size, skin);
+}
+
 std::vector<BreathSphere::Particle> BreathSphere::makeParticles()
 {
     constexpr int count = 320;

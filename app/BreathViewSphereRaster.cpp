@@ -34,11 +34,20 @@ void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse, int
     }
 }
 
+// One byte of `source` over `dest`, as blendLine works it out.
+quint32 blendByte(quint32 dest, quint32 source, quint32 left)
+{
+    const quint32 t = dest * left + 128;
+    return source + ((t + (t >> 8)) >> 8);
+}
+
 // The radial gradient of accent at `opacity` (radius `inner` and less) fading to
 // transparent at `radius`, interpolated premultiplied as QRadialGradient does, blended
-// over the canvas.
+// over the canvas. With an opaque `backdrop` every clip pixel is written instead: the
+// backdrop with the glow over it, the same pixels as filling first and blending after,
+// without reading the canvas.
 void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double inner,
-               const Rgb &accent, double opacity)
+               const Rgb &accent, double opacity, std::optional<quint32> backdrop)
 {
     // Looked up by squared distance: no square root per pixel. 4096 steps keep every
     // entry within one level of the exact value, away from the flat centre.
@@ -47,11 +56,18 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
     // Each entry with its 255 − alpha in all four bytes beside it, for the blend.
     std::array<quint32, steps + 1> table{};
     std::array<quint32, steps + 1> lefts{};
+    // Each step's distance in units of the first: the same every frame.
+    static const auto roots = [] {
+        std::array<double, steps> result{};
+        for (int k = 0; k < steps; ++k)
+            result[size_t(k)] = std::sqrt(k + 0.5);
+        return result;
+    }();
     const double unit = std::sqrt(outer2 / steps);
     const double perSpan = 1 / (radius - inner);
     const double a255 = std::clamp(opacity, 0.0, 1.0) * 255;
     for (int k = 0; k < steps; ++k) {
-        const double r = std::sqrt(k + 0.5) * unit;
+        const double r = roots[size_t(k)] * unit;
         const double t = std::clamp((r - inner) * perSpan, 0.0, 1.0);
         const double a = a255 * (1 - t);
         const quint32 alpha = quint32(a + 0.5);
@@ -59,8 +75,16 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
                            quint32(accent.g * a + 0.5) << 8 | quint32(accent.b * a + 0.5);
         const quint32 left = 255 - alpha;
         lefts[size_t(k)] = left | left << 8 | left << 16 | left << 24;
+        if (backdrop) {
+            quint32 over = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                over |= blendByte(*backdrop >> shift & 0xff, table[size_t(k)] >> shift & 0xff, left)
+                        << shift;
+            table[size_t(k)] = over;
+        }
     }
     lefts[steps] = 0xffffffffu;
+    table[steps] = backdrop.value_or(0);
     const double toIndex = steps / outer2;
     // When the centre lies on a pixel edge or a pixel centre the glow is mirrored across
     // it: the right half of a line repeats the left half, and the lines below the centre
@@ -72,8 +96,12 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
     const int across = int(std::ceil(cx + radius)) - first;
     const int top = int(std::floor(cy - radius));
     const int down = int(std::ceil(cy + radius)) - top;
-    if (across <= 0 || down <= 0)
+    if (across <= 0 || down <= 0) {
+        for (const QRect &rect : canvas.clip)
+            for (int y = rect.top(); backdrop && y <= rect.bottom(); ++y)
+                std::fill_n(canvas.bits + y * canvas.stride + rect.left(), rect.width(), *backdrop);
         return;
+    }
     // Each line of the glow's box as worked out this frame, with each pixel's 255 − alpha
     // in all four bytes beside it. Reused from frame to frame, on the main thread.
     static std::vector<quint32> lines;
@@ -102,35 +130,47 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
                 const double dx = x + 0.5 - cx;
                 const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
                 glow[x] = table[k];
-                left[x] = lefts[k];
+                if (!backdrop)
+                    left[x] = lefts[k];
             }
             const int copied = std::min(end, mirrorX - from + 1);
             for (int x = split; x < copied; ++x) {
                 glow[x] = glow[mirrorX - x];
-                left[x] = left[mirrorX - x];
+                if (!backdrop)
+                    left[x] = left[mirrorX - x];
             }
             for (int x = std::max(split, copied); x < end; ++x) {
                 const double dx = x + 0.5 - cx;
                 const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
                 glow[x] = table[k];
-                left[x] = lefts[k];
+                if (!backdrop)
+                    left[x] = lefts[k];
             }
         }
         return std::pair{glow, left};
     };
     for (const QRect &rect : canvas.clip) {
-        for (int y = std::max(rect.top(), top); y <= std::min(rect.bottom(), top + down - 1); ++y) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            quint32 *const row = canvas.bits + y * canvas.stride;
             const double dy = y + 0.5 - cy;
             const double dy2 = dy * dy;
-            if (dy2 >= outer2)
+            const bool glows = y >= top && y < top + down && dy2 < outer2;
+            const double half = glows ? std::sqrt(outer2 - dy2) : 0;
+            const int from = glows ? std::max(int(std::floor(cx - half)), rect.left()) : 0;
+            const int to = glows ? std::min(int(std::ceil(cx + half)), rect.right() + 1) : 0;
+            if (from >= to) {
+                if (backdrop)
+                    std::fill(row + rect.left(), row + rect.right() + 1, *backdrop);
                 continue;
-            const double half = std::sqrt(outer2 - dy2);
-            const int from = std::max(int(std::floor(cx - half)), rect.left());
-            const int to = std::min(int(std::ceil(cx + half)), rect.right() + 1);
-            if (from >= to)
-                continue;
+            }
             const auto [glow, left] = lineAt(y);
-            blendLine(canvas.bits + y * canvas.stride + from, glow + from, left + from, to - from);
+            if (!backdrop) {
+                blendLine(row + from, glow + from, left + from, to - from);
+                continue;
+            }
+            std::fill(row + rect.left(), row + from, *backdrop);
+            std::copy(glow + from, glow + to, row + from);
+            std::fill(row + to, row + rect.right() + 1, *backdrop);
         }
     }
 }
@@ -261,10 +301,17 @@ void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colo
 void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
             std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin)
 {
+    renderOver(canvas, std::nullopt, origin, scale, sample, discs, size, skin);
+}
+
+void renderOver(const Canvas &canvas, std::optional<quint32> backdrop, QPointF origin, double scale,
+                const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+                QSizeF size, BreathSkin skin)
+{
     const double cx = origin.x() + size.width() / 2 * scale;
     const double cy = origin.y() + size.height() / 2 * scale;
     paintGlow(canvas, cx, cy, BreathSphere::glowRadius(sample.fill) * scale, 4 * scale,
-              skin.accent(), BreathSphere::glowOpacity(sample.fill));
+              skin.accent(), BreathSphere::glowOpacity(sample.fill), backdrop);
     for (const BreathSphere::Disc &disc : discs)
         paintDisc(canvas, origin.x() + disc.x * scale, origin.y() + disc.y * scale,
                   disc.diameter / 2 * scale, disc.colour, disc.opacity);

@@ -38,6 +38,12 @@ Canvas canvasOf(QImage &image, QRect &whole);
 void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
             std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
 
+// The same over `backdrop`, an opaque pixel (alpha 255): every clip pixel is written, as
+// if the clip were filled with it first, and the canvas's old pixels are not read.
+void renderOver(const Canvas &canvas, std::optional<quint32> backdrop, QPointF origin, double scale,
+                const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+                QSizeF size, BreathSkin skin);
+
 // Writes every pixel of `layer` (ARGB32 premultiplied): the frame over transparency.
 void render(QImage &layer, QPointF origin, double scale, const BreathSphere::Sample &sample,
             std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
