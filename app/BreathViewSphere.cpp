@@ -23,7 +23,7 @@ double ease(double p)
 // millions of radians, where the library's sine takes its slow exact path (and fmod
 // is not much quicker). Whole turns are taken off in two parts of 2π, so the result is
 // as exact as the angle itself.
-double turn(double angle)
+[[gnu::always_inline]] inline double turn(double angle)
 {
     constexpr double full = 2 * pi;
     constexpr double fullRest = 2.4492935982947064e-16; // 2π − full
@@ -40,7 +40,7 @@ struct SinCos {
     double sin;
     double cos;
 };
-SinCos sinCos(double angle)
+[[gnu::always_inline]] inline SinCos sinCos(double angle)
 {
     constexpr double quarter = pi / 2;
     constexpr double quarterRest = 6.123233995736766e-17; // π/2 − quarter
@@ -121,6 +121,13 @@ std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double
     return result;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+// Fused multiply-adds in place of the library's fma() calls where the processor has them:
+// the series and the turn reductions are mostly those.
+__attribute__((target_clones("fma", "default")))
+#endif
+#endif
 void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
                              QSizeF size, BreathSkin skin)
 {

@@ -16,13 +16,9 @@ namespace {
 // Blends `count` premultiplied pixels of `source` over `dest`. `inverse` holds each source
 // pixel's 255 − alpha in all four bytes, so the blend runs byte by byte in 16-bit
 // arithmetic, which compilers turn into vector code.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
 // Twice the width where the processor has it.
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse, int count)
+SPHERE_AVX2_CLONES void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse,
+                                  int count)
 {
     auto *d = reinterpret_cast<quint8 *>(dest);
     const auto *s = reinterpret_cast<const quint8 *>(source);
@@ -188,8 +184,8 @@ Canvas canvasOf(QImage &image, QRect &whole)
 // The first guess alone overstates a small disc's rim, and a tiny particle would flicker
 // as it drifts between pixels. The whole disc counts, also beyond the canvas's clip, so
 // a cut disc keeps its brightness.
-void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rgb &colour,
-               double opacity)
+SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, double radius,
+                                  const Rgb &colour, double opacity)
 {
     if (!(radius > 0) || !(opacity > 0))
         return;
@@ -197,9 +193,11 @@ void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rg
     const int bx1 = int(std::ceil(x + radius + 0.5));
     const int by0 = int(std::floor(y - radius - 0.5));
     const int by1 = int(std::ceil(y + radius + 0.5));
-    const QRect box(QPoint(bx0, by0), QPoint(bx1 - 1, by1 - 1));
-    if (std::none_of(canvas.clip.begin(), canvas.clip.end(),
-                     [&](const QRect &rect) { return rect.intersects(box); }))
+    // The clip rectangles the box meets, worked out inline: QRect's own tests are calls.
+    const auto meets = [&](const QRect &rect) {
+        return rect.left() < bx1 && rect.right() >= bx0 && rect.top() < by1 && rect.bottom() >= by0;
+    };
+    if (std::none_of(canvas.clip.begin(), canvas.clip.end(), meets))
         return;
 
     // Per line of the box, the pixels the disc touches at all and those it covers
@@ -271,23 +269,30 @@ void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rg
     const quint32 sourceLeft = 255 - (source >> 24);
     // Rim coverage to 0 … 255 in one step.
     const float toLevel = rimScale * 255;
+    const auto blendRim = [&](quint32 *row, const float *line, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const quint32 s = byteMul(source, quint32(std::min(255.0f, line[i] * toLevel) + 0.5f));
+            row[i] = s + byteMul(row[i], 255 - (s >> 24));
+        }
+    };
     for (const QRect &rect : canvas.clip) {
-        const QRect part = rect.intersected(box);
-        for (int py = part.top(); py <= part.bottom(); ++py) {
+        if (!meets(rect))
+            continue;
+        const int left = std::max(rect.left(), bx0) - bx0;
+        const int right = std::min(rect.right() + 1, bx1) - bx0;
+        for (int py = std::max(rect.top(), by0); py <= std::min(rect.bottom(), by1 - 1); ++py) {
             const Span &span = spans[size_t(py - by0)];
             quint32 *const row = canvas.bits + py * canvas.stride + bx0;
             const float *const line = cover + (py - by0) * across;
-            const int from = std::max(span.touchFrom, part.left() - bx0);
-            const int to = std::min(span.touchTo, part.right() + 1 - bx0);
-            for (int i = from; i < to; ++i) {
-                if (i >= span.wholeFrom && i < span.wholeTo) {
-                    row[i] = source + byteMul(row[i], sourceLeft);
-                    continue;
-                }
-                const quint32 s =
-                    byteMul(source, quint32(std::min(255.0f, line[i] * toLevel) + 0.5f));
-                row[i] = s + byteMul(row[i], 255 - (s >> 24));
-            }
+            const int from = std::max(span.touchFrom, left);
+            const int to = std::min(span.touchTo, right);
+            // The rim either side of the pixels covered wholly.
+            const int wholeFrom = std::clamp(span.wholeFrom, from, std::max(from, to));
+            const int wholeTo = std::clamp(span.wholeTo, wholeFrom, std::max(wholeFrom, to));
+            blendRim(row, line, from, wholeFrom);
+            for (int i = wholeFrom; i < wholeTo; ++i)
+                row[i] = source + byteMul(row[i], sourceLeft);
+            blendRim(row, line, wholeTo, to);
         }
     }
 }

@@ -19,6 +19,17 @@ class QPainter;
 // ellipses into a path of curves before filling it, and splits the large gradient fill
 // over a thread pool that the main thread then waits for; this draws the same picture
 // in a fraction of the time.
+// Marks a function to be built twice, the second time for processors with AVX2 (with
+// its single-instruction rounding and wider vectors), the copy chosen when loaded.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define SPHERE_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef SPHERE_AVX2_CLONES
+#define SPHERE_AVX2_CLONES
+#endif
+
 namespace sphereraster {
 
 // The pixels of a 32-bit premultiplied image (ARGB32_Premultiplied, or RGB32 whose alpha
