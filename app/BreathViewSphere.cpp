@@ -100,7 +100,7 @@ double BreathSphere::fill(const Sample &sample, double lag)
 {
     const double e = std::max(sample.elapsed - lag, 0.0) / sample.span;
     const double a = (e >= 1 || std::isnan(e)) ? pi : (e < 0 ? 0 : e * pi);
-    const double k = 0.5 - 0.5 * std::cos(a);
+    const double k = 0.5 - 0.5 * sinCos(a).cos;
     const double v = sample.inhaling ? k : 1 - k;
     const double left = sample.span - sample.elapsed;
     if (left >= 0.55)

@@ -42,8 +42,9 @@ quint32 blendByte(quint32 dest, quint32 source, quint32 left)
 // over the canvas. With an opaque `backdrop` every clip pixel is written instead: the
 // backdrop with the glow over it, the same pixels as filling first and blending after,
 // without reading the canvas.
-void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double inner,
-               const Rgb &accent, double opacity, std::optional<quint32> backdrop)
+SPHERE_AVX2_CLONES void paintGlow(const Canvas &canvas, double cx, double cy, double radius,
+                                  double inner, const Rgb &accent, double opacity,
+                                  std::optional<quint32> backdrop)
 {
     // Looked up by squared distance: no square root per pixel. 4096 steps keep every
     // entry within one level of the exact value, away from the flat centre.
