@@ -23,7 +23,7 @@ double ease(double p)
 // millions of radians, where the library's sine takes its slow exact path (and fmod
 // is not much quicker). Whole turns are taken off in two parts of 2π, so the result is
 // as exact as the angle itself.
-double turn(double angle)
+[[gnu::always_inline]] inline double turn(double angle)
 {
     constexpr double full = 2 * pi;
     constexpr double fullRest = 2.4492935982947064e-16; // 2π − full
@@ -40,7 +40,7 @@ struct SinCos {
     double sin;
     double cos;
 };
-SinCos sinCos(double angle)
+[[gnu::always_inline]] inline SinCos sinCos(double angle)
 {
     constexpr double quarter = pi / 2;
     constexpr double quarterRest = 6.123233995736766e-17; // π/2 − quarter
@@ -100,7 +100,7 @@ double BreathSphere::fill(const Sample &sample, double lag)
 {
     const double e = std::max(sample.elapsed - lag, 0.0) / sample.span;
     const double a = (e >= 1 || std::isnan(e)) ? pi : (e < 0 ? 0 : e * pi);
-    const double k = 0.5 - 0.5 * std::cos(a);
+    const double k = 0.5 - 0.5 * sinCos(a).cos;
     const double v = sample.inhaling ? k : 1 - k;
     const double left = sample.span - sample.elapsed;
     if (left >= 0.55)
@@ -121,6 +121,13 @@ std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double
     return result;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+// Fused multiply-adds in place of the library's fma() calls where the processor has them:
+// the series and the turn reductions are mostly those.
+__attribute__((target_clones("fma", "default")))
+#endif
+#endif
 void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
                              QSizeF size, BreathSkin skin)
 {
@@ -228,6 +235,22 @@ void BreathSphere::draw(QPainter &painter, const Sample &sample, std::span<const
         layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
     sphereraster::render(layer, origin, scale, sample, discs, size, skin);
     sphereraster::blitAt(painter, layer, pixel);
+}
+
+void BreathSphere::drawOver(QPainter &painter, QRgb backdrop, const Sample &sample,
+                            std::span<const Disc> discs, QSizeF size, BreathSkin skin)
+{
+    // In the painter's image, the glow is worked out over the backdrop: one write per
+    // pixel where a fill and a blend would each pass over it.
+    static QRegion clip;
+    if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
+        sphereraster::renderOver(*canvas, backdrop | 0xff000000u,
+                                 sphereraster::devicePoint(painter, {0, 0}),
+                                 sphereraster::uprightScale(painter), sample, discs, size, skin);
+        return;
+    }
+    painter.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgb(backdrop));
+    draw(painter, sample, discs, size, skin);
 }
 
 std::vector<BreathSphere::Particle> BreathSphere::makeParticles()

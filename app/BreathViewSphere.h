@@ -81,6 +81,10 @@ struct BreathSphere {
     // The same with the particles placed already (by discsInto for this sample).
     static void draw(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
                      QSizeF size, BreathSkin skin);
+    // The same over `backdrop`, an opaque colour first painted wherever the painter may
+    // paint (a widget's update region): for a view that paints its own background.
+    static void drawOver(QPainter &painter, QRgb backdrop, const Sample &sample,
+                         std::span<const Disc> discs, QSizeF size, BreathSkin skin);
     // The same frame drawn with one QPainter gradient fill and one antialiased ellipse per
     // particle: the plain form draw() must look like, kept to compare against.
     static void drawReference(QPainter &painter, const Sample &sample, double clock, QSizeF size,
@@ -125,6 +129,9 @@ private:
     void prepare(double now);
     // Asks for the next frame: only the pixels it or the last one drew are painted again.
     void tick();
+    // Whether the view may paint its window's plain background under itself, so Qt need
+    // not fill it first: nothing but that background lies below any of its pixels.
+    bool backdropIsPlain() const;
 
     const platform::MainQueue &queue_;
     BreathSphere sphere_;

@@ -16,13 +16,9 @@ namespace {
 // Blends `count` premultiplied pixels of `source` over `dest`. `inverse` holds each source
 // pixel's 255 − alpha in all four bytes, so the blend runs byte by byte in 16-bit
 // arithmetic, which compilers turn into vector code.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
 // Twice the width where the processor has it.
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse, int count)
+SPHERE_AVX2_CLONES void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse,
+                                  int count)
 {
     auto *d = reinterpret_cast<quint8 *>(dest);
     const auto *s = reinterpret_cast<const quint8 *>(source);
@@ -34,11 +30,21 @@ void blendLine(quint32 *dest, const quint32 *source, const quint32 *inverse, int
     }
 }
 
+// One byte of `source` over `dest`, as blendLine works it out.
+quint32 blendByte(quint32 dest, quint32 source, quint32 left)
+{
+    const quint32 t = dest * left + 128;
+    return source + ((t + (t >> 8)) >> 8);
+}
+
 // The radial gradient of accent at `opacity` (radius `inner` and less) fading to
 // transparent at `radius`, interpolated premultiplied as QRadialGradient does, blended
-// over the canvas.
-void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double inner,
-               const Rgb &accent, double opacity)
+// over the canvas. With an opaque `backdrop` every clip pixel is written instead: the
+// backdrop with the glow over it, the same pixels as filling first and blending after,
+// without reading the canvas.
+SPHERE_AVX2_CLONES void paintGlow(const Canvas &canvas, double cx, double cy, double radius,
+                                  double inner, const Rgb &accent, double opacity,
+                                  std::optional<quint32> backdrop)
 {
     // Looked up by squared distance: no square root per pixel. 4096 steps keep every
     // entry within one level of the exact value, away from the flat centre.
@@ -47,11 +53,18 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
     // Each entry with its 255 − alpha in all four bytes beside it, for the blend.
     std::array<quint32, steps + 1> table{};
     std::array<quint32, steps + 1> lefts{};
+    // Each step's distance in units of the first: the same every frame.
+    static const auto roots = [] {
+        std::array<double, steps> result{};
+        for (int k = 0; k < steps; ++k)
+            result[size_t(k)] = std::sqrt(k + 0.5);
+        return result;
+    }();
     const double unit = std::sqrt(outer2 / steps);
     const double perSpan = 1 / (radius - inner);
     const double a255 = std::clamp(opacity, 0.0, 1.0) * 255;
     for (int k = 0; k < steps; ++k) {
-        const double r = std::sqrt(k + 0.5) * unit;
+        const double r = roots[size_t(k)] * unit;
         const double t = std::clamp((r - inner) * perSpan, 0.0, 1.0);
         const double a = a255 * (1 - t);
         const quint32 alpha = quint32(a + 0.5);
@@ -59,8 +72,16 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
                            quint32(accent.g * a + 0.5) << 8 | quint32(accent.b * a + 0.5);
         const quint32 left = 255 - alpha;
         lefts[size_t(k)] = left | left << 8 | left << 16 | left << 24;
+        if (backdrop) {
+            quint32 over = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                over |= blendByte(*backdrop >> shift & 0xff, table[size_t(k)] >> shift & 0xff, left)
+                        << shift;
+            table[size_t(k)] = over;
+        }
     }
     lefts[steps] = 0xffffffffu;
+    table[steps] = backdrop.value_or(0);
     const double toIndex = steps / outer2;
     // When the centre lies on a pixel edge or a pixel centre the glow is mirrored across
     // it: the right half of a line repeats the left half, and the lines below the centre
@@ -72,8 +93,12 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
     const int across = int(std::ceil(cx + radius)) - first;
     const int top = int(std::floor(cy - radius));
     const int down = int(std::ceil(cy + radius)) - top;
-    if (across <= 0 || down <= 0)
+    if (across <= 0 || down <= 0) {
+        for (const QRect &rect : canvas.clip)
+            for (int y = rect.top(); backdrop && y <= rect.bottom(); ++y)
+                std::fill_n(canvas.bits + y * canvas.stride + rect.left(), rect.width(), *backdrop);
         return;
+    }
     // Each line of the glow's box as worked out this frame, with each pixel's 255 − alpha
     // in all four bytes beside it. Reused from frame to frame, on the main thread.
     static std::vector<quint32> lines;
@@ -102,35 +127,47 @@ void paintGlow(const Canvas &canvas, double cx, double cy, double radius, double
                 const double dx = x + 0.5 - cx;
                 const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
                 glow[x] = table[k];
-                left[x] = lefts[k];
+                if (!backdrop)
+                    left[x] = lefts[k];
             }
             const int copied = std::min(end, mirrorX - from + 1);
             for (int x = split; x < copied; ++x) {
                 glow[x] = glow[mirrorX - x];
-                left[x] = left[mirrorX - x];
+                if (!backdrop)
+                    left[x] = left[mirrorX - x];
             }
             for (int x = std::max(split, copied); x < end; ++x) {
                 const double dx = x + 0.5 - cx;
                 const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
                 glow[x] = table[k];
-                left[x] = lefts[k];
+                if (!backdrop)
+                    left[x] = lefts[k];
             }
         }
         return std::pair{glow, left};
     };
     for (const QRect &rect : canvas.clip) {
-        for (int y = std::max(rect.top(), top); y <= std::min(rect.bottom(), top + down - 1); ++y) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            quint32 *const row = canvas.bits + y * canvas.stride;
             const double dy = y + 0.5 - cy;
             const double dy2 = dy * dy;
-            if (dy2 >= outer2)
+            const bool glows = y >= top && y < top + down && dy2 < outer2;
+            const double half = glows ? std::sqrt(outer2 - dy2) : 0;
+            const int from = glows ? std::max(int(std::floor(cx - half)), rect.left()) : 0;
+            const int to = glows ? std::min(int(std::ceil(cx + half)), rect.right() + 1) : 0;
+            if (from >= to) {
+                if (backdrop)
+                    std::fill(row + rect.left(), row + rect.right() + 1, *backdrop);
                 continue;
-            const double half = std::sqrt(outer2 - dy2);
-            const int from = std::max(int(std::floor(cx - half)), rect.left());
-            const int to = std::min(int(std::ceil(cx + half)), rect.right() + 1);
-            if (from >= to)
-                continue;
+            }
             const auto [glow, left] = lineAt(y);
-            blendLine(canvas.bits + y * canvas.stride + from, glow + from, left + from, to - from);
+            if (!backdrop) {
+                blendLine(row + from, glow + from, left + from, to - from);
+                continue;
+            }
+            std::fill(row + rect.left(), row + from, *backdrop);
+            std::copy(glow + from, glow + to, row + from);
+            std::fill(row + to, row + rect.right() + 1, *backdrop);
         }
     }
 }
@@ -148,8 +185,8 @@ Canvas canvasOf(QImage &image, QRect &whole)
 // The first guess alone overstates a small disc's rim, and a tiny particle would flicker
 // as it drifts between pixels. The whole disc counts, also beyond the canvas's clip, so
 // a cut disc keeps its brightness.
-void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rgb &colour,
-               double opacity)
+SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, double radius,
+                                  const Rgb &colour, double opacity)
 {
     if (!(radius > 0) || !(opacity > 0))
         return;
@@ -157,9 +194,11 @@ void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rg
     const int bx1 = int(std::ceil(x + radius + 0.5));
     const int by0 = int(std::floor(y - radius - 0.5));
     const int by1 = int(std::ceil(y + radius + 0.5));
-    const QRect box(QPoint(bx0, by0), QPoint(bx1 - 1, by1 - 1));
-    if (std::none_of(canvas.clip.begin(), canvas.clip.end(),
-                     [&](const QRect &rect) { return rect.intersects(box); }))
+    // The clip rectangles the box meets, worked out inline: QRect's own tests are calls.
+    const auto meets = [&](const QRect &rect) {
+        return rect.left() < bx1 && rect.right() >= bx0 && rect.top() < by1 && rect.bottom() >= by0;
+    };
+    if (std::none_of(canvas.clip.begin(), canvas.clip.end(), meets))
         return;
 
     // Per line of the box, the pixels the disc touches at all and those it covers
@@ -231,23 +270,30 @@ void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rg
     const quint32 sourceLeft = 255 - (source >> 24);
     // Rim coverage to 0 … 255 in one step.
     const float toLevel = rimScale * 255;
+    const auto blendRim = [&](quint32 *row, const float *line, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const quint32 s = byteMul(source, quint32(std::min(255.0f, line[i] * toLevel) + 0.5f));
+            row[i] = s + byteMul(row[i], 255 - (s >> 24));
+        }
+    };
     for (const QRect &rect : canvas.clip) {
-        const QRect part = rect.intersected(box);
-        for (int py = part.top(); py <= part.bottom(); ++py) {
+        if (!meets(rect))
+            continue;
+        const int left = std::max(rect.left(), bx0) - bx0;
+        const int right = std::min(rect.right() + 1, bx1) - bx0;
+        for (int py = std::max(rect.top(), by0); py <= std::min(rect.bottom(), by1 - 1); ++py) {
             const Span &span = spans[size_t(py - by0)];
             quint32 *const row = canvas.bits + py * canvas.stride + bx0;
             const float *const line = cover + (py - by0) * across;
-            const int from = std::max(span.touchFrom, part.left() - bx0);
-            const int to = std::min(span.touchTo, part.right() + 1 - bx0);
-            for (int i = from; i < to; ++i) {
-                if (i >= span.wholeFrom && i < span.wholeTo) {
-                    row[i] = source + byteMul(row[i], sourceLeft);
-                    continue;
-                }
-                const quint32 s =
-                    byteMul(source, quint32(std::min(255.0f, line[i] * toLevel) + 0.5f));
-                row[i] = s + byteMul(row[i], 255 - (s >> 24));
-            }
+            const int from = std::max(span.touchFrom, left);
+            const int to = std::min(span.touchTo, right);
+            // The rim either side of the pixels covered wholly.
+            const int wholeFrom = std::clamp(span.wholeFrom, from, std::max(from, to));
+            const int wholeTo = std::clamp(span.wholeTo, wholeFrom, std::max(wholeFrom, to));
+            blendRim(row, line, from, wholeFrom);
+            for (int i = wholeFrom; i < wholeTo; ++i)
+                row[i] = source + byteMul(row[i], sourceLeft);
+            blendRim(row, line, wholeTo, to);
         }
     }
 }
@@ -261,10 +307,17 @@ void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colo
 void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
             std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin)
 {
+    renderOver(canvas, std::nullopt, origin, scale, sample, discs, size, skin);
+}
+
+void renderOver(const Canvas &canvas, std::optional<quint32> backdrop, QPointF origin, double scale,
+                const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+                QSizeF size, BreathSkin skin)
+{
     const double cx = origin.x() + size.width() / 2 * scale;
     const double cy = origin.y() + size.height() / 2 * scale;
     paintGlow(canvas, cx, cy, BreathSphere::glowRadius(sample.fill) * scale, 4 * scale,
-              skin.accent(), BreathSphere::glowOpacity(sample.fill));
+              skin.accent(), BreathSphere::glowOpacity(sample.fill), backdrop);
     for (const BreathSphere::Disc &disc : discs)
         paintDisc(canvas, origin.x() + disc.x * scale, origin.y() + disc.y * scale,
                   disc.diameter / 2 * scale, disc.colour, disc.opacity);

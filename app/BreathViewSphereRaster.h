@@ -19,6 +19,17 @@ class QPainter;
 // ellipses into a path of curves before filling it, and splits the large gradient fill
 // over a thread pool that the main thread then waits for; this draws the same picture
 // in a fraction of the time.
+// Marks a function to be built twice, the second time for processors with AVX2 (with
+// its single-instruction rounding and wider vectors), the copy chosen when loaded.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define SPHERE_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef SPHERE_AVX2_CLONES
+#define SPHERE_AVX2_CLONES
+#endif
+
 namespace sphereraster {
 
 // The pixels of a 32-bit premultiplied image (ARGB32_Premultiplied, or RGB32 whose alpha
@@ -37,6 +48,12 @@ Canvas canvasOf(QImage &image, QRect &whole);
 // origin + p × scale.
 void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
             std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
+
+// The same over `backdrop`, an opaque pixel (alpha 255): every clip pixel is written, as
+// if the clip were filled with it first, and the canvas's old pixels are not read.
+void renderOver(const Canvas &canvas, std::optional<quint32> backdrop, QPointF origin, double scale,
+                const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+                QSizeF size, BreathSkin skin);
 
 // Writes every pixel of `layer` (ARGB32 premultiplied): the frame over transparency.
 void render(QImage &layer, QPointF origin, double scale, const BreathSphere::Sample &sample,

@@ -17,6 +17,25 @@ QAccessibleInterface *sphereAccessible(const QString &className, QObject *object
     return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
 }
 
+// Whether `widget` or anything inside it other than `view` (and the ancestors of `view`,
+// which are looked into) shows pixels within `area`, in the coordinates of `window`.
+bool coversArea(const QWidget *widget, const QWidget *view, const QWidget *window, QRect area)
+{
+    if (widget == view || !widget->isVisible())
+        return false;
+    const bool ancestor = widget->isAncestorOf(view);
+    if (!ancestor)
+        return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersects(area);
+    // A container of the view that paints nothing of its own.
+    if (widget->autoFillBackground() || widget->testAttribute(Qt::WA_StyledBackground))
+        return true;
+    for (const QObject *child : widget->children())
+        if (child->isWidgetType() && !static_cast<const QWidget *>(child)->isWindow() &&
+            coversArea(static_cast<const QWidget *>(child), view, window, area))
+            return true;
+    return false;
+}
+
 } // namespace
 
 BreathSphereView::BreathSphereView(const platform::MainQueue &queue, QWidget *parent)
@@ -69,7 +88,33 @@ void BreathSphereView::tick()
             dirty_ += QRectF(centre.x() - half, top, 2 * half, far - near).toAlignedRect();
         }
     }
+    // Qt fills an opaque view's update region with nothing: it paints the window's colour
+    // itself, in the same pass as the glow.
+    const bool plain = backdropIsPlain();
+    if (plain != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, plain);
     update(dirty_);
+}
+
+bool BreathSphereView::backdropIsPlain() const
+{
+    const QWidget *const top = window();
+    if (top == this || top->testAttribute(Qt::WA_TranslucentBackground) ||
+        top->testAttribute(Qt::WA_NoSystemBackground) ||
+        top->testAttribute(Qt::WA_StyledBackground) ||
+        (top->autoFillBackground() && top->backgroundRole() != QPalette::Window))
+        return false;
+    const QBrush &background = top->palette().brush(QPalette::Window);
+    if (background.style() != Qt::SolidPattern || !background.isOpaque())
+        return false;
+    // The window's own children: it paints only its background, and no neighbour may lie
+    // under the view's margin.
+    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    for (const QObject *child : top->children())
+        if (child->isWidgetType() && !static_cast<const QWidget *>(child)->isWindow() &&
+            coversArea(static_cast<const QWidget *>(child), this, top, area))
+            return false;
+    return true;
 }
 
 void BreathSphereView::paintEvent(QPaintEvent *)
@@ -80,7 +125,11 @@ void BreathSphereView::paintEvent(QPaintEvent *)
     paintedReach_ = frameReach_;
     QPainter painter(this);
     const QSizeF surface(size());
-    BreathSphere::draw(painter, sample_, discs_, surface, sphere_.skin);
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        BreathSphere::drawOver(painter, window()->palette().color(QPalette::Window).rgb(), sample_,
+                               discs_, surface, sphere_.skin);
+    else
+        BreathSphere::draw(painter, sample_, discs_, surface, sphere_.skin);
     sphereword::draw(painter, sphere_.word, sample_.fill, surface, sphere_.skin,
                      palette().color(QPalette::Window));
 }

@@ -178,8 +178,8 @@ quint32 opaque(const Rgb &colour)
 
 // This frame's glow in the accent, the shade over it and the text over both, blended
 // over the canvas with the word's top-left pixel at `at`.
-void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered, double fill,
-             BreathSkin skin, double shade)
+SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered,
+                                double fill, BreathSkin skin, double shade)
 {
     const double position = std::clamp(std::log(shadowBlur(fill) / 2 / narrowest) /
                                            std::log(widest / narrowest) * (levels - 1),
@@ -221,10 +221,15 @@ void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered, 
                     continue;
                 }
                 const quint32 level = (below[i] * (256 - toUpper) + above[i] * toUpper) >> 8;
-                const quint32 glow = glows[level];
-                const quint32 shaded = shades[rendered.shade[i]];
-                const quint32 under = shaded + sphereraster::byteMul(glow, 255 - (shaded >> 24));
-                const quint32 word = letter + sphereraster::byteMul(under, 255 - (letter >> 24));
+                // Most of the box is glow alone: no shade and no letter to lay over it
+                // (each would leave it as it is).
+                quint32 word = glows[level];
+                if (const quint8 shadeLevel = rendered.shade[i]) {
+                    const quint32 shaded = shades[shadeLevel];
+                    word = shaded + sphereraster::byteMul(word, 255 - (shaded >> 24));
+                }
+                if (letter)
+                    word = letter + sphereraster::byteMul(word, 255 - (letter >> 24));
                 out[x] = word + sphereraster::byteMul(out[x], 255 - (word >> 24));
             }
         }

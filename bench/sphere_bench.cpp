@@ -5,14 +5,16 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 // One frame of the breath sphere, mid-inhale, into a 228-point ARGB32 premultiplied image
 // at device pixel ratio 1 and 2: the path the views use against straight QPainter
-// ellipses, each with and without the phase word. Each iteration clears the image and
-// moves the clock on by one 60 Hz frame, as the view does.
+// ellipses, each with and without the phase word, and over an opaque backdrop the way the
+// view paints its own background. Each iteration clears the image (the backdrop path
+// writes every pixel itself) and moves the clock on by one 60 Hz frame, as the view does.
 namespace {
 
-enum class Path { fast, reference };
+enum class Path { fast, backdrop, reference };
 
 void frame(benchmark::State &state, Path path, bool word)
 {
@@ -24,16 +26,23 @@ void frame(benchmark::State &state, Path path, bool word)
     const BreathSphere sphere{BreathSkin::teal, now - 2, 4, true, QStringLiteral("Inhale")};
     const BreathSphere::Sample sample = sphere.sample(now);
     double clock = BreathSphere::clockAt(now);
+    const QColor window(0xef, 0xef, 0xef);
+    std::vector<BreathSphere::Disc> discs;
     for (auto _ : state) {
-        image.fill(Qt::transparent);
+        if (path != Path::backdrop)
+            image.fill(Qt::transparent);
         QPainter painter(&image);
-        if (path == Path::fast)
+        if (path == Path::fast) {
             BreathSphere::draw(painter, sample, clock, QSizeF(side, side), sphere.skin);
-        else
+        } else if (path == Path::backdrop) {
+            BreathSphere::discsInto(discs, sample, clock, QSizeF(side, side), sphere.skin);
+            BreathSphere::drawOver(painter, window.rgb(), sample, discs, QSizeF(side, side),
+                                   sphere.skin);
+        } else
             BreathSphere::drawReference(painter, sample, clock, QSizeF(side, side), sphere.skin);
         if (word)
             sphereword::draw(painter, sphere.word, sample.fill, QSizeF(side, side), sphere.skin,
-                             QColor(0xef, 0xef, 0xef));
+                             window);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         clock += 1.0 / 60;
@@ -60,6 +69,8 @@ void configure(benchmark::internal::Benchmark *bench)
 
 BENCHMARK_CAPTURE(frame, cloud, Path::fast, false)->Apply(configure);
 BENCHMARK_CAPTURE(frame, cloud_word, Path::fast, true)->Apply(configure);
+BENCHMARK_CAPTURE(frame, backdrop_cloud, Path::backdrop, false)->Apply(configure);
+BENCHMARK_CAPTURE(frame, backdrop_cloud_word, Path::backdrop, true)->Apply(configure);
 BENCHMARK_CAPTURE(frame, reference_cloud, Path::reference, false)->Apply(configure);
 BENCHMARK_CAPTURE(frame, reference_cloud_word, Path::reference, true)->Apply(configure);
 BENCHMARK(clearOnly)->Apply(configure);

@@ -539,6 +539,59 @@ TEST_F(SphereViewTest, FramesRunOnlyWhileTheViewIsOnScreen)
     }
 }
 
+// Where only the window's plain background lies under it, the view paints that colour
+// itself (Qt skips its fill) and the picture is the one drawn over a filled window. A
+// neighbour under its margin leaves the background to Qt again.
+TEST_F(SphereViewTest, PaintsThePlainWindowBackgroundItself)
+{
+    for (const QColor &background : {QColor(0xef, 0xef, 0xef), QColor(0x1e, 0x20, 0x24)}) {
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, background);
+        window.setPalette(palette);
+        window.resize(300, 300);
+        auto *sphere = new BreathSphereView(queue_, &window);
+        sphere->move(20, 30);
+        const BreathSphere shown{BreathSkin::amber, queue_.now() - 1.7, 4, true,
+                                 QStringLiteral("Inhale")};
+        sphere->setSphere(shown);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        PaintCounter paints(sphere);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count >= 2; }, 5000));
+        EXPECT_TRUE(sphere->testAttribute(Qt::WA_OpaquePaintEvent));
+
+        for (const double ratio : {1.0, 2.0}) {
+            // Any pixel nobody paints stays magenta.
+            QImage painted(QSize(300, 300) * ratio, QImage::Format_ARGB32_Premultiplied);
+            painted.setDevicePixelRatio(ratio);
+            painted.fill(Qt::magenta);
+            window.render(&painted);
+            QImage expected = painted;
+            expected.fill(background);
+            {
+                // The virtual clock stands still: the view draws this very moment.
+                QPainter painter(&expected);
+                painter.translate(sphere->pos());
+                const QSizeF size(sphere->size());
+                const double now = queue_.now();
+                const Sample sample = shown.sample(now);
+                BreathSphere::draw(painter, sample, BreathSphere::clockAt(now), size, shown.skin);
+                sphereword::draw(painter, shown.word, sample.fill, size, shown.skin, background);
+            }
+            const ImageDifference d = compareImages(painted, expected);
+            EXPECT_EQ(d.largest, 0) << background.name().toStdString() << " at " << ratio;
+        }
+
+        auto *neighbour = new QWidget(&window);
+        neighbour->setGeometry(sphere->x() + sphere->width() - 4, sphere->y() + 100, 40, 20);
+        neighbour->show();
+        paints.count = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count >= 2; }, 5000));
+        EXPECT_FALSE(sphere->testAttribute(Qt::WA_OpaquePaintEvent));
+    }
+}
+
 TEST(BreathMarkClock, BreathesOnTheAbsoluteTenSecondClock)
 {
     // Wall-clock moments 2001-01-01 + 10 n + c seconds.
