@@ -113,14 +113,6 @@ double BreathSphere::fill(const Sample &sample, double lag)
     return v + b * (target - v);
 }
 
-std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double clock, QSizeF size,
-                                                    BreathSkin skin)
-{
-    std::vector<Disc> result;
-    discsInto(result, sample, clock, size, skin);
-    return result;
-}
-
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 // Fused multiply-adds in place of the library's fma() calls where the processor has them:
@@ -155,6 +147,16 @@ void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, do
             q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * sinCos(q.seed + turn(1.3 * t)).sin);
         result.push_back({x, y, d, opacity, deep.mixed(light, q.tone)});
     }
+}
+
+// Defined after discsInto: a multiversioned function must not be called before its
+// definition.
+std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double clock, QSizeF size,
+                                                    BreathSkin skin)
+{
+    std::vector<Disc> result;
+    discsInto(result, sample, clock, size, skin);
+    return result;
 }
 
 double BreathSphere::extent(const Sample &sample, std::span<const Disc> discs, QSizeF size)
