@@ -113,15 +113,21 @@ double BreathSphere::fill(const Sample &sample, double lag)
     return v + b * (target - v);
 }
 
+namespace {
+
+using Disc = BreathSphere::Disc;
+using Particle = BreathSphere::Particle;
+
+// Built twice, with fused multiply-adds in place of the library's fma() calls for
+// processors that have them (the series and the turn reductions are mostly those). Kept
+// to this file: clang makes no outside symbol for a function built twice.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-// Fused multiply-adds in place of the library's fma() calls where the processor has them:
-// the series and the turn reductions are mostly those.
 __attribute__((target_clones("fma", "default")))
 #endif
 #endif
-void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
-                             QSizeF size, BreathSkin skin)
+void placeDiscs(std::vector<Disc> &result, const BreathSphere::Sample &sample, double clock,
+                QSizeF size, BreathSkin skin)
 {
     const double cx = size.width() / 2;
     const double cy = size.height() / 2;
@@ -129,8 +135,9 @@ void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, do
     const Rgb deep = skin.deep();
     const Rgb light = skin.light();
     result.clear();
-    result.reserve(particles().size());
-    for (const Particle &q : particles()) {
+    const std::vector<Particle> &all = BreathSphere::particles();
+    result.reserve(all.size());
+    for (const Particle &q : all) {
         const double f = BreathSphere::fill(sample, q.lag);
         const double t = clock * ((q.seed / 24) * 0.62 + 0.28);
         const double r =
@@ -149,8 +156,14 @@ void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, do
     }
 }
 
-// Defined after discsInto: a multiversioned function must not be called before its
-// definition.
+} // namespace
+
+void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
+                             QSizeF size, BreathSkin skin)
+{
+    placeDiscs(result, sample, clock, size, skin);
+}
+
 std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double clock, QSizeF size,
                                                     BreathSkin skin)
 {
