@@ -41,6 +41,11 @@ private:
 
 TEST(FrameClock, FramesStillComeWhenNoKernelTimerCanBeMade)
 {
+#ifdef NUVEL_SANITIZED
+    // The sanitizers' type checks probe memory through a pipe of their own, which a
+    // process out of descriptors cannot open: they would report every member access.
+    GTEST_SKIP() << "needs free descriptors under the sanitizers";
+#endif
     QWidget view;
     view.resize(40, 40);
     int ticks = 0;
