@@ -1,19 +1,17 @@
 #include "platform/FrameClock.h"
 
+#include "platform/KernelTimer.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
-#include <sys/timerfd.h>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -106,21 +104,13 @@ FrameClock::FrameClock(QWidget *view, std::function<void()> tick)
     , view_(view)
     , tick_(std::move(tick))
 {
-    if (!compositorPacesFrames())
-        timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer_ >= 0) {
-        notifier_ = new QSocketNotifier(timer_, QSocketNotifier::Read, this);
-        notifier_->setEnabled(false);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { expired(); });
-    } else if (!compositorPacesFrames()) {
-        // No kernel timer to be had (the process is out of descriptors): frames still
-        // come, a millisecond timer apart.
-        fallback_ = new QTimer(this);
-        fallback_->setTimerType(Qt::PreciseTimer);
-        connect(fallback_, &QTimer::timeout, this, [this] {
-            if (running_)
-                tick_();
-        });
+    if (!compositorPacesFrames()) {
+        timer_ = new KernelTimer(
+            [this] {
+                if (running_)
+                    tick_();
+            },
+            this);
     }
     view_->installEventFilter(this);
     if (view_->isVisible())
@@ -130,34 +120,21 @@ FrameClock::FrameClock(QWidget *view, std::function<void()> tick)
 FrameClock::~FrameClock()
 {
     stop();
-    if (timer_ >= 0)
-        close(timer_);
 }
 
 void FrameClock::start()
 {
-    if (fallback_) {
-        fallback_->start(
-            std::chrono::ceil<std::chrono::milliseconds>(framePeriod(view_->screen())));
-        running_ = true;
-        return;
-    }
-    if (timer_ < 0) {
+    if (!timer_) {
         QWindow *window = view_->window()->windowHandle();
-        if (!window || !compositorPacesFrames())
+        if (!window)
             return;
         frames_ = WindowFrames::of(window);
         frames_->add(this);
         running_ = true;
         return;
     }
-    const long period = framePeriod(view_->screen()).count();
-    itimerspec timing{};
-    timing.it_interval.tv_sec = period / 1'000'000'000;
-    timing.it_interval.tv_nsec = period % 1'000'000'000;
-    timing.it_value = timing.it_interval;
-    timerfd_settime(timer_, 0, &timing, nullptr);
-    notifier_->setEnabled(true);
+    const auto period = framePeriod(view_->screen());
+    timer_->armAt(KernelTimer::Clock::now() + period, period);
     running_ = true;
 }
 
@@ -167,22 +144,8 @@ void FrameClock::stop()
     if (frames_)
         frames_->remove(this);
     frames_ = nullptr;
-    if (fallback_)
-        fallback_->stop();
-    if (timer_ < 0)
-        return;
-    const itimerspec off{};
-    timerfd_settime(timer_, 0, &off, nullptr);
-    notifier_->setEnabled(false);
-}
-
-void FrameClock::expired()
-{
-    // However many periods passed (a busy main thread), one frame is drawn now.
-    std::uint64_t periods = 0;
-    if (read(timer_, &periods, sizeof periods) != sizeof periods || !running_)
-        return;
-    tick_();
+    if (timer_)
+        timer_->disarm();
 }
 
 bool FrameClock::eventFilter(QObject *watched, QEvent *event)

@@ -4,12 +4,11 @@
 #include <QPointer>
 #include <functional>
 
-class QSocketNotifier;
-class QTimer;
 class QWidget;
 
 namespace platform {
 
+class KernelTimer;
 class WindowFrames;
 
 // Calls `tick` once per display frame while `view` is on screen, so the view can redraw
@@ -36,13 +35,10 @@ private:
 
     void start();
     void stop();
-    void expired();
 
     QWidget *view_;
     std::function<void()> tick_;
-    int timer_ = -1; // timerfd; none when the compositor paces the frames
-    QSocketNotifier *notifier_ = nullptr;
-    QTimer *fallback_ = nullptr;    // on X11 when no timerfd could be made
+    KernelTimer *timer_ = nullptr;  // none when the compositor paces the frames
     QPointer<WindowFrames> frames_; // the window's pacing while running on Wayland
     bool running_ = false;
 };

@@ -3,12 +3,17 @@
 #include "platform/MainQueue.h"
 
 #include <QObject>
+#include <chrono>
 #include <map>
-
-class QTimer;
+#include <unordered_map>
+#include <utility>
 
 namespace platform {
 
+class KernelTimer;
+
+// Jobs wait on one kernel timer armed at the earliest job's exact moment, so a breath's
+// phase changes are not rounded to the millisecond as Qt's timers would round them.
 class QtMainQueue final : public QObject, public MainQueue {
     Q_OBJECT
 public:
@@ -20,8 +25,17 @@ public:
     void cancel(Ticket ticket) override;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // Due order: by moment, then by ticket, so jobs due together run in the order posted.
+    using Key = std::pair<Clock::time_point, Ticket>;
+
+    void runDue();
+    void armForNext();
+
+    KernelTimer *timer_;
     Ticket nextTicket_ = 1;
-    std::map<Ticket, QTimer *> pending_;
+    std::map<Key, Job> jobs_;
+    std::unordered_map<Ticket, Clock::time_point> dueAt_;
 };
 
 } // namespace platform
