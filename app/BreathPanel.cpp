@@ -19,8 +19,6 @@
 #include <cmath>
 #include <functional>
 
-namespace {
-
 // The panel window: closing it (its title bar's close button) ends the breath.
 class BreathPanelWindow final : public QWidget {
 public:
@@ -31,11 +29,23 @@ public:
     {
     }
 
+    // Takes the panel off the screen without ending the breath. A close rather than a
+    // hide: when a child was under the pointer, hiding makes Qt ask the X server where
+    // the pointer is (a round trip of milliseconds) to send leave events, which a close
+    // skips. The server sends the real ones once the window is unmapped.
+    void withdraw()
+    {
+        withdrawing_ = true;
+        close();
+        withdrawing_ = false;
+    }
+
 protected:
     void closeEvent(QCloseEvent *event) override
     {
         event->accept();
-        onClose_();
+        if (!withdrawing_)
+            onClose_();
     }
 
     void showEvent(QShowEvent *event) override
@@ -47,7 +57,10 @@ protected:
 
 private:
     std::function<void()> onClose_;
+    bool withdrawing_ = false;
 };
+
+namespace {
 
 QScreen *screenUnderPointer()
 {
@@ -70,7 +83,12 @@ BreathPanelController::~BreathPanelController()
     delete panel_;
 }
 
-QWidget *BreathPanelController::ensurePanel()
+QWidget *BreathPanelController::panel() const
+{
+    return panel_;
+}
+
+BreathPanelWindow *BreathPanelController::ensurePanel()
 {
     if (panel_)
         return panel_;
@@ -90,7 +108,7 @@ QWidget *BreathPanelController::ensurePanel()
 
 void BreathPanelController::present(double height)
 {
-    QWidget *panel = ensurePanel();
+    BreathPanelWindow *panel = ensurePanel();
     panel->setWindowTitle(model_.s(Language::productTitleZh, Language::productTitleEn));
     panel->setFixedSize(width, int(std::lround(height)));
     if (!panel->isVisible()) {
@@ -112,7 +130,7 @@ void BreathPanelController::present(double height)
 void BreathPanelController::hide()
 {
     if (panel_)
-        panel_->hide();
+        panel_->withdraw();
 }
 
 void BreathPanelController::installEscape()
@@ -122,7 +140,7 @@ void BreathPanelController::installEscape()
             QApplication::activeWindow() != panel_)
             return false;
         model_.halt();
-        panel_->hide();
+        panel_->withdraw();
         return true;
     });
 }

@@ -10,6 +10,8 @@ namespace platform {
 class KeyMonitors;
 }
 
+class BreathPanelWindow;
+
 // Owns the floating panel that shows a breath: made on the first breath and kept while
 // the controller lives, hidden between breaths. It stays above other windows, on
 // every workspace, and can be dragged by its background.
@@ -35,12 +37,12 @@ public:
     void installEscape();
 
     // None until the first present().
-    QWidget *panel() const { return panel_; }
+    QWidget *panel() const;
 
 private:
-    QWidget *ensurePanel();
+    BreathPanelWindow *ensurePanel();
 
     BreathModel &model_;
     platform::KeyMonitors &keys_;
-    QPointer<QWidget> panel_;
+    QPointer<BreathPanelWindow> panel_;
 };

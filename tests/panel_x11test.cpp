@@ -1,6 +1,7 @@
 // The breath panel on a real X server with a window manager (scripts/with-desktop.sh).
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
+#include "app/BreathTask.h"
 #include "app/BreathView.h"
 #include "app/MenuView.h"
 #include "app/SettingsView.h"
@@ -159,6 +160,23 @@ TEST_F(PanelOnDesktop, TheCloseButtonHaltsAndTheNextBreathIsCentredAgain)
     QWidget *again = startBreath();
     EXPECT_EQ(again, panel) << "the panel is kept and reused";
     expectCentred(again);
+}
+
+TEST_F(PanelOnDesktop, TheFinishedBreathTakesThePanelAwayFromUnderThePointerAndItComesBack)
+{
+    QWidget *panel = startBreath();
+    const QPoint centre = panel->mapToGlobal(panel->rect().center());
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+    ASSERT_TRUE(waitFor([&] { return panel->underMouse(); }));
+
+    queue_.advance(BreathTask::lingerSeconds + 61);
+    EXPECT_TRUE(waitFor([&] { return !panel->isVisible(); }));
+    EXPECT_EQ(model_->step(), BreathModel::Step::idle);
+
+    QWidget *again = startBreath();
+    EXPECT_EQ(again, panel);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_TRUE(model_->running());
 }
 
 TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
