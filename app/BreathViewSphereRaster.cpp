@@ -245,16 +245,27 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
         span.wholeFrom = std::max(span.wholeFrom, span.touchFrom);
         span.wholeTo = std::clamp(span.wholeTo, span.wholeFrom, span.touchTo);
         float *const line = cover + j * across;
-        for (int i = span.touchFrom; i < span.touchTo; ++i) {
-            if (i == span.wholeFrom && span.wholeTo > span.wholeFrom) {
-                inside += float(span.wholeTo - span.wholeFrom);
-                i = span.wholeTo - 1;
-                continue;
+        // The rim's coverage first, in loops without branches that the compiler turns
+        // into vector code, then its sum, in the same order as ever.
+        const auto rimRun = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const float dx = left + float(i);
+                line[i] = std::clamp(outer - std::sqrt(dx * dx + dy2), 0.0f, 1.0f);
             }
-            const float dx = left + float(i);
-            const float c = std::clamp(outer - std::sqrt(dx * dx + dy2), 0.0f, 1.0f);
-            line[i] = c;
-            rim += c;
+        };
+        const auto rimSum = [&](int from, int to) {
+            for (int i = from; i < to; ++i)
+                rim += line[i];
+        };
+        if (span.wholeTo > span.wholeFrom) {
+            rimRun(span.touchFrom, span.wholeFrom);
+            rimRun(span.wholeTo, span.touchTo);
+            rimSum(span.touchFrom, span.wholeFrom);
+            inside += float(span.wholeTo - span.wholeFrom);
+            rimSum(span.wholeTo, span.touchTo);
+        } else {
+            rimRun(span.touchFrom, span.touchTo);
+            rimSum(span.touchFrom, span.touchTo);
         }
     }
     if (!(rim > 0) && !(inside > 0))
@@ -270,9 +281,12 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const quint32 sourceLeft = 255 - (source >> 24);
     // Rim coverage to 0 … 255 in one step.
     const float toLevel = rimScale * 255;
-    const auto blendRim = [&](quint32 *row, const float *line, int from, int to) {
+    const auto blendRim = [&](quint32 *__restrict row, const float *__restrict line, int from,
+                              int to) {
         for (int i = from; i < to; ++i) {
-            const quint32 s = byteMul(source, quint32(std::min(255.0f, line[i] * toLevel) + 0.5f));
+            // Through int: a float's conversion to unsigned has no vector instruction.
+            const quint32 level = quint32(int(std::min(255.0f, line[i] * toLevel) + 0.5f));
+            const quint32 s = byteMul(source, level);
             row[i] = s + byteMul(row[i], 255 - (s >> 24));
         }
     };
