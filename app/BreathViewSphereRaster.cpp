@@ -201,19 +201,17 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     if (std::none_of(canvas.clip.begin(), canvas.clip.end(), meets))
         return;
 
-    // Per line of the box, the pixels the disc touches at all and those it covers
-    // wholly (the pixel's farthest corner inside): only the rim between them needs a
-    // square root. Reused between discs: every disc is drawn on the main thread.
-    struct Span {
-        int touchFrom, touchTo; // box columns [from, to)
-        int wholeFrom, wholeTo;
-    };
-    static std::vector<Span> spans;
-    static std::vector<float> coverage;
+    // Every pixel of the box: its coverage, or above one where the disc covers it wholly
+    // (its farthest corner inside), which the rim's scaling leaves as it is. A row is
+    // padded to whole groups of eight and worked out a group at a time, with the rim's
+    // sum kept per lane, so the compiler turns each group into vector code. Padding lies
+    // beyond the disc's reach. Reused between discs: every disc is drawn on the main thread.
+    constexpr int lanes = 8;
     const int across = bx1 - bx0;
+    const int padded = (across + lanes - 1) / lanes * lanes;
     const int lines = by1 - by0;
-    spans.resize(size_t(lines));
-    coverage.resize(size_t(across) * size_t(lines));
+    static std::vector<float> coverage;
+    coverage.resize(size_t(padded) * size_t(lines));
     float *const cover = coverage.data();
     // Pixel centres relative to the disc's centre, in floats: a few hundred pixels at
     // most, far inside their precision.
@@ -222,92 +220,59 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const float r = float(radius);
     const float outer = r + 0.5f;
     const float inner = r - 0.70711f;
-    // Columns i whose centre lies within `reach` of the centre on a line dy away.
-    const auto columns = [&](float reach, float dy2, int &from, int &to) {
-        const float room = reach * reach - dy2;
-        if (!(reach > 0) || !(room > 0)) {
-            from = to = 0;
-            return;
-        }
-        const float half = std::sqrt(room);
-        from = std::clamp(int(std::ceil(-half - left)), 0, across);
-        to = std::clamp(int(std::floor(half - left)) + 1, from, across);
-    };
-    float inside = 0;
-    float rim = 0;
+    const float inner2 = inner > 0 ? inner * inner : -1.0f;
+    std::array<float, lanes> rims{};
+    std::array<int, lanes> wholes{};
     for (int j = 0; j < lines; ++j) {
         const float dy = top + float(j);
         const float dy2 = dy * dy;
-        Span &span = spans[size_t(j)];
-        columns(outer, dy2, span.touchFrom, span.touchTo);
-        columns(inner, dy2, span.wholeFrom, span.wholeTo);
-        // Rounding at the limits is settled by the exact test below.
-        span.wholeFrom = std::max(span.wholeFrom, span.touchFrom);
-        span.wholeTo = std::clamp(span.wholeTo, span.wholeFrom, span.touchTo);
-        float *const line = cover + j * across;
-        // The rim's coverage first, in loops without branches that the compiler turns
-        // into vector code, then its sum, in the same order as ever.
-        const auto rimRun = [&](int from, int to) {
-            for (int i = from; i < to; ++i) {
-                const float dx = left + float(i);
-                line[i] = std::clamp(outer - std::sqrt(dx * dx + dy2), 0.0f, 1.0f);
+        float *const line = cover + j * padded;
+        for (int group = 0; group < padded; group += lanes) {
+            for (int k = 0; k < lanes; ++k) {
+                const float dx = left + float(group + k);
+                const float d2 = dx * dx + dy2;
+                const bool whole = d2 <= inner2;
+                const float c = std::clamp(outer - std::sqrt(d2), 0.0f, 1.0f);
+                line[group + k] = whole ? 2.0f : c;
+                rims[size_t(k)] += whole ? 0.0f : c;
+                wholes[size_t(k)] += whole ? 1 : 0;
             }
-        };
-        const auto rimSum = [&](int from, int to) {
-            for (int i = from; i < to; ++i)
-                rim += line[i];
-        };
-        if (span.wholeTo > span.wholeFrom) {
-            rimRun(span.touchFrom, span.wholeFrom);
-            rimRun(span.wholeTo, span.touchTo);
-            rimSum(span.touchFrom, span.wholeFrom);
-            inside += float(span.wholeTo - span.wholeFrom);
-            rimSum(span.wholeTo, span.touchTo);
-        } else {
-            rimRun(span.touchFrom, span.touchTo);
-            rimSum(span.touchFrom, span.touchTo);
         }
     }
-    if (!(rim > 0) && !(inside > 0))
+    float rim = 0;
+    int inside = 0;
+    for (int k = 0; k < lanes; ++k) {
+        rim += rims[size_t(k)];
+        inside += wholes[size_t(k)];
+    }
+    if (!(rim > 0) && inside == 0)
         return;
     const float area = float(std::numbers::pi * radius * radius);
-    const float rimScale = rim > 0 ? std::max(0.0f, area - inside) / rim : 1;
+    const float rimScale = rim > 0 ? std::max(0.0f, area - float(inside)) / rim : 1;
 
     // The particle's colour at its opacity, premultiplied.
     const float a = float(std::min(opacity, 1.0));
     const auto channel = [&](double value) { return quint32(float(value) * a * 255 + 0.5f); };
     const quint32 source =
         channel(1) << 24 | channel(colour.r) << 16 | channel(colour.g) << 8 | channel(colour.b);
-    const quint32 sourceLeft = 255 - (source >> 24);
     // Rim coverage to 0 … 255 in one step.
     const float toLevel = rimScale * 255;
-    const auto blendRim = [&](quint32 *__restrict row, const float *__restrict line, int from,
-                              int to) {
-        for (int i = from; i < to; ++i) {
-            // Through int: a float's conversion to unsigned has no vector instruction.
-            const quint32 level = quint32(int(std::min(255.0f, line[i] * toLevel) + 0.5f));
-            const quint32 s = byteMul(source, level);
-            row[i] = s + byteMul(row[i], 255 - (s >> 24));
-        }
-    };
     for (const QRect &rect : canvas.clip) {
         if (!meets(rect))
             continue;
-        const int left = std::max(rect.left(), bx0) - bx0;
-        const int right = std::min(rect.right() + 1, bx1) - bx0;
+        const int from = std::max(rect.left(), bx0) - bx0;
+        const int to = std::min(rect.right() + 1, bx1) - bx0;
         for (int py = std::max(rect.top(), by0); py <= std::min(rect.bottom(), by1 - 1); ++py) {
-            const Span &span = spans[size_t(py - by0)];
-            quint32 *const row = canvas.bits + py * canvas.stride + bx0;
-            const float *const line = cover + (py - by0) * across;
-            const int from = std::max(span.touchFrom, left);
-            const int to = std::min(span.touchTo, right);
-            // The rim either side of the pixels covered wholly.
-            const int wholeFrom = std::clamp(span.wholeFrom, from, std::max(from, to));
-            const int wholeTo = std::clamp(span.wholeTo, wholeFrom, std::max(wholeFrom, to));
-            blendRim(row, line, from, wholeFrom);
-            for (int i = wholeFrom; i < wholeTo; ++i)
-                row[i] = source + byteMul(row[i], sourceLeft);
-            blendRim(row, line, wholeTo, to);
+            quint32 *__restrict const row = canvas.bits + py * canvas.stride + bx0;
+            const float *__restrict const line = cover + (py - by0) * padded;
+            // Pixels outside the disc come to level 0, which leaves them as they are.
+            for (int i = from; i < to; ++i) {
+                const float c = line[i];
+                // Through int: a float's conversion to unsigned has no vector instruction.
+                const int level = c > 1.5f ? 255 : int(std::min(255.0f, c * toLevel) + 0.5f);
+                const quint32 s = byteMul(source, quint32(level));
+                row[i] = s + byteMul(row[i], 255 - (s >> 24));
+            }
         }
     }
 }
