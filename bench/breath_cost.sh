@@ -4,21 +4,33 @@
 # voluntary context switches per second (wake-ups) of each thread and in all, and the
 # peak resident memory. With --wayland it runs natively on a headless weston instead,
 # its tray item shown to the tests' stand-in StatusNotifierWatcher (from a test build in
-# build/).
-#   bench/breath_cost.sh [--wayland] [path/to/nuvel]     (default: build/nuvel)
+# build/). With --cpu N, Nuvel runs on that processor alone: on a small virtual machine
+# the scheduler's moves between processors make readings of the same build differ by up to
+# two times, so compare builds pinned alike, in interleaved rounds.
+#   bench/breath_cost.sh [--wayland] [--cpu N] [path/to/nuvel]     (default: build/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 wayland=
-[ "${1:-}" = --wayland ] && { wayland=1; shift; }
+cpu=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --wayland) wayland=1; shift ;;
+    --cpu) cpu=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 nuvel=${1:-$here/build/nuvel}
 
 if [ -z "${NUVEL_COST_INSIDE:-}" ]; then
     export NUVEL_COST_INSIDE=1
+    options=(${wayland:+--wayland} ${cpu:+--cpu "$cpu"})
     if [ -n "$wayland" ]; then
-        exec dbus-run-session -- "$0" --wayland "$nuvel"
+        exec dbus-run-session -- "$0" "${options[@]}" "$nuvel"
     fi
-    exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0" "$nuvel"
+    exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0" "${options[@]}" "$nuvel"
 fi
+pin=()
+[ -n "$cpu" ] && pin=(taskset -c "$cpu")
 
 # shellcheck source=bench/process_figures.sh
 . "$here/bench/process_figures.sh"
@@ -41,7 +53,7 @@ if [ -n "$wayland" ]; then
     unset DISPLAY
     sleep 1.5
 fi
-"$nuvel" 2>/dev/null &
+"${pin[@]}" "$nuvel" 2>/dev/null &
 pid=$!
 trap 'kill $pid ${helpers[*]} 2>/dev/null || true; rm -rf "$tmp"' EXIT
 sleep 3
