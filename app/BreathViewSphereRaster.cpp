@@ -63,21 +63,28 @@ SPHERE_AVX2_CLONES void paintGlow(const Canvas &canvas, double cx, double cy, do
     const double unit = std::sqrt(outer2 / steps);
     const double perSpan = 1 / (radius - inner);
     const double a255 = std::clamp(opacity, 0.0, 1.0) * 255;
+    // In loops of plain arithmetic, converted through int (a conversion to unsigned has no
+    // vector instruction), which the compiler turns into vector code.
+    const double red = accent.r, green = accent.g, blue = accent.b;
     for (int k = 0; k < steps; ++k) {
         const double r = roots[size_t(k)] * unit;
         const double t = std::clamp((r - inner) * perSpan, 0.0, 1.0);
         const double a = a255 * (1 - t);
-        const quint32 alpha = quint32(a + 0.5);
-        table[size_t(k)] = alpha << 24 | quint32(accent.r * a + 0.5) << 16 |
-                           quint32(accent.g * a + 0.5) << 8 | quint32(accent.b * a + 0.5);
+        const quint32 alpha = quint32(int(a + 0.5));
+        table[size_t(k)] = alpha << 24 | quint32(int(red * a + 0.5)) << 16 |
+                           quint32(int(green * a + 0.5)) << 8 | quint32(int(blue * a + 0.5));
         const quint32 left = 255 - alpha;
         lefts[size_t(k)] = left | left << 8 | left << 16 | left << 24;
-        if (backdrop) {
-            quint32 over = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-                over |= blendByte(*backdrop >> shift & 0xff, table[size_t(k)] >> shift & 0xff, left)
-                        << shift;
-            table[size_t(k)] = over;
+    }
+    if (backdrop) {
+        const quint32 under = *backdrop;
+        for (int k = 0; k < steps; ++k) {
+            const quint32 glow = table[size_t(k)];
+            const quint32 left = lefts[size_t(k)] & 0xff;
+            table[size_t(k)] = blendByte(under >> 24, glow >> 24, left) << 24 |
+                               blendByte(under >> 16 & 0xff, glow >> 16 & 0xff, left) << 16 |
+                               blendByte(under >> 8 & 0xff, glow >> 8 & 0xff, left) << 8 |
+                               blendByte(under & 0xff, glow & 0xff, left);
         }
     }
     lefts[steps] = 0xffffffffu;
