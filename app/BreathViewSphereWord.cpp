@@ -208,29 +208,22 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
             const auto *text = reinterpret_cast<const quint32 *>(rendered.text.constScanLine(ty));
             quint32 *const out = canvas.bits + y * canvas.stride;
             const size_t start = size_t(ty) * size_t(width);
-            for (int x = part.left(); x <= part.right(); ++x) {
-                const int tx = x - at.x();
-                // Most of the margin is empty: no text and no glow.
-                const size_t i = start + size_t(tx);
-                if ((text[tx] | below[i] | above[i] | rendered.shade[i]) == 0)
-                    continue;
+            // Every pixel alike, without branches, so the compiler turns the line into
+            // vector code: where there is no glow, shade or letter, each step leaves the
+            // pixel as it is (level 0 is transparent, and blending nothing over a pixel
+            // keeps it), and an opaque letter covers whatever lay under it.
+            const quint8 *__restrict const low = below.data() + start;
+            const quint8 *__restrict const high = above.data() + start;
+            const quint8 *__restrict const shadeAt = rendered.shade.data() + start;
+            quint32 *__restrict const row = out + at.x();
+            for (int tx = part.left() - at.x(); tx <= part.right() - at.x(); ++tx) {
                 const quint32 letter = text[tx];
-                // Inside the letters the text alone shows.
-                if (letter >> 24 == 255) {
-                    out[x] = letter;
-                    continue;
-                }
-                const quint32 level = (below[i] * (256 - toUpper) + above[i] * toUpper) >> 8;
-                // Most of the box is glow alone: no shade and no letter to lay over it
-                // (each would leave it as it is).
+                const quint32 level = (low[tx] * (256 - toUpper) + high[tx] * toUpper) >> 8;
+                const quint32 shaded = shades[shadeAt[tx]];
                 quint32 word = glows[level];
-                if (const quint8 shadeLevel = rendered.shade[i]) {
-                    const quint32 shaded = shades[shadeLevel];
-                    word = shaded + sphereraster::byteMul(word, 255 - (shaded >> 24));
-                }
-                if (letter)
-                    word = letter + sphereraster::byteMul(word, 255 - (letter >> 24));
-                out[x] = word + sphereraster::byteMul(out[x], 255 - (word >> 24));
+                word = shaded + sphereraster::byteMul(word, 255 - (shaded >> 24));
+                word = letter + sphereraster::byteMul(word, 255 - (letter >> 24));
+                row[tx] = word + sphereraster::byteMul(row[tx], 255 - (word >> 24));
             }
         }
     }
