@@ -24,10 +24,13 @@ nuvel=${1:-$here/build/nuvel}
 if [ -z "${NUVEL_COST_INSIDE:-}" ]; then
     export NUVEL_COST_INSIDE=1
     options=(${wayland:+--wayland} ${cpu:+--cpu "$cpu"})
+    # The tests' private bus (from a test build in build/): no desktop portal or other
+    # service of the machine is started behind our back to add its own noise.
+    bus=(dbus-run-session --config-file="$here/build/tests/bus/session.conf" --)
     if [ -n "$wayland" ]; then
-        exec dbus-run-session -- "$0" "${options[@]}" "$nuvel"
+        exec "${bus[@]}" "$0" "${options[@]}" "$nuvel"
     fi
-    exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0" "${options[@]}" "$nuvel"
+    exec "${bus[@]}" "$here/scripts/with-desktop.sh" "$0" "${options[@]}" "$nuvel"
 fi
 pin=()
 [ -n "$cpu" ] && pin=(taskset -c "$cpu")

@@ -11,7 +11,9 @@ nuvel=${1:-$here/build/nuvel}
 
 if [ -z "${NUVEL_LATENESS_INSIDE:-}" ]; then
     export NUVEL_LATENESS_INSIDE=1
-    exec dbus-run-session -- "$here/scripts/with-desktop.sh" "$0" "$nuvel"
+    # The tests' private bus (from a test build in build/), as the other bench scripts use.
+    exec dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
+        "$here/scripts/with-desktop.sh" "$0" "$nuvel"
 fi
 
 tmp=$(mktemp -d)
