@@ -55,6 +55,7 @@ BreathSphereView::BreathSphereView(const platform::MainQueue &queue, QWidget *pa
 void BreathSphereView::setSphere(const BreathSphere &sphere)
 {
     wordBounds_ = sphereword::bounds(sphere.word, size());
+    dirty_ = QRegion(); // the word's box may have changed
     sphere_ = sphere;
     prepared_ = false;
     update();
@@ -74,19 +75,25 @@ void BreathSphereView::tick()
     prepare(queue_.now());
     // What the last frame drew and this one draws lie in one circle about the centre,
     // and the word in its box. The circle is covered by bands: its corners stay as
-    // they are. One point more covers antialiasing and the rounding to whole points.
-    const double radius = std::max(frameReach_, paintedReach_) + 1;
-    const QPointF centre(width() / 2.0, height() / 2.0);
-    constexpr int bands = 6; // each side of the centre
-    dirty_ = QRegion(wordBounds_.toAlignedRect());
-    for (int band = 0; band < bands; ++band) {
-        const double near = radius * band / bands;
-        const double far = radius * (band + 1) / bands;
-        const double half = std::sqrt(radius * radius - near * near);
-        for (const double sign : {-1.0, 1.0}) {
-            const double top = centre.y() + (sign < 0 ? -far : near);
-            dirty_ += QRectF(centre.x() - half, top, 2 * half, far - near).toAlignedRect();
+    // they are. One point more covers antialiasing and the rounding to whole points;
+    // the radius is rounded up to a whole point, so most frames ask for the same bands
+    // as the one before and the region is not built again.
+    const double radius = std::ceil(std::max(frameReach_, paintedReach_) + 1);
+    if (radius != dirtyRadius_ || dirty_.isEmpty()) {
+        dirtyRadius_ = radius;
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        constexpr int bands = 6; // each side of the centre
+        QRegion dirty(wordBounds_.toAlignedRect());
+        for (int band = 0; band < bands; ++band) {
+            const double near = radius * band / bands;
+            const double far = radius * (band + 1) / bands;
+            const double half = std::sqrt(radius * radius - near * near);
+            for (const double sign : {-1.0, 1.0}) {
+                const double top = centre.y() + (sign < 0 ? -far : near);
+                dirty += QRectF(centre.x() - half, top, 2 * half, far - near).toAlignedRect();
+            }
         }
+        dirty_ = std::move(dirty);
     }
     // Qt fills an opaque view's update region with nothing: it paints the window's colour
     // itself, in the same pass as the glow.
