@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# How many heap allocations a frame costs: starts each Nuvel on a private X desktop, runs a
+# breath, and counts for 10 s, per thread, the calls to malloc, calloc and realloc (uprobes
+# on the C library) and the frames painted (calls to QBackingStore::beginPaint), then
+# prints each thread's allocation calls per frame. Needs root and linux-perf (perf probe);
+# the probes are added for the run and removed after it.
+#   bench/frame_allocations.sh [--scale N] LABEL=NUVEL...   (e.g. before=/tmp/a/nuvel after=build-rel/nuvel)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+scale=1
+while [ $# -gt 0 ]; do
+    case $1 in
+    --scale) scale=$2; shift 2 ;;
+    --inside) shift; inside=1; break ;;
+    *) break ;;
+    esac
+done
+[ $# -gt 0 ] || { sed -n '2,7p' "$0"; exit 2; }
+seconds=10
+events=probe_libc:malloc,probe_libc:calloc,probe_libc:realloc,probe_qtgui:beginpaint
+
+if [ -n "${inside:-}" ]; then
+    label=$1 nuvel=$2
+    tmp=$(mktemp -d)
+    export XDG_CONFIG_HOME="$tmp/config"
+    QT_SCALE_FACTOR=$scale "$nuvel" 2>/dev/null &
+    pid=$!
+    trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT
+    sleep 3
+    "$nuvel" --breathe
+    sleep 2
+    perf stat --per-thread -x, -e "$events" -p "$pid" -o "$tmp/counts" -- sleep "$seconds"
+    # Lines: thread,count,unit,event,...
+    awk -F, -v label="$label" '
+        /^#/ || NF < 4 { next }
+        { n = $2 + 0; thread = $1; sub(/-[0-9]+$/, "", thread) }
+        $4 ~ /beginpaint/ { frames += n; next }
+        { calls[thread] += n; if (!(thread in seen)) { seen[thread] = 1; order[++k] = thread } }
+        END {
+            printf "%s: %d frames in '"$seconds"' s\n", label, frames
+            for (i = 1; i <= k; i++)
+                printf "  %-18s %7d allocation calls, %6.1f per frame\n", order[i], calls[order[i]],
+                       frames ? calls[order[i]] / frames : 0
+        }' "$tmp/counts"
+    exit 0
+fi
+
+[ "$(id -u)" -eq 0 ] || { echo "frame_allocations.sh: perf probe needs root" >&2; exit 2; }
+libc=$(ldconfig -p | awk '/libc\.so\.6 .*x86-64/ { print $NF; exit }')
+qtgui=$(readlink -f "$(ldconfig -p | awk '/libQt6Gui\.so\.6 .*x86-64/ { print $NF; exit }')")
+# beginPaint by its address: perf cannot name a C++ symbol that carries a version.
+begin=$(nm -D "$qtgui" | awk '/ T _ZN13QBackingStore10beginPaintERK7QRegion@/ { print "0x" $1 }')
+remove_probes() { perf probe -q -d 'probe_libc:*' -d 'probe_qtgui:*' 2>/dev/null || true; }
+remove_probes
+trap remove_probes EXIT
+for function in malloc calloc realloc; do
+    perf probe -q -x "$libc" -a "probe_libc:$function=$function"
+done
+perf probe -q -x "$qtgui" -a "probe_qtgui:beginpaint=$begin"
+
+for program in "$@"; do
+    dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
+        "$here/scripts/with-desktop.sh" "$0" --scale "$scale" --inside "${program%%=*}" \
+        "$(readlink -f "${program#*=}")" 2>/dev/null
+done
