@@ -144,7 +144,7 @@ private:
     double frameReach_ = BreathSphere::reach;
     double paintedReach_ = BreathSphere::reach;
     QRectF wordBounds_;
-    // The area the next frame repaints, and the radius it was worked out for.
+    // The area the next frame repaints, and the radius it was worked out for (0: none yet).
     QRegion dirty_;
     double dirtyRadius_ = 0;
 };

@@ -55,7 +55,7 @@ BreathSphereView::BreathSphereView(const platform::MainQueue &queue, QWidget *pa
 void BreathSphereView::setSphere(const BreathSphere &sphere)
 {
     wordBounds_ = sphereword::bounds(sphere.word, size());
-    dirty_ = QRegion(); // the word's box may have changed
+    dirtyRadius_ = 0; // the word's box may have changed: the next tick builds the area anew
     sphere_ = sphere;
     prepared_ = false;
     update();
@@ -79,7 +79,7 @@ void BreathSphereView::tick()
     // the radius is rounded up to a whole point, so most frames ask for the same bands
     // as the one before and the region is not built again.
     const double radius = std::ceil(std::max(frameReach_, paintedReach_) + 1);
-    if (radius != dirtyRadius_ || dirty_.isEmpty()) {
+    if (radius != dirtyRadius_) {
         dirtyRadius_ = radius;
         const QPointF centre(width() / 2.0, height() / 2.0);
         constexpr int bands = 6; // each side of the centre
