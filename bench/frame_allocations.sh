@@ -17,7 +17,7 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { sed -n '2,7p' "$0"; exit 2; }
 seconds=10
-events=probe_libc:malloc,probe_libc:calloc,probe_libc:realloc,probe_qtgui:beginpaint
+events=nuvel_alloc:malloc,nuvel_alloc:calloc,nuvel_alloc:realloc,nuvel_alloc:beginpaint
 
 if [ -n "${inside:-}" ]; then
     label=$1 nuvel=$2
@@ -50,13 +50,14 @@ libc=$(ldconfig -p | awk '/libc\.so\.6 .*x86-64/ { print $NF; exit }')
 qtgui=$(readlink -f "$(ldconfig -p | awk '/libQt6Gui\.so\.6 .*x86-64/ { print $NF; exit }')")
 # beginPaint by its address: perf cannot name a C++ symbol that carries a version.
 begin=$(nm -D "$qtgui" | awk '/ T _ZN13QBackingStore10beginPaintERK7QRegion@/ { print "0x" $1 }')
-remove_probes() { perf probe -q -d 'probe_libc:*' -d 'probe_qtgui:*' 2>/dev/null || true; }
+# A group of their own, so probes that others set are left alone.
+remove_probes() { perf probe -q -d 'nuvel_alloc:*' 2>/dev/null || true; }
 remove_probes
 trap remove_probes EXIT
 for function in malloc calloc realloc; do
-    perf probe -q -x "$libc" -a "probe_libc:$function=$function"
+    perf probe -q -x "$libc" -a "nuvel_alloc:$function=$function"
 done
-perf probe -q -x "$qtgui" -a "probe_qtgui:beginpaint=$begin"
+perf probe -q -x "$qtgui" -a "nuvel_alloc:beginpaint=$begin"
 
 for program in "$@"; do
     dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
