@@ -89,7 +89,6 @@ NuvelApp::~NuvelApp()
 void NuvelApp::launch()
 {
     delegate_.applicationWillFinishLaunching();
-    delegate_.applicationDidFinishLaunching();
     // Without a tray or panel to hold the item, its window stands alone.
     connect(tray_, &platform::TrayItem::placed, this, [this](bool inTray) {
         if (inTray)
@@ -97,7 +96,10 @@ void NuvelApp::launch()
         else
             showMenuWindow();
     });
+    // The item before the rest of the launch (the shortcut's grabs, the update check's
+    // helper): when the panel's answer has come already, it goes up first.
     tray_->show();
+    delegate_.applicationDidFinishLaunching();
 }
 
 void NuvelApp::restyleWindows()

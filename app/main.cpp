@@ -45,6 +45,8 @@ int main(int argc, char *argv[])
     const bool breathe = parser.isSet(breatheOption);
     const bool sayWhere = parser.isSet(sayWhereOption);
 
+    // On its way while this copy makes sure it is the only one and builds the rest.
+    platform::TrayItem::askAhead();
     platform::SingleInstance instance(QString::fromUtf8(platform::build::appId));
     // Without a session bus this copy runs alone (the instance says so on stderr).
     if (instance.claim() == platform::SingleInstance::Claim::anotherRuns) {

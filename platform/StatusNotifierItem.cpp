@@ -198,14 +198,10 @@ StatusNotifierItem::~StatusNotifierItem()
     bus_.unregisterService(serviceName_);
 }
 
-void StatusNotifierItem::askForHost(const QDBusConnection &bus, QObject *context,
-                                    std::function<void(bool)> answer)
+QDBusPendingCall StatusNotifierItem::askForHost(const QDBusConnection &bus)
 {
-    if (!bus.isConnected()) {
-        QMetaObject::invokeMethod(
-            context, [answer] { answer(false); }, Qt::QueuedConnection);
-        return;
-    }
+    if (!bus.isConnected())
+        return QDBusPendingCall::fromError(bus.lastError());
     auto get = QDBusMessage::createMethodCall(watcherService, watcherPath,
                                               QStringLiteral("org.freedesktop.DBus.Properties"),
                                               QStringLiteral("Get"));
@@ -213,17 +209,16 @@ void StatusNotifierItem::askForHost(const QDBusConnection &bus, QObject *context
     // Without a watcher the bus answers at once; a watcher is a small service that
     // answers at once too, and one that does not is taken as no panel.
     constexpr int timeoutMs = 1000;
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(get, timeoutMs), context);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
-                     [pending, answer = std::move(answer)] {
-                         pending->deleteLater();
-                         const QDBusMessage reply = pending->reply();
-                         const bool hosted =
-                             reply.type() == QDBusMessage::ReplyMessage &&
-                             reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
-                         qCDebug(desktopLog) << "StatusNotifierItem host registered:" << hosted;
-                         answer(hosted);
-                     });
+    return bus.asyncCall(get, timeoutMs);
+}
+
+bool StatusNotifierItem::hostRegistered(const QDBusPendingCall &answered)
+{
+    const QDBusMessage reply = answered.reply();
+    const bool hosted = reply.type() == QDBusMessage::ReplyMessage &&
+                        reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+    qCDebug(desktopLog) << "StatusNotifierItem host registered:" << hosted;
+    return hosted;
 }
 
 bool StatusNotifierItem::show()

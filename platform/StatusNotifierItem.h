@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QDBusServiceWatcher;
@@ -27,11 +27,12 @@ public:
                        QObject *parent = nullptr);
     ~StatusNotifierItem() override;
 
-    // Asks the session's StatusNotifierWatcher whether a panel has told it that it shows
-    // items; `answer` gets true or false on a later turn of the event loop (false when no
-    // watcher runs or it does not answer within a second).
-    static void askForHost(const QDBusConnection &bus, QObject *context,
-                           std::function<void(bool)> answer);
+    // Asks the session's StatusNotifierWatcher, without waiting, whether a panel has told
+    // it that it shows items. The call ends within a second (at once without a bus).
+    static QDBusPendingCall askForHost(const QDBusConnection &bus);
+    // The answer of a finished askForHost: false when no watcher runs, it did not answer
+    // in time, or no panel shows items.
+    static bool hostRegistered(const QDBusPendingCall &answered);
 
     // Offers the item on the bus and registers it with the watcher, again whenever a
     // watcher (re)appears. False when the bus would not take it.

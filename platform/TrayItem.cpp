@@ -2,8 +2,11 @@
 
 #include "platform/StatusNotifierItem.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -19,14 +22,51 @@ TrayItem::TrayItem(QString id, QList<QSize> sizes, QObject *parent)
 
 TrayItem::~TrayItem() = default;
 
+namespace {
+
+// The panel's question asked ahead of the first show(), until that show() takes it. The
+// application owns it, so that a question nobody took ends before the bus does.
+QPointer<QDBusPendingCallWatcher> &questionAhead()
+{
+    static QPointer<QDBusPendingCallWatcher> question;
+    return question;
+}
+
+} // namespace
+
+void TrayItem::askAhead()
+{
+    if (questionAhead() || !QCoreApplication::instance())
+        return;
+    questionAhead() =
+        new QDBusPendingCallWatcher(StatusNotifierItem::askForHost(QDBusConnection::sessionBus()),
+                                    QCoreApplication::instance());
+}
+
 void TrayItem::show()
 {
     if (visible_ || asking_)
         return;
-    asking_ = true;
-    StatusNotifierItem::askForHost(QDBusConnection::sessionBus(), this, [this](bool hosted) {
-        asking_ = false;
+    QDBusPendingCallWatcher *question = questionAhead().data();
+    questionAhead().clear();
+    if (question)
+        question->setParent(this);
+    else
+        question = new QDBusPendingCallWatcher(
+            StatusNotifierItem::askForHost(QDBusConnection::sessionBus()), this);
+    // Asked ahead, the answer has usually come by now: the item goes up without waiting
+    // for a turn of the event loop.
+    if (question->isFinished()) {
+        const bool hosted = StatusNotifierItem::hostRegistered(*question);
+        delete question;
         place(hosted);
+        return;
+    }
+    asking_ = true;
+    connect(question, &QDBusPendingCallWatcher::finished, this, [this, question] {
+        question->deleteLater();
+        asking_ = false;
+        place(StatusNotifierItem::hostRegistered(*question));
     });
 }
 

@@ -28,9 +28,13 @@ public:
     TrayItem(QString id, QList<QSize> sizes, QObject *parent = nullptr);
     ~TrayItem() override;
 
+    // Asks the panel that hosts StatusNotifierItems, for the first show(), while the rest
+    // of the program is being made: its answer is then there when the item is shown.
+    static void askAhead();
     // Shows the item where the desktop has room for it: the panel that hosts
-    // StatusNotifierItems is asked without waiting for its answer, and placed() tells
-    // where the item went once it is known.
+    // StatusNotifierItems is asked without waiting for its answer (unless it was asked
+    // ahead and has answered), and placed() tells where the item went once it is known,
+    // before show() returns when the answer was there.
     void show();
     // Whether the item is in a tray or panel now.
     bool isVisible() const { return visible_; }

@@ -7,7 +7,10 @@
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QImage>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -180,4 +183,27 @@ TEST_F(TrayTest, ASilentPanelServiceHoldsUpNeitherTheLaunchNorTheWindow)
     EXPECT_FALSE(app.menuWindow().isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.menuWindow().isVisible(); }, 4000));
     EXPECT_FALSE(app.trayIcon()->isVisible());
+}
+
+// The program asks the panel's question before it builds the rest: once the answer has
+// come, the item goes up within show(). An item that was not asked ahead hears on a later
+// turn, as before. (No watcher and no XEmbed tray here: both items stand alone.)
+TEST_F(TrayTest, AQuestionAskedAheadPlacesTheItemWithinShow)
+{
+    platform::TrayItem::askAhead();
+    // The bus answers in order: by the time this call returns, so has the question.
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.kde.StatusNotifierWatcher")));
+    platform::TrayItem asked(QStringLiteral("test.asked"), {QSize(22, 22)});
+    QSignalSpy askedPlaced(&asked, &platform::TrayItem::placed);
+    asked.show();
+    ASSERT_EQ(askedPlaced.count(), 1);
+    EXPECT_FALSE(askedPlaced.first().first().toBool());
+
+    platform::TrayItem later(QStringLiteral("test.later"), {QSize(22, 22)});
+    QSignalSpy laterPlaced(&later, &platform::TrayItem::placed);
+    later.show();
+    EXPECT_EQ(laterPlaced.count(), 0);
+    ASSERT_TRUE(laterPlaced.wait(2000));
+    EXPECT_FALSE(laterPlaced.first().first().toBool());
 }
