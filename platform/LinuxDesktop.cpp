@@ -49,9 +49,17 @@ void useFontOf(const QVariant &value)
 LinuxDesktop::LinuxDesktop(QObject *parent)
     : Desktop(parent)
 {
+    // Once the event loop runs: listening to a named service makes Qt wait on the bus for
+    // the name's owner, which the start must not (the tray item goes up first).
+    QMetaObject::invokeMethod(this, &LinuxDesktop::listen, Qt::QueuedConnection);
+}
+
+void LinuxDesktop::listen()
+{
     // The slot's argument types are looked up by name: QDBusVariant must be known by then,
     // or the connection is refused and no change of the scheme is ever heard.
     qRegisterMetaType<QDBusVariant>();
+    // Listening before reading: a change that comes after the answer is heard.
     const bool listening = QDBusConnection::sessionBus().connect(
         desktopPortal::service, desktopPortal::path, settingsInterface,
         QStringLiteral("SettingChanged"), this,

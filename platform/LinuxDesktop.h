@@ -23,6 +23,8 @@ private slots:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
+    // Listens for the portal's changes and reads its current settings.
+    void listen();
     // Reads one of the portal's settings and hands its value to `use` when it comes.
     void read(const QString &group, const QString &key, std::function<void(const QVariant &)> use);
     void setDark(bool dark);
