@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <array>
+#include <optional>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -31,11 +32,8 @@ struct StateFree {
 
 class X11KeyboardLayout final : public KeyboardLayout, public QAbstractNativeEventFilter {
 public:
-    X11KeyboardLayout(xcb_connection_t *connection, int32_t device, uint8_t xkbEvent)
+    explicit X11KeyboardLayout(xcb_connection_t *connection)
         : connection_(connection)
-        , device_(device)
-        , xkbEvent_(xkbEvent)
-        , context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -67,7 +65,7 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != xkbEvent_)
+        if (!xkb_ || (event->response_type & 0x7f) != xkb_->event)
             return false;
         const uint8_t xkbType = event->pad0;
         if (xkbType == xkbNewKeyboardNotify || xkbType == xkbMapNotify)
@@ -76,13 +74,41 @@ public:
     }
 
 private:
+    // The server's keyboard extension, set up at the first translation: nothing asks for
+    // a key's text before the launch is over, and the set-up waits on the server.
+    struct Xkb {
+        int32_t device = -1;
+        uint8_t event = 0;
+        std::unique_ptr<xkb_context, ContextFree> context;
+    };
+
+    bool ensureXkb() const
+    {
+        if (xkbTried_)
+            return bool(xkb_);
+        xkbTried_ = true;
+        Xkb xkb;
+        if (!xkb_x11_setup_xkb_extension(
+                connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkb.event, nullptr))
+            return false;
+        xkb.device = xkb_x11_get_core_keyboard_device_id(connection_);
+        xkb.context.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+        if (xkb.device < 0 || !xkb.context)
+            return false;
+        xkb_ = std::move(xkb);
+        return true;
+    }
+
     bool ensureKeymap() const
     {
+        if (!ensureXkb())
+            return false;
         if (state_ && !stale_)
             return true;
         stale_ = false;
         state_.reset();
-        keymap_.reset(xkb_x11_keymap_new_from_device(context_.get(), connection_, device_,
+        keymap_.reset(xkb_x11_keymap_new_from_device(xkb_->context.get(), connection_, xkb_->device,
                                                      XKB_KEYMAP_COMPILE_NO_FLAGS));
         if (keymap_)
             state_.reset(xkb_state_new(keymap_.get()));
@@ -90,9 +116,8 @@ private:
     }
 
     xcb_connection_t *connection_;
-    int32_t device_;
-    uint8_t xkbEvent_;
-    std::unique_ptr<xkb_context, ContextFree> context_;
+    mutable bool xkbTried_ = false;
+    mutable std::optional<Xkb> xkb_;
     mutable std::unique_ptr<xkb_keymap, KeymapFree> keymap_;
     mutable std::unique_ptr<xkb_state, StateFree> state_;
     mutable bool stale_ = true;
@@ -105,17 +130,7 @@ std::unique_ptr<KeyboardLayout> makeX11KeyboardLayout()
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return nullptr;
-    xcb_connection_t *connection = x11->connection();
-    uint8_t xkbEvent = 0;
-    if (!xkb_x11_setup_xkb_extension(
-            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbEvent, nullptr))
-        return nullptr;
-    const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
-    if (device < 0)
-        return nullptr;
-    auto layout = std::make_unique<X11KeyboardLayout>(connection, device, xkbEvent);
-    return layout;
+    return std::make_unique<X11KeyboardLayout>(x11->connection());
 }
 
 } // namespace platform
