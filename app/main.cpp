@@ -45,9 +45,14 @@ int main(int argc, char *argv[])
     const bool breathe = parser.isSet(breatheOption);
     const bool sayWhere = parser.isSet(sayWhereOption);
 
-    // On its way while this copy makes sure it is the only one and builds the rest.
+    // Both questions travel while this copy makes its pieces, none of which shows
+    // anything before it knows it is the only one.
     platform::TrayItem::askAhead();
     platform::SingleInstance instance(QString::fromUtf8(platform::build::appId));
+    instance.request();
+    // Every service ends before the application does, and after everything that uses it.
+    const platform::LinuxServices services;
+    NuvelApp nuvel(services.services(), UpdateLookup::published());
     // Without a session bus this copy runs alone (the instance says so on stderr).
     if (instance.claim() == platform::SingleInstance::Claim::anotherRuns) {
         const bool reached =
@@ -61,9 +66,6 @@ int main(int argc, char *argv[])
     }
 
     platform::quitOnTerminationSignals();
-    // Every service ends before the application does, and after everything that uses it.
-    const platform::LinuxServices services;
-    NuvelApp nuvel(services.services(), UpdateLookup::published());
     QObject::connect(&instance, &platform::SingleInstance::activateRequested, &nuvel,
                      &NuvelApp::showMenuWindow);
     QObject::connect(&instance, &platform::SingleInstance::actionRequested, &nuvel,

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingReply>
 #include <QVariantMap>
 
 namespace platform {
@@ -59,6 +60,24 @@ QString SingleInstance::objectPath() const
     return u'/' + QString(appId_).replace(u'.', u'/');
 }
 
+void SingleInstance::request()
+{
+    if (requested_ || !bus_.isConnected())
+        return;
+    requested_ = true;
+    new ApplicationAdaptor(this);
+    offered_ = bus_.registerObject(objectPath(), this);
+    if (!offered_)
+        return;
+    // No queueing and no replacement: the first owner keeps the name.
+    constexpr uint doNotQueue = 0x4;
+    auto call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    call << appId_ << doNotQueue;
+    nameRequest_ = bus_.asyncCall(call);
+}
+
 SingleInstance::Claim SingleInstance::claim()
 {
     if (!bus_.isConnected()) {
@@ -68,31 +87,34 @@ SingleInstance::Claim SingleInstance::claim()
                " second Nuvel";
         return Claim::unshared;
     }
-    new ApplicationAdaptor(this);
-    if (!bus_.registerObject(objectPath(), this)) {
+    request();
+    if (!offered_) {
         qCWarning(desktopLog).noquote() << "cannot offer" << objectPath()
                                         << "on the session bus: running without the"
                                            " single-instance check";
         return Claim::unshared;
     }
-    // No queueing and no replacement: the first owner keeps the name.
-    const auto reply =
-        bus_.interface()->registerService(appId_, QDBusConnectionInterface::DontQueueService,
-                                          QDBusConnectionInterface::DontAllowReplacement);
-    owner_ = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    // Usually answered by now, when the request went out before the program's pieces
+    // were made.
+    nameRequest_->waitForFinished();
+    const QDBusPendingReply<uint> reply = *nameRequest_;
+    // The bus's answers: 1 the primary owner now, 4 the owner already; 3 held by another.
+    constexpr uint primaryOwner = 1, exists = 3, alreadyOwner = 4;
+    owner_ = reply.isValid() && (reply.value() == primaryOwner || reply.value() == alreadyOwner);
     if (owner_) {
         qCDebug(desktopLog) << "owns" << appId_ << "on the session bus";
         return Claim::owner;
     }
     bus_.unregisterObject(objectPath());
-    if (reply.isValid()) {
+    if (reply.isValid() && reply.value() == exists) {
         qCDebug(desktopLog) << appId_ << "is held by"
                             << bus_.interface()->serviceOwner(appId_).value();
         return Claim::anotherRuns;
     }
     // Refused outright (a bus policy, say): not the sign of another copy.
     qCWarning(desktopLog).noquote()
-        << "the session bus refused the name" << appId_ << ":" << reply.error().message()
+        << "the session bus refused the name" << appId_ << ":"
+        << (reply.isError() ? reply.error().message() : QStringLiteral("no answer"))
         << "- running without the single-instance check";
     return Claim::unshared;
 }

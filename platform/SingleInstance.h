@@ -2,8 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -24,6 +26,9 @@ public:
         // launch starts a second Nuvel). Said once on the desktop log.
         unshared,
     };
+    // Asks for the name without waiting for the answer, which claim() then takes: the
+    // program makes its pieces meanwhile. claim() alone asks and waits.
+    void request();
     Claim claim();
     bool owner() const { return owner_; }
     // Asks the running instance to activate, or to run the named action.
@@ -42,6 +47,9 @@ private:
 
     QString appId_;
     QDBusConnection bus_;
+    bool requested_ = false;
+    bool offered_ = false; // the application interface is on the bus
+    std::optional<QDBusPendingCall> nameRequest_;
     bool owner_ = false;
 };
 

@@ -47,11 +47,16 @@ TEST(SingleInstance, ClaimsTheNameOnlyWhereItCanTellWhoElseRuns)
         {"a name the bus refuses", QStringLiteral("org.nuvel.-bad-"), QDBusConnection::sessionBus(),
          Claim::unshared},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        platform::SingleInstance instance(c.appId, c.bus);
-        EXPECT_EQ(instance.claim(), c.claim);
-        EXPECT_EQ(instance.owner(), c.claim == Claim::owner);
+    // Asked and waited for at once, or asked ahead (as the program does) and taken later.
+    for (const bool ahead : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ahead ? ", asked ahead" : ""));
+            platform::SingleInstance instance(c.appId, c.bus);
+            if (ahead)
+                instance.request();
+            EXPECT_EQ(instance.claim(), c.claim);
+            EXPECT_EQ(instance.owner(), c.claim == Claim::owner);
+        }
     }
     // The owner gave the name back when it ended.
     EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
