@@ -5,7 +5,10 @@
 #   - resident memory (VmRSS) and threads 8 s after the start, when the launch's update
 #     check is over, with the ratio to the minimal tray program;
 #   - start-up: exec until a window of the program is viewable on the X display (the
-#     tray item embedded in the tray), with the ratio to the minimal tray program;
+#     tray item embedded in the tray), with the ratio to the minimal tray program. One
+#     start varies by a fifth or more from the next on a virtual machine, so start-up has
+#     rounds of its own, quick ones (--start-rounds, 21 unless given), and shows the
+#     quartiles beside the median;
 #   - the peak resident memory (VmHWM) 8 s into a breath, on a private X desktop and on a
 #     headless weston (its tray item shown to the tests' stand-in StatusNotifierWatcher),
 #     with the ratio Wayland / X11.
@@ -13,17 +16,19 @@
 # Release builds configured with -DNUVEL_UPDATE_HOST=127.0.0.1:47443, so that the launch
 # check goes to the local server this script runs. The server shows a certificate nobody
 # trusts, so every check makes a whole TLS handshake and fails, the same way in every build.
-#   bench/rest_cost.sh [--rounds N] [--bench-dir DIR] LABEL=NUVEL...
+#   bench/rest_cost.sh [--rounds N] [--start-rounds N] [--bench-dir DIR] LABEL=NUVEL...
 # DIR holds minimal_tray and tray_start (default build/bench); the stand-in watcher and the
 # tests' bus configuration come from the test build in build/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 rounds=7
+start_rounds=21
 bench_dir=$here/build/bench
 part=
 while [ $# -gt 0 ]; do
     case $1 in
     --rounds) rounds=$2; shift 2 ;;
+    --start-rounds) start_rounds=$2; shift 2 ;;
     --bench-dir) bench_dir=$2; shift 2 ;;
     --part) part=$2; results=$3; shift 3 ;;
     *) break ;;
@@ -33,6 +38,7 @@ done
 port=47443
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit; if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+quartiles() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.0f-%.0f", v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 hwm_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 threads() { ls "/proc/$1/task" | wc -l; }
@@ -84,6 +90,25 @@ x11_part() {
     done
 }
 
+# On the same desktop: start-up alone, every program in turn, each ended before the next
+# starts (and a second later, so that its exit is over).
+start_part() {
+    local programs=("minimal=$bench_dir/minimal_tray" "$@") n=$(( $# + 1 ))
+    for round in $(seq "$start_rounds"); do
+        for i in $(seq 0 $(( n - 1 ))); do
+            local entry=${programs[$(( (i + round) % n ))]}
+            local label=${entry%%=*} program=${entry#*=}
+            export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
+            read -r ms pid < <("$bench_dir/tray_start" "$program")
+            [ "$ms" != timeout ] || { echo "$label: no tray item" >&2; stop "$pid"; exit 1; }
+            echo "$label $ms" >>"$results/start"
+            stop "$pid"
+            rm -rf "$XDG_CONFIG_HOME"
+            sleep 1
+        done
+    done
+}
+
 # On a headless weston: a breath's peak.
 wayland_part() {
     tmp=$(mktemp -d)
@@ -118,7 +143,7 @@ wayland_part() {
 
 case $part in
 x11) feed_server "$results/connections"; trap 'kill $server_pid 2>/dev/null || true' EXIT
-     x11_part "$@"; exit 0 ;;
+     x11_part "$@"; start_part "$@"; exit 0 ;;
 wayland) feed_server "$results/connections"; wayland_part "$@"; exit 0 ;;
 esac
 
@@ -128,28 +153,30 @@ trap 'rm -rf "$results"' EXIT
 # programs then read no colour scheme and find no StatusNotifierWatcher on X11).
 bus=(dbus-run-session --config-file="$here/build/tests/bus/session.conf" --)
 "${bus[@]}" "$here/scripts/with-desktop.sh" "$0" --rounds "$rounds" \
-    --bench-dir "$bench_dir" --part x11 "$results" "$@" 2>"$results/x11.log" ||
+    --start-rounds "$start_rounds" --bench-dir "$bench_dir" --part x11 "$results" "$@" \
+    2>"$results/x11.log" ||
     { cat "$results/x11.log" >&2; exit 1; }
 "${bus[@]}" "$0" --rounds "$rounds" --bench-dir "$bench_dir" --part wayland "$results" "$@" \
     2>"$results/wayland.log" || { cat "$results/wayland.log" >&2; exit 1; }
 
 echo "load: $(uptime)"
-echo "rounds: $rounds (medians)"
+echo "rounds: $rounds (medians); start-up: $start_rounds rounds (median, and quartiles)"
 labels=(minimal)
 for entry in "$@"; do labels+=("${entry%%=*}"); done
 minimal_rss=$(awk '$1 == "minimal" { print $3 }' "$results/idle" | median)
-minimal_ms=$(awk '$1 == "minimal" { print $2 }' "$results/idle" | median)
-printf '%-10s %12s %8s %8s %10s %8s %12s %12s %8s\n' program "idle RSS kB" ratio threads \
-    "start ms" ratio "breath X11" "Wayland" "W/X11"
+minimal_ms=$(awk '$1 == "minimal" { print $2 }' "$results/start" | median)
+printf '%-10s %12s %8s %8s %10s %9s %8s %12s %12s %8s\n' program "idle RSS kB" ratio threads \
+    "start ms" quartiles ratio "breath X11" "Wayland" "W/X11"
 for label in "${labels[@]}"; do
     rss=$(awk -v l="$label" '$1 == l { print $3 }' "$results/idle" | median)
-    ms=$(awk -v l="$label" '$1 == l { print $2 }' "$results/idle" | median)
+    ms=$(awk -v l="$label" '$1 == l { print $2 }' "$results/start" | median)
+    spread=$(awk -v l="$label" '$1 == l { print $2 }' "$results/start" | quartiles)
     threads=$(awk -v l="$label" '$1 == l { print $4 }' "$results/idle" | median)
     x11=$(awk -v l="$label" '$1 == l && $2 == "x11" { print $3 }' "$results/breath" | median)
     wl=$(awk -v l="$label" '$1 == l && $2 == "wayland" { print $3 }' "$results/breath" | median)
     awk -v l="$label" -v r="$rss" -v mr="$minimal_rss" -v t="$threads" -v ms="$ms" \
-        -v mms="$minimal_ms" -v x="$x11" -v w="$wl" 'BEGIN {
-        printf "%-10s %12d %8.3f %8d %10.1f %8.3f", l, r, r / mr, t, ms, ms / mms
+        -v mms="$minimal_ms" -v q="$spread" -v x="$x11" -v w="$wl" 'BEGIN {
+        printf "%-10s %12d %8.3f %8d %10.1f %9s %8.3f", l, r, r / mr, t, ms, q, ms / mms
         if (x != "") printf " %12d %12d %8.3f", x, w, w / x
         printf "\n" }'
 done
