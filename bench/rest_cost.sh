@@ -8,7 +8,8 @@
 #     tray item embedded in the tray), with the ratio to the minimal tray program. One
 #     start varies by a fifth or more from the next on a virtual machine, so start-up has
 #     rounds of its own, quick ones (--start-rounds, 21 unless given), and shows the
-#     quartiles beside the median;
+#     quartiles beside the median, and the processor time the program had used by then
+#     (steadier; it leaves out the time waiting on the bus, the X server and the tray);
 #   - the peak resident memory (VmHWM) 8 s into a breath, on a private X desktop and on a
 #     headless weston (its tray item shown to the tests' stand-in StatusNotifierWatcher),
 #     with the ratio Wayland / X11.
@@ -74,7 +75,7 @@ x11_part() {
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
             : >"$results/connections"
-            read -r ms pid < <("$bench_dir/tray_start" "$program")
+            read -r ms pid _ < <("$bench_dir/tray_start" "$program")
             [ "$ms" != timeout ] || { echo "$label: no tray item" >&2; stop "$pid"; exit 1; }
             sleep 8
             echo "$label $ms $(rss_kb "$pid") $(threads "$pid") $(wc -l <"$results/connections")" \
@@ -99,9 +100,9 @@ start_part() {
             local entry=${programs[$(( (i + round) % n ))]}
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
-            read -r ms pid < <("$bench_dir/tray_start" "$program")
+            read -r ms pid cpu < <("$bench_dir/tray_start" "$program")
             [ "$ms" != timeout ] || { echo "$label: no tray item" >&2; stop "$pid"; exit 1; }
-            echo "$label $ms" >>"$results/start"
+            echo "$label $ms $cpu" >>"$results/start"
             stop "$pid"
             rm -rf "$XDG_CONFIG_HOME"
             sleep 1
@@ -165,18 +166,22 @@ labels=(minimal)
 for entry in "$@"; do labels+=("${entry%%=*}"); done
 minimal_rss=$(awk '$1 == "minimal" { print $3 }' "$results/idle" | median)
 minimal_ms=$(awk '$1 == "minimal" { print $2 }' "$results/start" | median)
-printf '%-10s %12s %8s %8s %10s %9s %8s %12s %12s %8s\n' program "idle RSS kB" ratio threads \
-    "start ms" quartiles ratio "breath X11" "Wayland" "W/X11"
+minimal_cpu=$(awk '$1 == "minimal" { print $3 }' "$results/start" | median)
+printf '%-10s %12s %8s %8s %10s %9s %8s %8s %8s %12s %12s %8s\n' program "idle RSS kB" ratio \
+    threads "start ms" quartiles ratio "CPU ms" ratio "breath X11" "Wayland" "W/X11"
 for label in "${labels[@]}"; do
     rss=$(awk -v l="$label" '$1 == l { print $3 }' "$results/idle" | median)
     ms=$(awk -v l="$label" '$1 == l { print $2 }' "$results/start" | median)
     spread=$(awk -v l="$label" '$1 == l { print $2 }' "$results/start" | quartiles)
+    cpu=$(awk -v l="$label" '$1 == l { print $3 }' "$results/start" | median)
     threads=$(awk -v l="$label" '$1 == l { print $4 }' "$results/idle" | median)
     x11=$(awk -v l="$label" '$1 == l && $2 == "x11" { print $3 }' "$results/breath" | median)
     wl=$(awk -v l="$label" '$1 == l && $2 == "wayland" { print $3 }' "$results/breath" | median)
     awk -v l="$label" -v r="$rss" -v mr="$minimal_rss" -v t="$threads" -v ms="$ms" \
-        -v mms="$minimal_ms" -v q="$spread" -v x="$x11" -v w="$wl" 'BEGIN {
-        printf "%-10s %12d %8.3f %8d %10.1f %9s %8.3f", l, r, r / mr, t, ms, q, ms / mms
+        -v mms="$minimal_ms" -v q="$spread" -v c="$cpu" -v mc="$minimal_cpu" -v x="$x11" \
+        -v w="$wl" 'BEGIN {
+        printf "%-10s %12d %8.3f %8d %10.1f %9s %8.3f %8.1f %8.3f", l, r, r / mr, t, ms, q,
+            ms / mms, c, c / mc
         if (x != "") printf " %12d %12d %8.3f", x, w, w / x
         printf "\n" }'
 done

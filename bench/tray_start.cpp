@@ -1,11 +1,17 @@
 // Start-up time to the tray: starts a program and prints how many milliseconds passed from
 // its start until a window of its own (by _NET_WM_PID) was viewable on the X display,
-// then its process id. The program keeps running; the caller ends it.
-//   tray_start PROGRAM [ARGUMENT...]      prints "MILLISECONDS PID"
+// then its process id, then the processor time its threads had used by then (from the
+// scheduler's per-thread statistics, in milliseconds): far steadier from one start to
+// the next than the time on the clock, which a virtual machine scatters. The program
+// keeps running; the caller ends it.
+//   tray_start PROGRAM [ARGUMENT...]      prints "MILLISECONDS PID CPU-MILLISECONDS"
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -71,6 +77,29 @@ bool viewableWindowOf(xcb_connection_t *x, xcb_window_t root, xcb_atom_t pidAtom
     return found;
 }
 
+// The processor time of every thread the process has now, from /proc/PID/task/*/schedstat
+// (its first field: nanoseconds on a processor).
+double cpuMilliseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    struct DirClose {
+        void operator()(DIR *dir) const { closedir(dir); }
+    };
+    const std::unique_ptr<DIR, DirClose> dir(opendir(tasks.c_str()));
+    if (!dir)
+        return -1;
+    unsigned long long nanoseconds = 0;
+    while (const dirent *entry = readdir(dir.get())) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + '/' + entry->d_name + "/schedstat");
+        unsigned long long onProcessor = 0;
+        if (stat >> onProcessor)
+            nanoseconds += onProcessor;
+    }
+    return double(nanoseconds) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -97,7 +126,7 @@ int main(int argc, char *argv[])
         if (viewableWindowOf(x, root, pidAtom, pid)) {
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - start;
-            std::printf("%.1f %d\n", took.count(), int(pid));
+            std::printf("%.1f %d %.1f\n", took.count(), int(pid), cpuMilliseconds(pid));
             xcb_disconnect(x);
             return 0;
         }
