@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,7 @@ class QPainter;
 namespace platform {
 class FrameClock;
 class MainQueue;
+class WindowPixels;
 } // namespace platform
 
 // The figure at the centre of a breath: a soft glow in a cloud of 320 particles that
@@ -120,6 +122,8 @@ public:
     void setSphere(const BreathSphere &sphere);
     const BreathSphere &sphere() const { return sphere_; }
     const platform::FrameClock &frameClock() const { return *clock_; }
+    // How many frames went straight to the window, past Qt's painting (on X11).
+    int directFrames() const { return directFrames_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -127,8 +131,11 @@ protected:
 private:
     // Places the particles for moment `now`.
     void prepare(double now);
-    // Asks for the next frame: only the pixels it or the last one drew are painted again.
+    // Draws the next frame: only the pixels it or the last one drew are drawn again.
     void tick();
+    // Draws the frame into the view's own pixels and puts them on the screen; false where
+    // that cannot be done, and Qt paints the frame.
+    bool showDirectly();
     // Whether the view may paint its window's plain background under itself, so Qt need
     // not fill it first: nothing but that background lies below any of its pixels.
     bool backdropIsPlain() const;
@@ -147,4 +154,13 @@ private:
     // The area the next frame repaints, and the radius it was worked out for (0: none yet).
     QRegion dirty_;
     double dirtyRadius_ = 0;
+    // Frames drawn past Qt: the pixels, the last frame's backdrop, and whether they show
+    // everything there is (a new word or a new image needs every pixel drawn).
+    static constexpr int directBands = 12;
+    platform::WindowPixels *pixels_;
+    std::array<QRect, directBands> directClip_;
+    QRgb directBackdrop_ = 0;
+    bool directCurrent_ = false;
+    bool shownDirectly_ = false;
+    int directFrames_ = 0;
 };

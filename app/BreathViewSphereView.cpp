@@ -1,10 +1,14 @@
 #include "app/BreathViewSphere.h"
+#include "app/BreathViewSphereRaster.h"
 #include "app/BreathViewSphereWord.h"
 #include "platform/FrameClock.h"
 #include "platform/MainQueue.h"
+#include "platform/WindowPixels.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,12 +40,52 @@ bool coversArea(const QWidget *widget, const QWidget *view, const QWidget *windo
     return false;
 }
 
+// Covers the circle of `radius` device pixels about `centre` and the word's box `word` with
+// bands of whole lines, one rectangle each, that do not overlap (as a canvas's clip must
+// not), within `image`. Answers how many bands there are and, in `lines`, the first line
+// and the one after the last.
+template <size_t N>
+int bandsInto(std::array<QRect, N> &bands, QPointF centre, double radius, QRect word, QRect image,
+              std::pair<int, int> &lines)
+{
+    int top = int(std::floor(centre.y() - radius));
+    int bottom = int(std::ceil(centre.y() + radius));
+    if (word.isValid()) {
+        top = std::min(top, word.top());
+        bottom = std::max(bottom, word.bottom() + 1);
+    }
+    top = std::max(top, image.top());
+    bottom = std::min(bottom, image.bottom() + 1);
+    lines = {top, bottom};
+    int count = 0;
+    for (size_t band = 0; band < N && bottom > top; ++band) {
+        const int from = top + int((bottom - top) * band / N);
+        const int to = top + int((bottom - top) * (band + 1) / N);
+        if (to <= from)
+            continue;
+        // The band's widest line is the one nearest the centre.
+        const double near = std::max({0.0, from - centre.y(), centre.y() - to});
+        const double half = near < radius ? std::sqrt(radius * radius - near * near) : 0;
+        int left = int(std::floor(centre.x() - half));
+        int right = int(std::ceil(centre.x() + half));
+        if (word.isValid() && word.top() < to && word.bottom() >= from) {
+            left = std::min(left, word.left());
+            right = std::max(right, word.right() + 1);
+        }
+        const QRect rect = QRect(left, from, right - left, to - from).intersected(image);
+        if (!rect.isEmpty())
+            bands[size_t(count++)] = rect;
+    }
+    return count;
+}
+
 } // namespace
 
 BreathSphereView::BreathSphereView(const platform::MainQueue &queue, QWidget *parent)
     : QWidget(parent)
     , queue_(queue)
     , clock_(new platform::FrameClock(this, [this] { tick(); }))
+    , pixels_(new platform::WindowPixels(this))
 {
     const int side = int(BreathSphere::side) + 2 * overhang;
     setFixedSize(side, side);
@@ -58,6 +102,7 @@ void BreathSphereView::setSphere(const BreathSphere &sphere)
     dirtyRadius_ = 0; // the word's box may have changed: the next tick builds the area anew
     sphere_ = sphere;
     prepared_ = false;
+    directCurrent_ = false;
     update();
 }
 
@@ -73,6 +118,21 @@ void BreathSphereView::prepare(double now)
 void BreathSphereView::tick()
 {
     prepare(queue_.now());
+    // Qt fills an opaque view's update region with nothing: it paints the window's colour
+    // itself, in the same pass as the glow.
+    const bool plain = backdropIsPlain();
+    if (plain != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, plain);
+    if (plain && showDirectly())
+        return;
+    if (shownDirectly_) {
+        // Qt's copy of the view is older than the screen, and the view's own pixels will
+        // be older than Qt's when they are used again.
+        shownDirectly_ = false;
+        directCurrent_ = false;
+        update();
+        return;
+    }
     // What the last frame drew and this one draws lie in one circle about the centre,
     // and the word in its box. The circle is covered by bands: its corners stay as
     // they are. One point more covers antialiasing and the rounding to whole points;
@@ -95,12 +155,45 @@ void BreathSphereView::tick()
         }
         dirty_ = std::move(dirty);
     }
-    // Qt fills an opaque view's update region with nothing: it paints the window's colour
-    // itself, in the same pass as the glow.
-    const bool plain = backdropIsPlain();
-    if (plain != testAttribute(Qt::WA_OpaquePaintEvent))
-        setAttribute(Qt::WA_OpaquePaintEvent, plain);
     update(dirty_);
+}
+
+bool BreathSphereView::showDirectly()
+{
+    bool whole = !directCurrent_;
+    QImage *const image = pixels_->frame(whole);
+    if (!image)
+        return false;
+    const double scale = double(image->width()) / width();
+    const QRgb backdrop = window()->palette().color(QPalette::Window).rgb() | 0xff000000u;
+    whole = whole || backdrop != directBackdrop_;
+    int bands = 1;
+    std::pair<int, int> lines{0, image->height()};
+    if (whole) {
+        directClip_[0] = image->rect();
+    } else {
+        // The same area as a repaint would take, in whole lines of device pixels.
+        const double radius = (std::max(frameReach_, paintedReach_) + 1) * scale;
+        const QRectF word(wordBounds_.topLeft() * scale, wordBounds_.size() * scale);
+        bands = bandsInto(directClip_, QPointF(image->width(), image->height()) / 2, radius,
+                          word.toAlignedRect(), image->rect(), lines);
+    }
+    const sphereraster::Canvas canvas{reinterpret_cast<quint32 *>(image->bits()),
+                                      image->bytesPerLine() / 4,
+                                      {directClip_.data(), size_t(bands)}};
+    const QSizeF surface(size());
+    sphereraster::renderOver(canvas, backdrop, QPointF(0, 0), scale, sample_, discs_, surface,
+                             sphere_.skin);
+    sphereword::drawOn(canvas, scale, sphere_.word, sample_.fill, surface, sphere_.skin,
+                       palette().color(QPalette::Window));
+    pixels_->show(lines.first, lines.second);
+    prepared_ = false;
+    paintedReach_ = frameReach_;
+    directBackdrop_ = backdrop;
+    directCurrent_ = true;
+    shownDirectly_ = true;
+    ++directFrames_;
+    return true;
 }
 
 bool BreathSphereView::backdropIsPlain() const
@@ -129,7 +222,8 @@ void BreathSphereView::paintEvent(QPaintEvent *)
     if (!prepared_)
         prepare(queue_.now());
     prepared_ = false;
-    paintedReach_ = frameReach_;
+    // The screen may still show a larger frame put there directly.
+    paintedReach_ = shownDirectly_ ? std::max(paintedReach_, frameReach_) : frameReach_;
     QPainter painter(this);
     const QSizeF surface(size());
     if (testAttribute(Qt::WA_OpaquePaintEvent))

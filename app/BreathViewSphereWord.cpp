@@ -36,7 +36,7 @@ constexpr double shadeTarget = 10;
 // White on a backdrop this far below it needs no shade (a dark window, whatever the glow).
 constexpr double readsAlone = 4.5;
 
-// The word rendered at one scale; its blurred levels are made as frames first need them.
+// The word rendered at one scale, with its blurred levels.
 struct Rendered {
     QString word;
     QFont font;
@@ -145,6 +145,9 @@ void renderText(Rendered &rendered)
     std::transform(values.begin(), values.end(), rendered.shade.begin(), [](float v) {
         return quint8(std::clamp(v * shadeBoost * 255 + 0.5f, 0.0f, 255.0f));
     });
+    // Every level now, while the word is new: a frame then allocates nothing.
+    for (int level = 0; level < levels; ++level)
+        glowAt(rendered, level);
     rendered.frame = QImage();
 }
 
@@ -229,6 +232,14 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
     }
 }
 
+// Where the word's picture, glow included, has its top-left corner in a surface of `size`
+// points.
+QPointF topLeftOf(const Rendered &rendered, QSizeF size)
+{
+    return {size.width() / 2 - rendered.textSize.width() / 2 - margin,
+            size.height() / 2 - rendered.textSize.height() / 2 - margin};
+}
+
 // `over` laid on `under` at `opacity`, blended as the surface blends: in encoded sRGB.
 QColor over(const QColor &under, const Rgb &top, double opacity)
 {
@@ -305,8 +316,7 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
     Rendered &rendered = rendering(word, font(), scale);
     const double shade = shadeOpacity(fill, skin, backdrop);
 
-    const QPointF topLeft(size.width() / 2 - rendered.textSize.width() / 2 - margin,
-                          size.height() / 2 - rendered.textSize.height() / 2 - margin);
+    const QPointF topLeft = topLeftOf(rendered, size);
     if (upright > 0) {
         const QPointF at = sphereraster::devicePoint(painter, topLeft);
         const QPoint pixel(int(std::lround(at.x())), int(std::lround(at.y())));
@@ -331,6 +341,17 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         painter.drawImage(QRectF(topLeft, QSizeF(rendered.frame.size()) / scale), rendered.frame);
         painter.restore();
     }
+}
+
+void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &word, double fill,
+            QSizeF size, BreathSkin skin, const QColor &backdrop)
+{
+    if (word.isEmpty())
+        return;
+    Rendered &rendered = rendering(word, font(), scale);
+    const QPointF at = topLeftOf(rendered, size) * scale;
+    compose(canvas, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), rendered, fill,
+            skin, shadeOpacity(fill, skin, backdrop));
 }
 
 QRectF bounds(const QString &word, QSizeF size)

@@ -10,6 +10,10 @@
 
 class QPainter;
 
+namespace sphereraster {
+struct Canvas;
+}
+
 // The phase word in the middle of the sphere: white, in a soft glow of the skin's accent
 // that deepens and widens as the breath fills. Where white alone would not read (the pale
 // cloud of a light window), a tight dark shade in the skin's deepest colour lies under it,
@@ -42,6 +46,11 @@ double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop);
 // An empty word draws nothing.
 void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
           const QColor &backdrop);
+
+// The same straight into `canvas`, whose pixel (0, 0) is the surface's top-left corner
+// and which has `scale` pixels to the point.
+void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &word, double fill,
+            QSizeF size, BreathSkin skin, const QColor &backdrop);
 
 // Where draw() may paint `word` in a surface of `size` points, its glow included (the
 // rounding to device pixels may move it by half a pixel).
