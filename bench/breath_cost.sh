@@ -2,7 +2,8 @@
 # What Nuvel costs the machine: starts it on a private X desktop, measures 20 s with only
 # the tray item, then 30 s of a real breath, and prints for each the CPU seconds, the
 # voluntary context switches per second (wake-ups) of each thread and in all, and the
-# peak resident memory. With --wayland it runs natively on a headless weston instead,
+# peak resident memory, and the CPU seconds of the display server over the same time.
+# With --wayland it runs natively on a headless weston instead,
 # its tray item shown to the tests' stand-in StatusNotifierWatcher (from a test build in
 # build/). With --cpu N, Nuvel runs on that processor alone: on a small virtual machine
 # the scheduler's moves between processors make readings of the same build differ by up to
@@ -58,6 +59,11 @@ if [ -n "$wayland" ]; then
 fi
 "${pin[@]}" "$nuvel" 2>/dev/null &
 pid=$!
+if [ -n "$wayland" ]; then
+    server_pid=${helpers[0]}
+else
+    server_pid=${NUVEL_X_SERVER_PID:-}
+fi
 trap 'kill $pid ${helpers[*]} 2>/dev/null || true; rm -rf "$tmp"' EXIT
 sleep 3
 measure "idle, tray item only" 20

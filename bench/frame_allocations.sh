@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # How many heap allocations a frame costs: starts each Nuvel on a private X desktop, runs a
-# breath, and counts for 10 s, per thread, the calls to malloc, calloc and realloc (uprobes
-# on the C library) and the frames painted (calls to QBackingStore::beginPaint), then
-# prints each thread's allocation calls per frame. Needs root and linux-perf (perf probe);
-# the probes are added for the run and removed after it.
+# breath, and counts per thread the calls to malloc, calloc and realloc (uprobes on the C
+# library) and the frames shown, then prints each thread's allocation calls per frame.
+# It counts twice in the same breath: in steady state, 5 s inside the first exhale (4.5 to
+# 9.5 s after the breath began), and over 10 s that take in two changes of phase (10.2 to
+# 20.2 s). A frame is a call to QBackingStore::beginPaint (a frame Qt paints) or an X
+# put-image request (a frame Nuvel puts straight on the window, in one request wherever it
+# fits the server's request length: 16 MB on Xvfb). Needs root and linux-perf (perf
+# probe); the probes are added for the run and removed after it.
 #   bench/frame_allocations.sh [--scale N] LABEL=NUVEL...   (e.g. before=/tmp/a/nuvel after=build-rel/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,9 +19,8 @@ while [ $# -gt 0 ]; do
     *) break ;;
     esac
 done
-[ $# -gt 0 ] || { sed -n '2,7p' "$0"; exit 2; }
-seconds=10
-events=nuvel_alloc:malloc,nuvel_alloc:calloc,nuvel_alloc:realloc,nuvel_alloc:beginpaint
+[ $# -gt 0 ] || { sed -n '2,11p' "$0"; exit 2; }
+events=nuvel_alloc:malloc,nuvel_alloc:calloc,nuvel_alloc:realloc,nuvel_alloc:beginpaint,nuvel_alloc:putimage
 
 if [ -n "${inside:-}" ]; then
     label=$1 nuvel=$2
@@ -28,20 +31,27 @@ if [ -n "${inside:-}" ]; then
     trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT
     sleep 3
     "$nuvel" --breathe
-    sleep 2
-    perf stat --per-thread -x, -e "$events" -p "$pid" -o "$tmp/counts" -- sleep "$seconds"
-    # Lines: thread,count,unit,event,...
-    awk -F, -v label="$label" '
-        /^#/ || NF < 4 { next }
-        { n = $2 + 0; thread = $1; sub(/-[0-9]+$/, "", thread) }
-        $4 ~ /beginpaint/ { frames += n; next }
-        { calls[thread] += n; if (!(thread in seen)) { seen[thread] = 1; order[++k] = thread } }
-        END {
-            printf "%s: %d frames in '"$seconds"' s\n", label, frames
-            for (i = 1; i <= k; i++)
-                printf "  %-18s %7d allocation calls, %6.1f per frame\n", order[i], calls[order[i]],
-                       frames ? calls[order[i]] / frames : 0
-        }' "$tmp/counts"
+    began=$(date +%s.%N)
+    # Waits until $1 seconds after the breath began, then counts for $2 seconds.
+    count() {
+        sleep "$(awk -v t="$1" -v s="$began" -v n="$(date +%s.%N)" \
+            'BEGIN { d = t - (n - s); print (d > 0 ? d : 0) }')"
+        perf stat --per-thread -x, -e "$events" -p "$pid" -o "$tmp/counts" -- sleep "$2"
+        # Lines: thread,count,unit,event,...
+        awk -F, -v title="$label, $3" -v seconds="$2" '
+            /^#/ || NF < 4 { next }
+            { n = $2 + 0; thread = $1; sub(/-[0-9]+$/, "", thread) }
+            $4 ~ /beginpaint|putimage/ { frames += n; next }
+            { calls[thread] += n; if (!(thread in seen)) { seen[thread] = 1; order[++k] = thread } }
+            END {
+                printf "%s: %d frames in %s s\n", title, frames, seconds
+                for (i = 1; i <= k; i++)
+                    printf "  %-18s %7d allocation calls, %6.1f per frame\n", order[i],
+                           calls[order[i]], frames ? calls[order[i]] / frames : 0
+            }' "$tmp/counts"
+    }
+    count 4.5 5 "steady (inside an exhale)"
+    count 10.2 10 "with two phase changes"
     exit 0
 fi
 
@@ -58,6 +68,8 @@ for function in malloc calloc realloc; do
     perf probe -q -x "$libc" -a "nuvel_alloc:$function=$function"
 done
 perf probe -q -x "$qtgui" -a "nuvel_alloc:beginpaint=$begin"
+xcb=$(readlink -f "$(ldconfig -p | awk '/libxcb\.so\.1 .*x86-64/ { print $NF; exit }')")
+perf probe -q -x "$xcb" -a "nuvel_alloc:putimage=xcb_put_image"
 
 for program in "$@"; do
     dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \

@@ -15,15 +15,22 @@ switches() { # "thread-name:id count" for every thread
 # Prints, for `seconds` from now, the CPU seconds and the voluntary context switches per
 # second (wake-ups) of each thread and in all, with `decimals` places (and the counts
 # themselves when asked for more than two), then the peak resident memory so far.
+# With $server_pid set (the display server), its CPU seconds over the same time too: what
+# the process hands the server to do is part of its cost.
 measure() { # label seconds [decimals]
-    local label=$1 seconds=$2 decimals=${3:-2} cpu0 cpu1
+    local label=$1 seconds=$2 decimals=${3:-2} cpu0 cpu1 server0 server1
     cpu0=$(cpu_seconds "$pid")
+    [ -z "${server_pid:-}" ] || server0=$(cpu_seconds "$server_pid")
     switches "$pid" >"$tmp/before"
     sleep "$seconds"
     cpu1=$(cpu_seconds "$pid")
+    [ -z "${server_pid:-}" ] || server1=$(cpu_seconds "$server_pid")
     switches "$pid" >"$tmp/after"
     printf '%s, %s s:\n' "$label" "$seconds"
     printf '  CPU seconds: %s\n' "$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.2f", b - a }')"
+    [ -z "${server_pid:-}" ] ||
+        printf '  display server CPU seconds: %s\n' \
+            "$(awk -v a="$server0" -v b="$server1" 'BEGIN { printf "%.2f", b - a }')"
     join "$tmp/before" "$tmp/after" | awk -v s="$seconds" -v p="$decimals" '
         function line(name, n) {
             printf "  wake-ups/s %-24s %.*f", name, p, n / s

@@ -58,6 +58,8 @@ display_known() { [ -s "$display_file" ]; }
 wait_until 10 "$xvfb_pid" display_known ||
     fail "Xvfb did not start a display within 10 s: $(tail -n 3 "$xvfb_log")"
 export DISPLAY=":$(head -n1 "$display_file")"
+# For the benchmarks, which count the server's work as well.
+export NUVEL_X_SERVER_PID=$xvfb_pid
 unset WAYLAND_DISPLAY
 export XDG_SESSION_TYPE=x11
 xprop -root >/dev/null 2>&1 || fail "Xvfb said $DISPLAY but nothing answers there"
