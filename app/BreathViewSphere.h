@@ -154,8 +154,8 @@ private:
     // The area the next frame repaints, and the radius it was worked out for (0: none yet).
     QRegion dirty_;
     double dirtyRadius_ = 0;
-    // Frames drawn past Qt: the pixels, the last frame's backdrop, and whether they show
-    // everything there is (a new word or a new image needs every pixel drawn).
+    // Frames drawn past Qt: the pixels, the last frame's backdrop, and whether the window
+    // shows everything of the last one (a new word or backdrop draws every pixel).
     static constexpr int directBands = 12;
     platform::WindowPixels *pixels_;
     std::array<QRect, directBands> directClip_;

@@ -41,12 +41,10 @@ bool coversArea(const QWidget *widget, const QWidget *view, const QWidget *windo
 }
 
 // Covers the circle of `radius` device pixels about `centre` and the word's box `word` with
-// bands of whole lines, one rectangle each, that do not overlap (as a canvas's clip must
-// not), within `image`. Answers how many bands there are and, in `lines`, the first line
-// and the one after the last.
+// bands, one rectangle each, that do not overlap (as a canvas's clip must not), within
+// `image`. Answers how many bands there are.
 template <size_t N>
-int bandsInto(std::array<QRect, N> &bands, QPointF centre, double radius, QRect word, QRect image,
-              std::pair<int, int> &lines)
+int bandsInto(std::array<QRect, N> &bands, QPointF centre, double radius, QRect word, QRect image)
 {
     int top = int(std::floor(centre.y() - radius));
     int bottom = int(std::ceil(centre.y() + radius));
@@ -56,7 +54,6 @@ int bandsInto(std::array<QRect, N> &bands, QPointF centre, double radius, QRect 
     }
     top = std::max(top, image.top());
     bottom = std::min(bottom, image.bottom() + 1);
-    lines = {top, bottom};
     int count = 0;
     for (size_t band = 0; band < N && bottom > top; ++band) {
         const int from = top + int((bottom - top) * band / N);
@@ -160,33 +157,34 @@ void BreathSphereView::tick()
 
 bool BreathSphereView::showDirectly()
 {
-    bool whole = !directCurrent_;
-    QImage *const image = pixels_->frame(whole);
-    if (!image)
+    using Frame = platform::WindowPixels::Frame;
+    const Frame frame = pixels_->begin();
+    if (frame == Frame::painted)
         return false;
-    const double scale = double(image->width()) / width();
+    if (frame == Frame::skipped)
+        return true; // the server is behind: this frame is let go
+    QImage &image = pixels_->image();
+    const double scale = double(image.width()) / width();
     const QRgb backdrop = window()->palette().color(QPalette::Window).rgb() | 0xff000000u;
-    whole = whole || backdrop != directBackdrop_;
     int bands = 1;
-    std::pair<int, int> lines{0, image->height()};
-    if (whole) {
-        directClip_[0] = image->rect();
+    if (!directCurrent_ || backdrop != directBackdrop_) {
+        directClip_[0] = image.rect();
     } else {
-        // The same area as a repaint would take, in whole lines of device pixels.
+        // The same area as a repaint would take, in device pixels.
         const double radius = (std::max(frameReach_, paintedReach_) + 1) * scale;
         const QRectF word(wordBounds_.topLeft() * scale, wordBounds_.size() * scale);
-        bands = bandsInto(directClip_, QPointF(image->width(), image->height()) / 2, radius,
-                          word.toAlignedRect(), image->rect(), lines);
+        bands = bandsInto(directClip_, QPointF(image.width(), image.height()) / 2, radius,
+                          word.toAlignedRect(), image.rect());
     }
-    const sphereraster::Canvas canvas{reinterpret_cast<quint32 *>(image->bits()),
-                                      image->bytesPerLine() / 4,
-                                      {directClip_.data(), size_t(bands)}};
+    const std::span<const QRect> clip(directClip_.data(), size_t(bands));
+    const sphereraster::Canvas canvas{reinterpret_cast<quint32 *>(image.bits()),
+                                      image.bytesPerLine() / 4, clip};
     const QSizeF surface(size());
     sphereraster::renderOver(canvas, backdrop, QPointF(0, 0), scale, sample_, discs_, surface,
                              sphere_.skin);
     sphereword::drawOn(canvas, scale, sphere_.word, sample_.fill, surface, sphere_.skin,
                        palette().color(QPalette::Window));
-    pixels_->show(lines.first, lines.second);
+    pixels_->show(clip);
     prepared_ = false;
     paintedReach_ = frameReach_;
     directBackdrop_ = backdrop;

@@ -42,21 +42,7 @@ pin=()
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
 helpers=()
-if [ -n "$wayland" ]; then
-    mkdir -m 700 "$tmp/runtime"
-    XDG_RUNTIME_DIR="$tmp/runtime" weston --backend=headless-backend.so --no-config \
-        --socket=wayland-cost --idle-time=0 >/dev/null 2>&1 &
-    helpers+=($!)
-    # The watcher serves while its input stays open: this script holds it.
-    mkfifo "$tmp/hold"
-    "$here/build/tests/stand_in_watcher" <"$tmp/hold" >/dev/null &
-    helpers+=($!)
-    exec 4>"$tmp/hold"
-    export XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY=wayland-cost XDG_SESSION_TYPE=wayland \
-        QT_QPA_PLATFORM=wayland
-    unset DISPLAY
-    sleep 1.5
-fi
+[ -z "$wayland" ] || start_wayland_desktop
 "${pin[@]}" "$nuvel" 2>/dev/null &
 pid=$!
 if [ -n "$wayland" ]; then

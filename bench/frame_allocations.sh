@@ -4,31 +4,43 @@
 # library) and the frames shown, then prints each thread's allocation calls per frame.
 # It counts twice in the same breath: in steady state, 5 s inside the first exhale (4.5 to
 # 9.5 s after the breath began), and over 10 s that take in two changes of phase (10.2 to
-# 20.2 s). A frame is a call to QBackingStore::beginPaint (a frame Qt paints) or an X
-# put-image request (a frame Nuvel puts straight on the window, in one request wherever it
-# fits the server's request length: 16 MB on Xvfb). Needs root and linux-perf (perf
-# probe); the probes are added for the run and removed after it.
-#   bench/frame_allocations.sh [--scale N] LABEL=NUVEL...   (e.g. before=/tmp/a/nuvel after=build-rel/nuvel)
+# 20.2 s). A frame is a call to QBackingStore::beginPaint (a frame Qt paints) or, in
+# builds that have it, to platform::WindowPixels::show (a frame Nuvel puts straight on
+# the window). With --wayland each Nuvel runs
+# natively on a headless weston instead (with the tests' stand-in watcher, from a test
+# build in build/). Needs root and linux-perf (perf probe); the probes are added for the
+# run and removed after it.
+#   bench/frame_allocations.sh [--wayland] [--scale N] LABEL=NUVEL...
+#   (e.g. before=/tmp/a/nuvel after=build-rel/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 scale=1
+wayland=
 while [ $# -gt 0 ]; do
     case $1 in
+    --wayland) wayland=1; shift ;;
     --scale) scale=$2; shift 2 ;;
     --inside) shift; inside=1; break ;;
     *) break ;;
     esac
 done
-[ $# -gt 0 ] || { sed -n '2,11p' "$0"; exit 2; }
-events=nuvel_alloc:malloc,nuvel_alloc:calloc,nuvel_alloc:realloc,nuvel_alloc:beginpaint,nuvel_alloc:putimage
+[ $# -gt 0 ] || { sed -n '2,15p' "$0"; exit 2; }
+events=nuvel_alloc:malloc,nuvel_alloc:calloc,nuvel_alloc:realloc,nuvel_alloc:beginpaint
 
 if [ -n "${inside:-}" ]; then
     label=$1 nuvel=$2
+    [ "${3:-}" = direct ] && events+=,nuvel_alloc:directshow
     tmp=$(mktemp -d)
     export XDG_CONFIG_HOME="$tmp/config"
+    helpers=()
+    if [ -n "$wayland" ]; then
+        # shellcheck source=bench/process_figures.sh
+        . "$here/bench/process_figures.sh"
+        start_wayland_desktop
+    fi
     QT_SCALE_FACTOR=$scale "$nuvel" 2>/dev/null &
     pid=$!
-    trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT
+    trap 'kill $pid ${helpers[*]} 2>/dev/null || true; rm -rf "$tmp"' EXIT
     sleep 3
     "$nuvel" --breathe
     began=$(date +%s.%N)
@@ -41,7 +53,7 @@ if [ -n "${inside:-}" ]; then
         awk -F, -v title="$label, $3" -v seconds="$2" '
             /^#/ || NF < 4 { next }
             { n = $2 + 0; thread = $1; sub(/-[0-9]+$/, "", thread) }
-            $4 ~ /beginpaint|putimage/ { frames += n; next }
+            $4 ~ /beginpaint|directshow/ { frames += n; next }
             { calls[thread] += n; if (!(thread in seen)) { seen[thread] = 1; order[++k] = thread } }
             END {
                 printf "%s: %d frames in %s s\n", title, frames, seconds
@@ -68,11 +80,15 @@ for function in malloc calloc realloc; do
     perf probe -q -x "$libc" -a "nuvel_alloc:$function=$function"
 done
 perf probe -q -x "$qtgui" -a "nuvel_alloc:beginpaint=$begin"
-xcb=$(readlink -f "$(ldconfig -p | awk '/libxcb\.so\.1 .*x86-64/ { print $NF; exit }')")
-perf probe -q -x "$xcb" -a "nuvel_alloc:putimage=xcb_put_image"
 
+desktop=("$here/scripts/with-desktop.sh")
+[ -z "$wayland" ] || desktop=()
 for program in "$@"; do
+    nuvel=$(readlink -f "${program#*=}")
+    show=$(nm "$nuvel" 2>/dev/null | awk '/ T _ZN8platform12WindowPixels4show/ { print "0x" $1 }')
+    [ -z "$show" ] || perf probe -q -x "$nuvel" -a "nuvel_alloc:directshow=$show"
     dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
-        "$here/scripts/with-desktop.sh" "$0" --scale "$scale" --inside "${program%%=*}" \
-        "$(readlink -f "${program#*=}")" 2>/dev/null
+        "${desktop[@]}" "$0" ${wayland:+--wayland} --scale "$scale" --inside "${program%%=*}" \
+        "$nuvel" ${show:+direct} 2>/dev/null
+    [ -z "$show" ] || perf probe -q -d nuvel_alloc:directshow
 done

@@ -40,3 +40,22 @@ measure() { # label seconds [decimals]
         END { line("(all threads)", total) }'
     printf '  peak RSS: %s\n' "$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$pid/status")"
 }
+
+# Starts a headless weston and the tests' stand-in StatusNotifierWatcher (from a test
+# build in $here/build), adds their ids to the array `helpers` (weston first) and points
+# the programs started after it at them. Needs $here and $tmp.
+start_wayland_desktop() {
+    mkdir -m 700 "$tmp/runtime"
+    XDG_RUNTIME_DIR="$tmp/runtime" weston --backend=headless-backend.so --no-config \
+        --socket=wayland-bench --idle-time=0 >/dev/null 2>&1 &
+    helpers+=($!)
+    # The watcher serves while its input stays open: this shell holds it.
+    mkfifo "$tmp/hold"
+    "$here/build/tests/stand_in_watcher" <"$tmp/hold" >/dev/null &
+    helpers+=($!)
+    exec 4>"$tmp/hold"
+    export XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY=wayland-bench XDG_SESSION_TYPE=wayland \
+        QT_QPA_PLATFORM=wayland
+    unset DISPLAY
+    sleep 1.5
+}

@@ -6,9 +6,12 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <QtEndian>
 #include <cmath>
 #include <cstdlib>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -50,6 +53,14 @@ bool takesRgb32(const xcb_setup_t *setup, uint8_t depth, xcb_visualid_t visual)
     return false;
 }
 
+// Bytes written to the connection that the server has not read yet; -1 when the socket
+// does not say.
+int unreadBytes(xcb_connection_t *connection)
+{
+    int unread = 0;
+    return ioctl(xcb_get_file_descriptor(connection), SIOCOUTQ, &unread) == 0 ? unread : -1;
+}
+
 } // namespace
 
 WindowPixels::WindowPixels(QWidget *view)
@@ -57,61 +68,79 @@ WindowPixels::WindowPixels(QWidget *view)
     , view_(view)
     , connection_(x11::connection())
 {
+    view_->installEventFilter(this);
+    if (!connection_)
+        return;
+    xcb_connection_t *const connection = xcb(connection_);
+    const xcb_query_extension_reply_t *const shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    sharedMemory_ = shm && shm->present && unreadBytes(connection) >= 0;
 }
 
 WindowPixels::~WindowPixels()
 {
+    freeBuffers();
     forgetWindow();
 }
 
-QImage *WindowPixels::frame(bool &whole)
+WindowPixels::Frame WindowPixels::begin()
 {
-    if (!connection_ || xcb_connection_has_error(xcb(connection_)))
-        return nullptr;
+    if (!sharedMemory_ || xcb_connection_has_error(xcb(connection_)))
+        return Frame::painted;
     QWidget *const native = view_->nativeParentWidget();
     QWindow *const handle = native ? native->windowHandle() : nullptr;
     if (!handle || !handle->isExposed())
-        return nullptr;
+        return Frame::painted;
     const qreal ratio = view_->devicePixelRatioF();
     if (ratio < 1 || ratio != std::floor(ratio))
-        return nullptr;
+        return Frame::painted;
     const auto window = std::uintptr_t(native->internalWinId());
-    if (window != window_ || handle != handle_) {
+    if (window != window_ || handle != handle_)
         usable_ = useWindow(window, handle);
-        whole = true;
-    }
     if (!usable_)
-        return nullptr;
+        return Frame::painted;
     const int scale = int(ratio);
     const QSize size = view_->size() * scale;
-    if (image_.size() != size) {
-        image_ = QImage(size, QImage::Format_RGB32);
-        whole = true;
-    }
+    if (buffers_[0].image.size() != size && !makeBuffers(size))
+        return Frame::painted;
     at_ = view_->mapTo(native, QPoint(0, 0)) * scale;
-    return &image_;
+
+    ++frame_;
+    // Nothing waiting on the connection: the server has read every request sent so far.
+    if (unreadBytes(xcb(connection_)) == 0)
+        for (Buffer &buffer : buffers_)
+            if (buffer.shownAt >= 0 && buffer.readAt <= buffer.shownAt)
+                buffer.readAt = frame_;
+    // The image not used last, else the one that was; either only once the server had
+    // read its requests at an earlier frame, so it has long copied it.
+    for (const size_t pick : {1 - current_, current_}) {
+        const Buffer &buffer = buffers_[pick];
+        if (buffer.shownAt < 0 || (buffer.readAt > buffer.shownAt && buffer.readAt < frame_)) {
+            current_ = pick;
+            return Frame::direct;
+        }
+    }
+    return Frame::skipped;
 }
 
-void WindowPixels::show(int top, int bottom)
+void WindowPixels::show(std::span<const QRect> rects)
 {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, image_.height());
-    if (!usable_ || top >= bottom)
+    Buffer &buffer = buffers_[current_];
+    if (!usable_ || !buffer.segment)
         return;
     xcb_connection_t *const connection = xcb(connection_);
-    const auto line = uint32_t(image_.bytesPerLine());
-    // A request longer than the server takes would close the connection: large frames go
-    // in several, whole lines each. The length counts 4-byte units, the header 6 of them
-    // (7 with the long length of the big-requests extension).
-    const uint64_t room = uint64_t(xcb_get_maximum_request_length(connection)) * 4 - 28;
-    const int lines = int(std::max<uint64_t>(1, room / line));
-    for (int y = top; y < bottom; y += lines) {
-        const int count = std::min(lines, bottom - y);
-        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window_), context_,
-                      uint16_t(image_.width()), uint16_t(count), int16_t(at_.x()),
-                      int16_t(at_.y() + y), 0, 24, line * uint32_t(count), image_.constScanLine(y));
+    const QRect whole = buffer.image.rect();
+    for (const QRect &given : rects) {
+        const QRect rect = given.intersected(whole);
+        if (rect.isEmpty())
+            continue;
+        xcb_shm_put_image(connection, xcb_window_t(window_), context_, uint16_t(whole.width()),
+                          uint16_t(whole.height()), uint16_t(rect.x()), uint16_t(rect.y()),
+                          uint16_t(rect.width()), uint16_t(rect.height()),
+                          int16_t(at_.x() + rect.x()), int16_t(at_.y() + rect.y()), 24,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, buffer.segment, 0);
     }
     xcb_flush(connection);
+    buffer.shownAt = frame_;
 }
 
 bool WindowPixels::eventFilter(QObject *watched, QEvent *event)
@@ -120,6 +149,8 @@ bool WindowPixels::eventFilter(QObject *watched, QEvent *event)
     // the view paints again in the same pass.
     if (watched == handle_ && event->type() == QEvent::Expose)
         view_->update();
+    if (watched == view_ && event->type() == QEvent::Hide)
+        freeBuffers();
     return false;
 }
 
@@ -160,6 +191,62 @@ void WindowPixels::forgetWindow()
     context_ = 0;
     window_ = 0;
     usable_ = false;
+}
+
+bool WindowPixels::makeBuffers(QSize size)
+{
+    freeBuffers();
+    xcb_connection_t *const connection = xcb(connection_);
+    const auto bytes = size_t(size.width()) * size_t(size.height()) * 4;
+    for (Buffer &buffer : buffers_) {
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id < 0)
+            break;
+        void *const memory = shmat(id, nullptr, 0);
+        if (memory == reinterpret_cast<void *>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            break;
+        }
+        buffer.memory = static_cast<std::uint8_t *>(memory);
+        buffer.segment = xcb_generate_id(connection);
+        // The server only reads it.
+        xcb_generic_error_t *const error = xcb_request_check(
+            connection, xcb_shm_attach_checked(connection, buffer.segment, uint32_t(id), 1));
+        // Attached (or refused), the segment goes once both sides have let it go.
+        shmctl(id, IPC_RMID, nullptr);
+        if (error) {
+            std::free(error);
+            shmdt(buffer.memory);
+            buffer.memory = nullptr;
+            buffer.segment = 0;
+            break;
+        }
+        buffer.image = QImage(buffer.memory, size.width(), size.height(), size.width() * 4,
+                              QImage::Format_RGB32);
+    }
+    if (!buffers_.back().segment) {
+        // A server on another machine, or no shared memory to be had: Qt draws.
+        freeBuffers();
+        sharedMemory_ = false;
+        return false;
+    }
+    return true;
+}
+
+void WindowPixels::freeBuffers()
+{
+    const bool connected =
+        connection_ && QGuiApplication::instance() && !xcb_connection_has_error(xcb(connection_));
+    for (Buffer &buffer : buffers_) {
+        buffer.image = QImage();
+        if (buffer.segment && connected)
+            xcb_shm_detach(xcb(connection_), buffer.segment);
+        if (buffer.memory)
+            shmdt(buffer.memory);
+        buffer = Buffer();
+    }
+    if (connected)
+        xcb_flush(xcb(connection_));
 }
 
 } // namespace platform

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config ccache
        qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins qt6-wayland
-       libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev libxcb-screensaver0-dev
+       libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev libxcb-screensaver0-dev libxcb-shm0-dev
        libgtest-dev libbenchmark-dev
        fonts-noto-cjk dbus dbus-x11)
 test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils

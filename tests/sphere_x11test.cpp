@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <pthread.h>
+#include <signal.h>
 
 // Every heap allocation of the process passes here, from Qt, the C++ library and the X
 // library alike. Address sanitizer builds keep their own allocator, and skip the count.
@@ -123,9 +125,9 @@ protected:
 };
 
 // Frames go to the window without Qt painting them, and the window shows exactly what a
-// paint would draw: over the light and the dark window, and after the cloud shrank, when
-// every pixel the larger frames drew must have been drawn again. A neighbour under the
-// view's margin hands the frames back to Qt.
+// paint would draw: over the light and the dark window, after the cloud shrank (when
+// every pixel the larger frames drew must have been drawn again) and after the window was
+// hidden and shown. A neighbour under the view's margin hands the frames back to Qt.
 TEST_F(SphereX11Test, FramesGoStraightToTheWindowAndShowThePaintedPicture)
 {
     for (const QColor &background : {QColor(0xef, 0xef, 0xef), QColor(0x1e, 0x20, 0x24)}) {
@@ -144,6 +146,13 @@ TEST_F(SphereX11Test, FramesGoStraightToTheWindowAndShowThePaintedPicture)
         EXPECT_LE(paints.count, 1);
         EXPECT_EQ(screenAgainstPainted().largest, 0);
 
+        // Hidden, the view lets its pixels go; shown again, it draws them all anew.
+        window_->hide();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_TRUE(runFrames(5));
+        EXPECT_EQ(screenAgainstPainted().largest, 0);
+
         auto *neighbour = new QWidget(window_.get());
         neighbour->setGeometry(sphere_->x() + sphere_->width() - 4, sphere_->y() + 100, 40, 20);
         neighbour->show();
@@ -153,6 +162,32 @@ TEST_F(SphereX11Test, FramesGoStraightToTheWindowAndShowThePaintedPicture)
         ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count >= 3; }, 5000));
         EXPECT_EQ(sphere_->directFrames(), direct);
     }
+}
+
+// The view's images are shared with the X server, which is not asked when it has copied
+// one: while the server reads nothing (stopped here), at most the two images go out, and
+// then frames wait. Once it reads again, frames go on and show the right picture.
+TEST_F(SphereX11Test, FramesWaitWhileTheServerIsBehind)
+{
+    const pid_t server = pid_t(qEnvironmentVariableIntValue("NUVEL_X_SERVER_PID"));
+    if (server <= 0)
+        GTEST_SKIP() << "the X server's process is not known";
+    showSphere(QColor(0x1e, 0x20, 0x24),
+               {BreathSkin::violet, queue_.now() - 1, 4, true, QStringLiteral("Inhale")});
+    ASSERT_TRUE(runFrames(5));
+    const int before = sphere_->directFrames();
+    ASSERT_EQ(kill(server, SIGSTOP), 0);
+    // The server goes on again whatever the checks find.
+    const auto resume = qScopeGuard([&] { kill(server, SIGCONT); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        queue_.advance(0.016);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_LE(sphere_->directFrames() - before, 2);
+    kill(server, SIGCONT);
+    ASSERT_TRUE(runFrames(10));
+    EXPECT_EQ(screenAgainstPainted().largest, 0);
 }
 
 // Once the word is drawn, a frame allocates nothing: the loop's turn, the particles,
