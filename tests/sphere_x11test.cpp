@@ -137,13 +137,14 @@ TEST_F(SphereX11Test, FramesGoStraightToTheWindowAndShowThePaintedPicture)
                    {BreathSkin::amber, queue_.now(), 6, false, QStringLiteral("Exhale")});
         PaintCounter paints(sphere_);
         ASSERT_TRUE(runFrames(10));
-        EXPECT_LE(paints.count, 1); // at most the window's own first paint
+        // At most the window's own first paints (shown, then made active).
+        EXPECT_LE(paints.count, 2);
         EXPECT_EQ(screenAgainstPainted().largest, 0);
 
         // The exhale's end: the cloud at its smallest.
         queue_.advance(6);
         ASSERT_TRUE(runFrames(10));
-        EXPECT_LE(paints.count, 1);
+        EXPECT_LE(paints.count, 2);
         EXPECT_EQ(screenAgainstPainted().largest, 0);
 
         // Hidden, the view lets its pixels go; shown again, it draws them all anew.
