@@ -151,14 +151,14 @@ private:
     double frameReach_ = BreathSphere::reach;
     double paintedReach_ = BreathSphere::reach;
     QRectF wordBounds_;
-    // The area the next frame repaints, and the radius it was worked out for (0: none yet).
+    // The bands a frame draws again; for Qt the same as a region, with the radius it was
+    // worked out for (0: none yet).
+    std::array<QRect, 12> frameBands_;
     QRegion dirty_;
     double dirtyRadius_ = 0;
     // Frames drawn past Qt: the pixels, the last frame's backdrop, and whether the window
     // shows everything of the last one (a new word or backdrop draws every pixel).
-    static constexpr int directBands = 12;
     platform::WindowPixels *pixels_;
-    std::array<QRect, directBands> directClip_;
     QRgb directBackdrop_ = 0;
     bool directCurrent_ = false;
     bool shownDirectly_ = false;

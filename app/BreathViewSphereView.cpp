@@ -40,9 +40,9 @@ bool coversArea(const QWidget *widget, const QWidget *view, const QWidget *windo
     return false;
 }
 
-// Covers the circle of `radius` device pixels about `centre` and the word's box `word` with
-// bands, one rectangle each, that do not overlap (as a canvas's clip must not), within
-// `image`. Answers how many bands there are.
+// Covers the circle of `radius` pixels about `centre` and the word's box `word` with bands
+// of whole lines, one rectangle each, sorted from the top and not overlapping (as a
+// canvas's clip and QRegion::setRects need), within `image`. Answers how many there are.
 template <size_t N>
 int bandsInto(std::array<QRect, N> &bands, QPointF centre, double radius, QRect word, QRect image)
 {
@@ -138,19 +138,9 @@ void BreathSphereView::tick()
     const double radius = std::ceil(std::max(frameReach_, paintedReach_) + 1);
     if (radius != dirtyRadius_) {
         dirtyRadius_ = radius;
-        const QPointF centre(width() / 2.0, height() / 2.0);
-        constexpr int bands = 6; // each side of the centre
-        QRegion dirty(wordBounds_.toAlignedRect());
-        for (int band = 0; band < bands; ++band) {
-            const double near = radius * band / bands;
-            const double far = radius * (band + 1) / bands;
-            const double half = std::sqrt(radius * radius - near * near);
-            for (const double sign : {-1.0, 1.0}) {
-                const double top = centre.y() + (sign < 0 ? -far : near);
-                dirty += QRectF(centre.x() - half, top, 2 * half, far - near).toAlignedRect();
-            }
-        }
-        dirty_ = std::move(dirty);
+        const int count = bandsInto(frameBands_, QPointF(width() / 2.0, height() / 2.0), radius,
+                                    wordBounds_.toAlignedRect(), rect());
+        dirty_.setRects(frameBands_.data(), count);
     }
     update(dirty_);
 }
@@ -168,15 +158,15 @@ bool BreathSphereView::showDirectly()
     const QRgb backdrop = window()->palette().color(QPalette::Window).rgb() | 0xff000000u;
     int bands = 1;
     if (!directCurrent_ || backdrop != directBackdrop_) {
-        directClip_[0] = image.rect();
+        frameBands_[0] = image.rect();
     } else {
         // The same area as a repaint would take, in device pixels.
         const double radius = (std::max(frameReach_, paintedReach_) + 1) * scale;
         const QRectF word(wordBounds_.topLeft() * scale, wordBounds_.size() * scale);
-        bands = bandsInto(directClip_, QPointF(image.width(), image.height()) / 2, radius,
+        bands = bandsInto(frameBands_, QPointF(image.width(), image.height()) / 2, radius,
                           word.toAlignedRect(), image.rect());
     }
-    const std::span<const QRect> clip(directClip_.data(), size_t(bands));
+    const std::span<const QRect> clip(frameBands_.data(), size_t(bands));
     const sphereraster::Canvas canvas{reinterpret_cast<quint32 *>(image.bits()),
                                       image.bytesPerLine() / 4, clip};
     const QSizeF surface(size());
