@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QVariantMap>
 
 namespace platform {
@@ -13,9 +14,11 @@ const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
 
-QDBusMessage call(const QString &method)
+// To `destination`, a unique name, the call reaches only that server even when another
+// has taken the name since.
+QDBusMessage call(const QString &method, const QString &destination = service)
 {
-    return QDBusMessage::createMethodCall(service, path, interface, method);
+    return QDBusMessage::createMethodCall(destination, path, interface, method);
 }
 
 } // namespace
@@ -32,9 +35,13 @@ void DBusNotifications::follow()
         return;
     following_ = true;
     bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(onActionInvoked(uint, QString)));
+                 SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(onClosed(uint, uint)));
+                 SLOT(onClosed(uint, uint, QDBusMessage)));
+    auto *owner =
+        new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &DBusNotifications::onOwnerChanged);
 }
 
 void DBusNotifications::show(const QString &appName, const QString &summary, const QString &body,
@@ -54,24 +61,29 @@ void DBusNotifications::show(const QString &appName, const QString &summary, con
                     return;
                 }
                 notify(appName, summary, body, actions,
-                       reply.value().contains(QStringLiteral("actions")));
+                       reply.value().contains(QStringLiteral("actions")), reply.reply().service());
             });
 }
 
 void DBusNotifications::notify(const QString &appName, const QString &summary, const QString &body,
-                               const std::vector<Action> &actions, bool withActions)
+                               const std::vector<Action> &actions, bool withActions,
+                               const QString &server)
 {
+    // Another server's ids are not ours to replace: one it gave may be another
+    // application's notification.
+    if (server != server_)
+        forget();
     QStringList pairs;
     if (withActions) {
         for (const Action &action : actions)
             pairs << action.key << action.label;
     }
-    QDBusMessage message = call(QStringLiteral("Notify"));
+    QDBusMessage message = call(QStringLiteral("Notify"), server);
     // No timeout of our own: the server's default for a normal notification.
     message << appName << current_ << QString() << summary << body << pairs << QVariantMap() << -1;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, withActions](QDBusPendingCallWatcher *done) {
+            [this, withActions, server](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
                 const QDBusPendingReply<uint> reply = *done;
                 if (reply.isError()) {
@@ -79,6 +91,7 @@ void DBusNotifications::notify(const QString &appName, const QString &summary, c
                     return;
                 }
                 current_ = reply.value();
+                server_ = server;
                 emit shown(withActions);
             });
 }
@@ -87,24 +100,41 @@ void DBusNotifications::withdraw()
 {
     if (current_ == 0)
         return;
-    QDBusMessage message = call(QStringLiteral("CloseNotification"));
+    QDBusMessage message = call(QStringLiteral("CloseNotification"), server_);
     message << current_;
-    current_ = 0;
+    forget();
     bus_.asyncCall(message);
 }
 
-void DBusNotifications::onActionInvoked(uint id, const QString &key)
+bool DBusNotifications::fromCurrentServer(uint id, const QDBusMessage &message) const
 {
-    // The server tells every client of every notification's actions.
-    if (id == 0 || id != current_)
-        return;
-    emit actionInvoked(key);
+    // The server tells every client of every notification's actions; a server that lost
+    // the name, or any other connection, may send the same id.
+    return id != 0 && id == current_ && !server_.isEmpty() && message.service() == server_;
 }
 
-void DBusNotifications::onClosed(uint id, uint)
+void DBusNotifications::forget()
 {
-    if (id == current_)
-        current_ = 0;
+    current_ = 0;
+    server_.clear();
+}
+
+void DBusNotifications::onActionInvoked(uint id, const QString &key, const QDBusMessage &message)
+{
+    if (fromCurrentServer(id, message))
+        emit actionInvoked(key);
+}
+
+void DBusNotifications::onClosed(uint id, uint, const QDBusMessage &message)
+{
+    if (fromCurrentServer(id, message))
+        forget();
+}
+
+void DBusNotifications::onOwnerChanged(const QString &, const QString &, const QString &newOwner)
+{
+    if (newOwner != server_)
+        forget();
 }
 
 } // namespace platform

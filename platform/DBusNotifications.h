@@ -5,10 +5,15 @@
 #include <QDBusConnection>
 #include <QStringList>
 
+class QDBusMessage;
+
 namespace platform {
 
 // Notifications through org.freedesktop.Notifications on the session bus. The server's
 // signals are followed from the first show() on; before that nothing is asked of the bus.
+// An id belongs to the server (the bus connection) that gave it: it is forgotten when the
+// name passes to another server or that server closes it, and only that server's signals
+// about it count.
 class DBusNotifications final : public Notifications {
     Q_OBJECT
 public:
@@ -20,18 +25,24 @@ public:
     void withdraw() override;
 
 private slots:
-    void onActionInvoked(uint id, const QString &key);
-    void onClosed(uint id, uint reason);
+    void onActionInvoked(uint id, const QString &key, const QDBusMessage &message);
+    void onClosed(uint id, uint reason, const QDBusMessage &message);
+    void onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
     void follow();
     void notify(const QString &appName, const QString &summary, const QString &body,
-                const std::vector<Action> &actions, bool withActions);
+                const std::vector<Action> &actions, bool withActions, const QString &server);
+    // Whether `message` comes from the server that gave the notification shown now.
+    bool fromCurrentServer(uint id, const QDBusMessage &message) const;
+    void forget();
 
     QDBusConnection bus_;
     bool following_ = false;
-    // The notification shown now; 0 when none.
+    // The notification shown now and the unique bus name of the server that gave its id;
+    // 0 and empty when none.
     uint current_ = 0;
+    QString server_;
 };
 
 } // namespace platform

@@ -53,10 +53,22 @@ protected:
                           "#!/bin/sh\ncat > '" + menu_.toUtf8() + "'\ngrep -m1 \"$(cat '" +
                               dir_.filePath("choice").toUtf8() + "')\" '" + menu_.toUtf8() + "'\n",
                           true));
-        const QString config = dir_.filePath("dunstrc");
-        ASSERT_TRUE(write(config, "[global]\n    dmenu = " + pick.toUtf8() +
-                                      "\n[urgency_normal]\n    timeout = 0\n"));
-        ASSERT_TRUE(dunst_.start({"dunst", "-config", config},
+        ASSERT_TRUE(write(dir_.filePath("dunstrc"), "[global]\n    dmenu = " + pick.toUtf8() +
+                                                        "\n[urgency_normal]\n    timeout = 0\n"));
+        startDunst();
+        model_.emplace(shortcut_, modelServices());
+        reminder_.emplace(*model_, queue_, serverNotifications_, session_);
+    }
+    void TearDown() override
+    {
+        reminder_.reset();
+        model_.reset();
+        TestPlatform::TearDown();
+    }
+
+    void startDunst()
+    {
+        ASSERT_TRUE(dunst_.start({"dunst", "-config", dir_.filePath("dunstrc")},
                                  QProcessEnvironment::systemEnvironment(),
                                  dir_.filePath("dunst.log")));
         ASSERT_TRUE(QTest::qWaitFor(
@@ -66,14 +78,6 @@ protected:
             },
             10000))
             << read(dir_.filePath("dunst.log")).toStdString();
-        model_.emplace(shortcut_, modelServices());
-        reminder_.emplace(*model_, queue_, serverNotifications_, session_);
-    }
-    void TearDown() override
-    {
-        reminder_.reset();
-        model_.reset();
-        TestPlatform::TearDown();
     }
 
     // Chooses the menu line that holds `label`, through dunst's context menu.
@@ -147,4 +151,49 @@ TEST_F(ReminderDunstTest, LaterThroughTheServerAsksAgainInTenMinutes)
     EXPECT_TRUE(read(menu_).contains("#现在呼吸 (该慢慢呼吸一分钟了)"))
         << read(menu_).toStdString();
     EXPECT_FALSE(model_->running());
+}
+
+TEST_F(ReminderDunstTest, AfterTheServerIsReplacedTheNextReminderIsANewNotification)
+{
+    model_->setRemindMinutes(30);
+    bool shown = false;
+    QObject::connect(&serverNotifications_, &platform::Notifications::shown, [&] { shown = true; });
+    queue_.advance(30 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+
+    // Restarted while the reminder is on screen, the server counts its ids from 1 again
+    // and gives Nuvel's old one to another application.
+    dunst_.stop();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QStringLiteral("org.freedesktop.Notifications"));
+        },
+        10000));
+    startDunst();
+    QDBusMessage other = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    other << QStringLiteral("Mail") << 0u << QString() << QStringLiteral("New mail") << QString()
+          << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << QVariantMap() << -1;
+    const QDBusMessage otherId = QDBusConnection::sessionBus().call(other);
+    ASSERT_EQ(otherId.type(), QDBusMessage::ReplyMessage) << otherId.errorMessage().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+
+    shown = false;
+    queue_.advance(30 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
+    // Both are there: the reminder took no other notification's place, and its buttons
+    // answer through the new server.
+    EXPECT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "2"; }, 5000))
+        << dunstctl({"count", "displayed"}).toStdString();
+    choose(QStringLiteral("Breathe now"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            queue_.runDue();
+            return model_->running();
+        },
+        10000));
 }
