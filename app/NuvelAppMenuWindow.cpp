@@ -1,6 +1,7 @@
 #include "app/NuvelAppMenuWindow.h"
 
 #include "platform/WindowFunctions.h"
+#include "platform/WorkArea.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -31,9 +32,7 @@ void MenuWindow::showNear(const QRect &anchor)
     adjustSize();
     if (besideTray_) {
         const QPoint probe = anchor.isEmpty() ? QCursor::pos() : anchor.center();
-        QScreen *screen = QGuiApplication::screenAt(probe);
-        const QRect area =
-            (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+        const QRect area = platform::workAreaAt(probe);
         const QSize size = sizeHint();
         // Hang below an item in a top panel, above one in a bottom panel.
         const QRect item = anchor.isEmpty() ? QRect(probe, QSize(1, 1)) : anchor;

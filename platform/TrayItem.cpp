@@ -1,6 +1,7 @@
 #include "platform/TrayItem.h"
 
 #include "platform/StatusNotifierItem.h"
+#include "platform/WorkArea.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -148,7 +149,7 @@ QRect TrayItem::anchor() const
     if (!screen)
         return QRect(probe, QSize(1, 1));
     return trayAnchor(lastClick_, currentSessionType(), pointer, screen->geometry(),
-                      screen->availableGeometry());
+                      workArea(screen));
 }
 
 QString installedIconName(const QString &appId)
