@@ -7,6 +7,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyMonitors.h"
 #include "platform/WindowFunctions.h"
+#include "platform/WorkArea.h"
 #include "platform/Workspaces.h"
 
 #include <QApplication>
@@ -112,8 +113,12 @@ void BreathPanelController::present(double height)
     panel->setWindowTitle(model_.s(Language::productTitleZh, Language::productTitleEn));
     panel->setFixedSize(width, int(std::lround(height)));
     if (!panel->isVisible()) {
-        const QRect area = screenUnderPointer()->availableGeometry();
-        panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
+        // The contents' place, not the frame's: move() places the frame only once the
+        // window manager has told its size, which it has not before the first showing, so
+        // the first breath and later ones would land apart by the title bar's height.
+        const QRect area = platform::workArea(screenUnderPointer());
+        panel->setGeometry(
+            QRect(area.center() - QPoint(panel->width() / 2, panel->height() / 2), panel->size()));
     }
     // A panel the window manager minimised counts as visible: it comes back where it was.
     // Mapped again, it may be placed anew by a window manager that sees a new window, so

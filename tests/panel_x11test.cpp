@@ -89,8 +89,10 @@ protected:
     void expectCentred(QWidget *panel)
     {
         const QPoint screenCentre = panel->screen()->availableGeometry().center();
+        // Its contents, at the first breath and every later one alike.
+        ASSERT_TRUE(windowManagerCaughtUp());
         const QPoint centre = panel->geometry().center();
-        EXPECT_LE((centre - screenCentre).manhattanLength(), 40)
+        EXPECT_LE((centre - screenCentre).manhattanLength(), 4)
             << centre.x() << "," << centre.y() << " vs " << screenCentre.x() << ","
             << screenCentre.y();
     }
