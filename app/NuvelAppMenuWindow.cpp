@@ -44,6 +44,13 @@ void MenuWindow::showNear(const QRect &anchor)
         origin.setY(std::clamp(origin.y(), area.top(),
                                std::max(area.top(), area.bottom() - size.height())));
         move(origin);
+    } else if (!placed_) {
+        // First shown at launch: on the monitor with the pointer, where the user is,
+        // rather than where the window manager puts new windows (often the primary).
+        placed_ = true;
+        const QRect area = platform::workAreaAt(QCursor::pos());
+        if (!area.isEmpty())
+            setGeometry(QRect(area.center() - QPoint(width() / 2, height() / 2), size()));
     }
     show();
     platform::bringForward(this);

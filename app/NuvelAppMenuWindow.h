@@ -26,5 +26,7 @@ protected:
 
 private:
     bool besideTray_;
+    // Whether the window without a tray has been given its first place.
+    bool placed_ = false;
     QElapsedTimer sinceAutoHide_;
 };
