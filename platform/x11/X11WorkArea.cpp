@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -61,43 +63,59 @@ namespace {
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-// A window's CARDINAL (or WINDOW) property of 32-bit values; empty when it has none.
+xcb_get_property_cookie_t ask(xcb_connection_t *connection, xcb_window_t window,
+                              xcb_atom_t property, xcb_atom_t type, uint32_t count)
+{
+    return xcb_get_property(connection, 0, window, property, type, 0, count);
+}
+
+// The answer to ask(): a CARDINAL (or WINDOW) property of 32-bit values, empty when the
+// window has none.
+std::vector<uint32_t> values(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
+{
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr),
+                                                &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get()) / 4;
+    return std::vector<uint32_t>(data, data + length);
+}
+
 std::vector<uint32_t> cardinals(xcb_connection_t *connection, xcb_window_t window,
                                 xcb_atom_t property, xcb_atom_t type, uint32_t count)
 {
     if (property == XCB_ATOM_NONE)
         return {};
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr),
-        &std::free);
-    if (!reply || reply->format != 32)
-        return {};
-    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
-    const int length = xcb_get_property_value_length(reply.get()) / 4;
-    return std::vector<uint32_t>(values, values + length);
+    return values(connection, ask(connection, window, property, type, count));
 }
 
-// Everything that reserves an edge: the struts of the window manager's clients.
+// Everything that reserves an edge: the struts of the window manager's clients. All are
+// asked for before any answer is read, so it costs one round trip however many there are.
 std::vector<Strut> struts(xcb_connection_t *connection, xcb_window_t root, QSize rootSize)
 {
     const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
     const xcb_atom_t plain = atom(connection, "_NET_WM_STRUT");
+    if (partial == XCB_ATOM_NONE || plain == XCB_ATOM_NONE)
+        return {};
     const std::vector<uint32_t> clients =
         cardinals(connection, root, atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096);
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    asked.reserve(clients.size());
+    for (const uint32_t client : clients)
+        asked.emplace_back(ask(connection, client, partial, XCB_ATOM_CARDINAL, 12),
+                           ask(connection, client, plain, XCB_ATOM_CARDINAL, 4));
     std::vector<Strut> found;
-    for (const uint32_t client : clients) {
-        const std::vector<uint32_t> p =
-            cardinals(connection, client, partial, XCB_ATOM_CARDINAL, 12);
+    for (const auto &[partialCookie, plainCookie] : asked) {
+        const std::vector<uint32_t> p = values(connection, partialCookie);
+        const std::vector<uint32_t> b = values(connection, plainCookie);
         if (p.size() == 12) {
             Strut s{};
             std::copy(p.begin(), p.end(), s.begin());
             found.push_back(s);
-            continue;
-        }
-        const std::vector<uint32_t> b = cardinals(connection, client, plain, XCB_ATOM_CARDINAL, 4);
-        if (b.size() == 4)
+        } else if (b.size() == 4) {
             found.push_back(fullEdgeStrut(b[0], b[1], b[2], b[3], rootSize));
+        }
     }
     return found;
 }
