@@ -20,9 +20,10 @@ test+=(gnome-shell gnome-shell-extension-appindicator xwayland gnome-screenshot)
 test+=(dunst)
 # The real KDE global-shortcut portal, for the test run against it (100 packages, 28 MB).
 test+=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin)
-# Two monitors on one Xvfb (xrandr) and KWin as a second window manager there, without
-# compositing (x11-xserver-utils: 2 packages, 1 MB; kwin-x11: 45 packages, 50 MB).
-test+=(x11-xserver-utils kwin-x11)
+# Two monitors on one Xvfb (xrandr) and KWin and xfwm4 as other window managers there,
+# without compositing (x11-xserver-utils: 2 packages, 1 MB; kwin-x11: 45 packages, 50 MB;
+# xfwm4: 2 packages, 3 MB).
+test+=(x11-xserver-utils kwin-x11 xfwm4)
 
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test[@]}")

@@ -1,8 +1,9 @@
 // Nuvel's windows on a desktop of two monitors with a panel on each, under each window
 // manager that runs here: the tray item's window keeps clear of the panels, the window at
 // launch opens where the pointer is, and the breath's panel is centred on that monitor
-// every time. (xfwm4 is not among them: it takes its monitors from RandR's outputs, and
-// this desktop's right monitor has none, so it keeps every window on the left one.)
+// every time. xfwm4 takes its monitors from RandR's outputs, and this desktop's right
+// monitor has none: xfwm4 keeps every window on the left one, so there only the left
+// monitor is tried.
 #include "app/NuvelAppMenuWindow.h"
 #include "app_support.h"
 #include "support/StandInWatcher.h"
@@ -55,6 +56,12 @@ protected:
         return found.size() == 1 ? found.front() : QString();
     }
 
+    // Whether the window manager lets windows onto the monitor of `free`.
+    bool reachable(const QRect &free) const
+    {
+        return GetParam() != Manager::xfwm4 || free == TwoMonitorDesktop::leftFree();
+    }
+
     TwoMonitorDesktop desktop_;
     QTemporaryDir home_;
 };
@@ -79,6 +86,8 @@ TEST_P(Monitors, TheTrayItemsWindowKeepsClearOfThePanelOnTheMonitorOfTheClick)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!reachable(c.free))
+            continue;
         desktop_.movePointer(c.click);
         ASSERT_TRUE(item.activate(c.click.x(), c.click.y()));
         const QString shown = window();
@@ -98,6 +107,8 @@ TEST_P(Monitors, TheTrayItemsWindowKeepsClearOfThePanelOnTheMonitorOfTheClick)
 
 TEST_P(Monitors, WithNoTrayTheWindowAtLaunchOpensOnThePointersMonitor)
 {
+    if (!reachable(TwoMonitorDesktop::rightFree()))
+        GTEST_SKIP() << "the window manager keeps windows off the right monitor";
     // The left monitor is the primary one; the pointer is on the right.
     desktop_.movePointer({1900, 400});
     auto nuvel = start();
@@ -125,6 +136,8 @@ TEST_P(Monitors, ThePanelIsCentredOnThePointersMonitorAtTheFirstBreathAndEveryLa
     };
     for (const auto &b : breaths) {
         SCOPED_TRACE(b.what);
+        if (!reachable(b.free))
+            continue;
         desktop_.movePointer(b.pointer);
         auto breathe = start({QStringLiteral("--breathe")});
         ASSERT_TRUE(breathe->process().waitForFinished(10000));
@@ -147,7 +160,7 @@ TEST_P(Monitors, ThePanelIsCentredOnThePointersMonitorAtTheFirstBreathAndEveryLa
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, Monitors,
-                         ::testing::Values(Manager::openbox, Manager::kwin),
+                         ::testing::Values(Manager::openbox, Manager::kwin, Manager::xfwm4),
                          [](const ::testing::TestParamInfo<Manager> &info) {
                              return std::string(TwoMonitorDesktop::name(info.param)) == "kwin_x11"
                                         ? std::string("kwin")

@@ -29,6 +29,8 @@ const char *TwoMonitorDesktop::name(WindowManager manager)
         return "openbox";
     case WindowManager::kwin:
         return "kwin_x11";
+    case WindowManager::xfwm4:
+        return "xfwm4";
     }
     return "";
 }
@@ -107,6 +109,10 @@ bool TwoMonitorDesktop::start(WindowManager manager)
     switch (manager) {
     case WindowManager::openbox:
         command = {QStringLiteral("openbox"), QStringLiteral("--sm-disable")};
+        break;
+    case WindowManager::xfwm4:
+        command = {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"),
+                   QStringLiteral("--sm-client-disable")};
         break;
     case WindowManager::kwin:
         environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));

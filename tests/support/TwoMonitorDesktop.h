@@ -13,7 +13,7 @@
 
 class TwoMonitorDesktop {
 public:
-    enum class WindowManager { openbox, kwin };
+    enum class WindowManager { openbox, kwin, xfwm4 };
     static constexpr int panelHeight = 33;
     static constexpr QRect left{0, 0, 1280, 800};
     static constexpr QRect right{1280, 0, 1280, 800};
