@@ -187,8 +187,8 @@ TEST_F(ReminderDunstTest, AfterTheServerIsReplacedTheNextReminderIsANewNotificat
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
     // Both are there: the reminder took no other notification's place, and its buttons
     // answer through the new server.
-    EXPECT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "2"; }, 5000))
-        << dunstctl({"count", "displayed"}).toStdString();
+    const bool both = QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "2"; }, 5000);
+    EXPECT_TRUE(both) << dunstctl({"count", "displayed"}).toStdString();
     choose(QStringLiteral("Breathe now"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
