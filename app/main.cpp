@@ -2,6 +2,7 @@
 #include "app/NuvelAppWhere.h"
 #include "app/UpdateCheck.h"
 #include "app/core/CommandLine.h"
+#include "platform/AppIdentity.h"
 #include "platform/BuildInfo.h"
 #include "platform/DisplayReach.h"
 #include "platform/DrawingThreads.h"
@@ -101,6 +102,7 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(appId);
+    platform::nameWindowsAfterApp(appId);
 
     // Both questions travel while this copy makes its pieces, none of which shows
     // anything before it knows it is the only one.
