@@ -90,6 +90,7 @@ int main(int argc, char *argv[])
     }
     const CommandLine &command = *parsed.command;
 
+    platform::registerBusTypes();
     platform::chooseWindowSystem();
     const QString noDisplay = platform::missingDisplay();
     if (command.request == Request::quit || !noDisplay.isEmpty()) {

@@ -163,6 +163,12 @@ SingleInstance::Answer SingleInstance::forward(const QString &action, Start star
     return Answer::failed;
 }
 
+void registerBusTypes()
+{
+    qRegisterMetaType<QDBusMessage>();
+    qRegisterMetaType<QDBusError>();
+}
+
 } // namespace platform
 
 #include "SingleInstance.moc"

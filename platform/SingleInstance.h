@@ -68,4 +68,11 @@ private:
     QString lastError_;
 };
 
+// WORKAROUND (Qt 6.4): QtDBus registers the QDBusMessage and QDBusError types on their
+// first use, from whichever thread gets there first, and its bus thread may meanwhile look
+// one up by its id before it is complete ("Trying to construct an instance of an invalid
+// type"), which loses the call or reply that carried it. Registering both on the main
+// thread before the first connection closes that window.
+void registerBusTypes();
+
 } // namespace platform
