@@ -159,7 +159,7 @@ SingleInstance::Answer SingleInstance::forward(const QString &action, Start star
     if (reply.errorName() == QDBusError::errorString(QDBusError::ServiceUnknown) ||
         reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return Answer::noneRuns;
-    qCWarning(desktopLog).noquote() << "the running Nuvel did not answer:" << lastError_;
+    // The caller says so, in its own words.
     return Answer::failed;
 }
 

@@ -4,11 +4,15 @@
 // running Nuvel where a case needs one.
 #include "platform/BuildInfo.h"
 #include "support/LaunchEnvironment.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,9 +32,12 @@ struct Ended {
 
 // Runs nuvel without a display and waits for it with the event loop turning, so that a
 // running Nuvel played by this process can answer it.
-Ended runWithoutDisplay(const QStringList &arguments, const QString &configHome)
+Ended runWithoutDisplay(const QStringList &arguments, const QString &configHome,
+                        const QString &busAddress = {})
 {
     auto environment = launchEnvironment(configHome, QStringLiteral("en_US.UTF-8"));
+    if (!busAddress.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
     QProcess nuvel;
@@ -169,6 +176,40 @@ TEST_F(CommandLineTest, WithNeitherDisplayNorRunningNuvelItSaysSoInOneLine)
         }
         EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(appId));
     }
+}
+
+// The bus can start Nuvel, but the session it starts it in has no display either: the
+// copy it starts ends at once, and the one asked says why, in one line.
+TEST_F(CommandLineTest, WhenTheNuvelTheBusStartsCannotRunEitherItSaysSoInOneLine)
+{
+    const QString services = dir_.filePath(QStringLiteral("services"));
+    ASSERT_TRUE(QDir().mkpath(services));
+    QFile service(services + u'/' + appId + QStringLiteral(".service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=" + appId.toUtf8() + "\nExec=" NUVEL_BINARY "\n");
+    service.close();
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start(dir_.path(), {}, {services}));
+    // The activation environment can only set variables: empty ones count as unset.
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QMap<QString, QString> noDisplay{{QStringLiteral("DISPLAY"), QString()},
+                                           {QStringLiteral("WAYLAND_DISPLAY"), QString()},
+                                           {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                           {QStringLiteral("XDG_CONFIG_HOME"), config()}};
+    const QDBusMessage update = bus.connection().call(
+        QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"))
+        << QVariant::fromValue(noDisplay));
+    ASSERT_EQ(update.type(), QDBusMessage::ReplyMessage) << update.errorMessage().toStdString();
+
+    const Ended ended = runWithoutDisplay({QStringLiteral("--breathe")}, config(), bus.address());
+    EXPECT_FALSE(ended.crashed);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.err.count('\n'), 1) << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.startsWith("nuvel: cannot start without a display"))
+        << ended.err.toStdString();
+    EXPECT_TRUE(ended.err.contains("exited with status 1")) << ended.err.toStdString();
 }
 
 #include "command_line_test.moc"
