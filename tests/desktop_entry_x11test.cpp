@@ -191,6 +191,34 @@ TEST_F(DesktopEntry, WithoutADisplayTheCommandLineHasTheBusStartNuvel)
     EXPECT_FALSE(nuvelRuns());
 }
 
+// With a display the first --settings runs Nuvel itself, a second one finds it, and --quit
+// ends it from the same terminal.
+TEST_F(DesktopEntry, WithADisplaySettingsStartsNuvelOrOpensTheRunningOnesSettings)
+{
+    // The first runs Nuvel: its output goes to a file that outlives this test's reading.
+    QProcess first;
+    first.setProcessEnvironment(terminal());
+    first.setStandardOutputFile(dir_.filePath("first.log"));
+    first.setStandardErrorFile(dir_.filePath("first.log"));
+    first.start(program(), {"--settings"});
+    ASSERT_TRUE(first.waitForStarted());
+    EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel Settings").size() == 1; }));
+    ASSERT_TRUE(nuvelRuns());
+    // Out of sight: the second asks for it back.
+    run("xdotool", {"search", "--name", "^Nuvel Settings$", "windowminimize"});
+    ASSERT_TRUE(eventually([] { return visibleWindows("Nuvel Settings").isEmpty(); }));
+
+    const Ran second = runIn(terminal(), {program(), "--settings"});
+    EXPECT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel Settings").size() == 1; }));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    const Ran quit = runIn(terminal(), {program(), "--quit"});
+    EXPECT_EQ(quit.status, 0) << quit.err.toStdString();
+    EXPECT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST_F(DesktopEntry, LaunchedFromItsDesktopFileEveryWindowNamesTheApplication)
 {
     // The launcher's output goes to a file, which Nuvel, its child, keeps writing to after
