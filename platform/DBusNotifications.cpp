@@ -1,5 +1,8 @@
 #include "platform/DBusNotifications.h"
 
+#include "platform/BuildInfo.h"
+#include "platform/TrayItem.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -80,7 +83,12 @@ void DBusNotifications::notify(const QString &appName, const QString &summary, c
     }
     QDBusMessage message = call(QStringLiteral("Notify"), server);
     // No timeout of our own: the server's default for a normal notification.
-    message << appName << current_ << QString() << summary << body << pairs << QVariantMap() << -1;
+    // The desktop entry names the sender (GNOME lists its notifications under it, and the
+    // user's per-application settings apply); the icon is the installed one, if any.
+    const QString appId = QString::fromUtf8(build::appId);
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), appId}};
+    message << appName << current_ << installedIconName(appId) << summary << body << pairs << hints
+            << -1;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, withActions, server](QDBusPendingCallWatcher *done) {

@@ -16,28 +16,42 @@ namespace {
 
 const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
 constexpr int forwardTimeoutMs = 5000;
+// Long enough for the bus to start Nuvel on a slow or busy machine.
+constexpr int startTimeoutMs = 60000;
 
 // The freedesktop application interface, as desktops and `gapplication` speak it.
 class ApplicationAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    explicit ApplicationAdaptor(SingleInstance *instance)
+    ApplicationAdaptor(SingleInstance *instance, QDBusConnection bus)
         : QDBusAbstractAdaptor(instance)
         , instance_(instance)
+        , bus_(std::move(bus))
     {
     }
 
 public slots:
     void Activate(const QVariantMap &) { emit instance_->activateRequested(); }
     void Open(const QStringList &, const QVariantMap &) { emit instance_->activateRequested(); }
-    void ActivateAction(const QString &name, const QVariantList &, const QVariantMap &)
+    void ActivateAction(const QString &name, const QVariantList &, const QVariantMap &,
+                        const QDBusMessage &message)
     {
+        if (!instance_->actions().contains(name)) {
+            // Named back only in part: the name is the caller's, of any length.
+            message.setDelayedReply(true);
+            bus_.send(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("Nuvel has no action named \"%1\"; it has: %2")
+                    .arg(name.left(64), instance_->actions().join(u", "))));
+            return;
+        }
         emit instance_->actionRequested(name);
     }
 
 private:
     SingleInstance *instance_;
+    QDBusConnection bus_;
 };
 
 } // namespace
@@ -65,7 +79,7 @@ void SingleInstance::request()
     if (requested_ || !bus_.isConnected())
         return;
     requested_ = true;
-    new ApplicationAdaptor(this);
+    new ApplicationAdaptor(this, bus_);
     offered_ = bus_.registerObject(objectPath(), this);
     if (!offered_)
         return;
@@ -119,29 +133,40 @@ SingleInstance::Claim SingleInstance::claim()
     return Claim::unshared;
 }
 
-bool SingleInstance::forwardActivate()
+SingleInstance::Answer SingleInstance::forward(const QString &action, Start start)
 {
-    auto call = QDBusMessage::createMethodCall(appId_, objectPath(), applicationInterface,
-                                               QStringLiteral("Activate"));
-    call << QVariantMap();
-    return forward(call);
+    if (!bus_.isConnected()) {
+        lastError_ = QStringLiteral("no session bus: ") + bus_.lastError().message();
+        return Answer::failed;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        appId_, objectPath(), applicationInterface,
+        action.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("ActivateAction"));
+    if (action.isEmpty())
+        call << QVariantMap();
+    else
+        call << action << QVariant::fromValue(QVariantList()) << QVariantMap();
+    call.setAutoStartService(start == Start::ifNeeded);
+    const QDBusMessage reply =
+        bus_.call(call, QDBus::Block, start == Start::ifNeeded ? startTimeoutMs : forwardTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        lastError_.clear();
+        return Answer::taken;
+    }
+    lastError_ = reply.errorMessage();
+    // ServiceUnknown: nothing installed to start (or starting not allowed); NameHasNoOwner:
+    // the bus was told not to start anything.
+    if (reply.errorName() == QDBusError::errorString(QDBusError::ServiceUnknown) ||
+        reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return Answer::noneRuns;
+    // The caller says so, in its own words.
+    return Answer::failed;
 }
 
-bool SingleInstance::forwardAction(const QString &action)
+void registerBusTypes()
 {
-    auto call = QDBusMessage::createMethodCall(appId_, objectPath(), applicationInterface,
-                                               QStringLiteral("ActivateAction"));
-    call << action << QVariant::fromValue(QVariantList()) << QVariantMap();
-    return forward(call);
-}
-
-bool SingleInstance::forward(const QDBusMessage &call)
-{
-    const QDBusMessage reply = bus_.call(call, QDBus::Block, forwardTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        qCWarning(desktopLog).noquote()
-            << "the running Nuvel did not answer:" << reply.errorMessage();
-    return reply.type() == QDBusMessage::ReplyMessage;
+    qRegisterMetaType<QDBusMessage>();
+    qRegisterMetaType<QDBusError>();
 }
 
 } // namespace platform

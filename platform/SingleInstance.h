@@ -5,6 +5,7 @@
 #include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace platform {
@@ -31,10 +32,24 @@ public:
     void request();
     Claim claim();
     bool owner() const { return owner_; }
-    // Asks the running instance to activate, or to run the named action.
-    // False when it could not be reached.
-    bool forwardActivate();
-    bool forwardAction(const QString &action);
+    // The actions ActivateAction runs; any other name gets an error reply. Set before
+    // the event loop runs, which is when calls are answered.
+    void offerActions(QStringList actions) { actions_ = std::move(actions); }
+    const QStringList &actions() const { return actions_; }
+
+    enum class Answer {
+        taken,    // the instance answered
+        noneRuns, // nothing holds the name, and the bus did not start Nuvel
+        failed,   // no session bus, no answer, an error reply, or Nuvel failed to start
+    };
+    enum class Start {
+        never,    // only a running instance may get the wish
+        ifNeeded, // the bus may start the installed Nuvel (its D-Bus service file)
+    };
+    // Asks whoever holds the name to run `action`, or to activate when it is empty;
+    // needs no claim() and no window system. lastError() says why it was not taken.
+    Answer forward(const QString &action, Start start = Start::never);
+    const QString &lastError() const { return lastError_; }
 
     QString objectPath() const;
 
@@ -43,14 +58,21 @@ signals:
     void actionRequested(const QString &action);
 
 private:
-    bool forward(const QDBusMessage &call);
-
     QString appId_;
     QDBusConnection bus_;
     bool requested_ = false;
     bool offered_ = false; // the application interface is on the bus
     std::optional<QDBusPendingCall> nameRequest_;
     bool owner_ = false;
+    QStringList actions_;
+    QString lastError_;
 };
+
+// WORKAROUND (Qt 6.4): QtDBus registers the QDBusMessage and QDBusError types on their
+// first use, from whichever thread gets there first, and its bus thread may meanwhile look
+// one up by its id before it is complete ("Trying to construct an instance of an invalid
+// type"), which loses the call or reply that carried it. Registering both on the main
+// thread before the first connection closes that window.
+void registerBusTypes();
 
 } // namespace platform

@@ -96,7 +96,8 @@ TEST_F(DBusFace, HostileCallsAreRefusedOrIgnored)
     const struct {
         const char *name;
         QDBusMessage message;
-        // Refused by the bus binding for its signature, or answered (and ignored).
+        // Refused with an error reply (by the bus binding for the signature, by Nuvel for a
+        // name it has no action of), or answered and ignored.
         bool refused;
     } cases[] = {
         {"ActivateAction without its arguments", call("ActivateAction", {}), true},
@@ -109,16 +110,16 @@ TEST_F(DBusFace, HostileCallsAreRefusedOrIgnored)
         {"Open with a text for the list", call("Open", {"file:///etc/passwd", noPlatformData()}),
          true},
         {"a method the object does not have", call("Quit", {}), true},
-        {"an unknown action", call("ActivateAction", {"quit", noParameters(), noPlatformData()}),
-         false},
+        {"an unknown action",
+         call("ActivateAction", {"shutdown", noParameters(), noPlatformData()}), true},
         {"an empty action name", call("ActivateAction", {"", noParameters(), noPlatformData()}),
-         false},
+         true},
         {"a 100 KB action name",
-         call("ActivateAction", {longName, noParameters(), noPlatformData()}), false},
+         call("ActivateAction", {longName, noParameters(), noPlatformData()}), true},
         {"the action's name in other letters",
-         call("ActivateAction", {"Breathe", noParameters(), noPlatformData()}), false},
+         call("ActivateAction", {"Breathe", noParameters(), noPlatformData()}), true},
         {"the action's name with a blank",
-         call("ActivateAction", {"breathe ", noParameters(), noPlatformData()}), false},
+         call("ActivateAction", {"breathe ", noParameters(), noPlatformData()}), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

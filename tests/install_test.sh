@@ -58,6 +58,7 @@ expected=$(printf '%s\n' \
     "$private_dir/nuvel-https-get" \
     "$private_dir/nuvel-sound.so" \
     "share/applications/$app_id.desktop" \
+    "share/dbus-1/services/$app_id.service" \
     "share/doc/nuvel/changelog.Debian.gz" \
     "share/doc/nuvel/copyright" \
     "share/icons/hicolor/scalable/apps/$app_id.svg" \
@@ -91,6 +92,7 @@ needed "$root/usr/$private_dir/nuvel-sound.so" | grep -q Qt6Multimedia ||
 cmp -s "$root/usr/share/doc/nuvel/copyright" "$source/LICENSE" || fail "copyright is not LICENSE"
 
 desktop=$root/usr/share/applications/$app_id.desktop
+service=$root/usr/share/dbus-1/services/$app_id.service
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 icon=$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg
 
@@ -102,11 +104,27 @@ report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: 
 entry() { sed -n "/^\[$1\]/,/^\[/p" "$desktop" | sed -n "s/^$2=//p"; }
 [ "$(entry 'Desktop Entry' Icon)" = "$app_id" ] || fail "Icon= is not $app_id"
 [ "$(entry 'Desktop Entry' Exec)" = nuvel ] || fail "Exec= is not nuvel"
-[ "$(entry 'Desktop Entry' Actions)" = 'Breathe;' ] || fail "Actions= is not Breathe;"
-[ "$(entry 'Desktop Action Breathe' Exec)" = 'nuvel --breathe' ] ||
-    fail "the Breathe action does not run nuvel --breathe"
+# The actions go by the names org.freedesktop.Application answers to.
+[ "$(entry 'Desktop Entry' Actions)" = 'breathe;settings;' ] ||
+    fail "Actions= is not breathe;settings;"
+for action in breathe settings; do
+    [ "$(entry "Desktop Action $action" Exec)" = "nuvel --$action" ] ||
+        fail "the $action action does not run nuvel --$action"
+done
 [ "$(entry 'Desktop Entry' 'Name\[zh_CN\]')" = '澄息' ] || fail "Name[zh_CN] is not 澄息"
-grep -q '^DBusActivatable' "$desktop" && fail "DBusActivatable set without a D-Bus service file"
+# Launchers run Exec=; the bus starts Nuvel only for a call to its name.
+grep -q '^DBusActivatable' "$desktop" && fail "DBusActivatable is set"
+# The windows' WM_CLASS is the program's name.
+[ "$(entry 'Desktop Entry' StartupWMClass)" = nuvel ] || fail "StartupWMClass= is not nuvel"
+[ "$(entry 'Desktop Entry' X-GNOME-UsesNotifications)" = true ] ||
+    fail "X-GNOME-UsesNotifications= is not true"
+
+# The D-Bus service file: named after the name it starts, running the installed program by
+# its absolute path (the bus does not search PATH).
+[ "$(sed -n 1p "$service")" = '[D-BUS Service]' ] || fail "$app_id.service has no [D-BUS Service]"
+[ "$(sed -n 's/^Name=//p' "$service")" = "$app_id" ] || fail "the service's Name= is not $app_id"
+[ "$(sed -n 's/^Exec=//p' "$service")" = /usr/bin/nuvel ] ||
+    fail "the service's Exec= is not /usr/bin/nuvel: $(cat "$service")"
 
 report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
     fail "appstreamcli validate: $report"
@@ -116,13 +134,13 @@ report=$(appstreamcli validate-tree --no-net "$root/usr" 2>&1) ||
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $app_id.desktop"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
-grep -q '@[A-Z_]*@' "$desktop" "$metainfo" && fail "an @VARIABLE@ was left unconfigured"
+grep -q '@[A-Z_]*@' "$desktop" "$metainfo" "$service" && fail "an @VARIABLE@ was left unconfigured"
 
 # The manual page renders without a complaint from man and names the files it documents.
 manual=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man1/nuvel.1.gz" 2>"$scratch/man.err") ||
     fail "man could not render nuvel(1): $(cat "$scratch/man.err")"
 [ ! -s "$scratch/man.err" ] || fail "man warns about nuvel(1): $(cat "$scratch/man.err")"
-for text in --breathe nuvel/nuvel.conf "autostart/$app_id.desktop" 'EXIT STATUS'; do
+for text in --breathe --settings --quit nuvel/nuvel.conf "autostart/$app_id.desktop" 'EXIT STATUS'; do
     grep -qF -- "$text" <<<"$manual" || fail "nuvel(1) does not mention $text"
 done
 zcat "$root/usr/share/doc/nuvel/changelog.Debian.gz" | head -n1 | grep -q "^nuvel ($version-1) " ||
@@ -184,9 +202,12 @@ while read -r file; do
 done <<<"$expected"
 # A launcher runs the entry's Exec= through PATH: it has to reach the installed program.
 [ "$(PATH=/usr/bin:/bin command -v nuvel)" = /usr/bin/nuvel ] || fail "nuvel is not on PATH"
-out=$(QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/nuvel --version 2>"$scratch/stderr") ||
-    fail "nuvel --version failed: $out $(cat "$scratch/stderr")"
+# With no display at all, as over ssh.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 /usr/bin/nuvel --version \
+    2>"$scratch/stderr") || fail "nuvel --version failed: $out $(cat "$scratch/stderr")"
 [ "$out" = "nuvel $version" ] || fail "nuvel --version printed: $out"
+[ "$(sed -n 's/^Exec=//p' /usr/share/dbus-1/services/"$app_id".service)" = /usr/bin/nuvel ] ||
+    fail "the installed service does not run /usr/bin/nuvel"
 
 dpkg -r nuvel >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg -r failed"; }
 installed_by_us=false

@@ -3,14 +3,17 @@
 // the menu and picks a line) is how a user chooses a button with the keyboard.
 #include "app/BreathModel.h"
 #include "app/BreathReminder.h"
+#include "platform/BuildInfo.h"
 #include "platform/DBusNotifications.h"
 #include "support/HostProcess.h"
 #include "support/TestPlatform.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -196,4 +199,47 @@ TEST_F(ReminderDunstTest, AfterTheServerIsReplacedTheNextReminderIsANewNotificat
             return model_->running();
         },
         10000));
+}
+
+// The server is told whose notification it is: the desktop entry (for its name, icon and
+// per-application settings) and the installed icon. Read off the bus, as dunst got it.
+TEST_F(ReminderDunstTest, TheNotificationNamesItsDesktopEntryAndIcon)
+{
+    const QString appId = QString::fromUtf8(platform::build::appId);
+    // Installed where the icon theme looks (this test's XDG_DATA_HOME).
+    const QString icons = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/icons/hicolor/scalable/apps");
+    ASSERT_TRUE(QDir().mkpath(icons));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NUVEL_SOURCE_DIR "/data/icons/org.nuvel.Nuvel.svg"),
+                            icons + u'/' + appId + QStringLiteral(".svg")));
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.Notifications',"
+                                  "member='Notify'")});
+    ASSERT_TRUE(monitor.waitForStarted());
+    // dbus-monitor says it listens before it prints any call.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.canReadLine(); }, 10000));
+
+    model_->setRemindMinutes(30);
+    queue_.advance(30 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+    QString call;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            call += QString::fromUtf8(monitor.readAll());
+            return call.contains(QStringLiteral("int32 -1"));
+        },
+        10000))
+        << call.toStdString();
+    monitor.terminate();
+    monitor.waitForFinished();
+    // app_name, replaces_id, app_icon in turn; the hints hold the desktop entry.
+    const QString simplified = call.simplified();
+    EXPECT_TRUE(simplified.contains(
+        QStringLiteral("string \"Nuvel\" uint32 0 string \"%1\" string").arg(appId)))
+        << call.toStdString();
+    EXPECT_TRUE(simplified.contains(
+        QStringLiteral("dict entry( string \"desktop-entry\" variant string \"%1\" )").arg(appId)))
+        << call.toStdString();
 }

@@ -119,7 +119,9 @@ void bringForward(QWidget *window)
         window->activateWindow();
         return;
     }
-    if (handle->isExposed()) {
+    // A minimised window is not exposed until the window manager maps it again, which the
+    // activation request asks of it.
+    if (handle->isExposed() || window->isMinimized()) {
         requestActivation(window);
         return;
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-// A session bus without service folders: no <servicedir>, no standard ones.
+// A session bus with only the service folders given (%2): no standard ones.
 constexpr const char *configuration = R"(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -14,7 +14,7 @@ constexpr const char *configuration = R"(<!DOCTYPE busconfig PUBLIC
   <type>session</type>
   <listen>unix:path=%1</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default">
+%2  <policy context="default">
     <allow user="*"/>
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -31,14 +31,18 @@ PrivateBus::~PrivateBus()
         QDBusConnection::disconnectFromBus(name_);
 }
 
-bool PrivateBus::start(const QString &folder, const SessionUser &user)
+bool PrivateBus::start(const QString &folder, const SessionUser &user,
+                       const QStringList &serviceFolders)
 {
+    QString serviceDirs;
+    for (const QString &services : serviceFolders)
+        serviceDirs += QStringLiteral("  <servicedir>%1</servicedir>\n").arg(services);
     const QString config = QDir(folder).filePath(QStringLiteral("bus.conf"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QString::fromLatin1(configuration)
-                   .arg(QDir(folder).filePath(QStringLiteral("bus")))
+                   .arg(QDir(folder).filePath(QStringLiteral("bus")), serviceDirs)
                    .toUtf8());
     file.close();
     user.own(config);

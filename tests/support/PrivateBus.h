@@ -1,8 +1,8 @@
 #pragma once
 
-// A D-Bus session bus of a test's own: nothing on it can be activated, so only what the
-// test starts is there, and any user may connect (the test as root, the desktop's programs
-// as an unprivileged user).
+// A D-Bus session bus of a test's own: nothing on it can be activated but what the test
+// offers, so only what the test starts is there, and any user may connect (the test as
+// root, the desktop's programs as an unprivileged user).
 
 #include "support/HostProcess.h"
 #include "support/SessionUser.h"
@@ -17,8 +17,10 @@ public:
     PrivateBus &operator=(const PrivateBus &) = delete;
     ~PrivateBus();
 
-    // Starts the bus with its socket and configuration in `folder`, run by `user`.
-    bool start(const QString &folder, const SessionUser &user = {});
+    // Starts the bus with its socket and configuration in `folder`, run by `user`. The bus
+    // starts the services of `serviceFolders` (D-Bus .service files) when they are called.
+    bool start(const QString &folder, const SessionUser &user = {},
+               const QStringList &serviceFolders = {});
     QString address() const { return address_; }
     // The test's own connection to this bus.
     QDBusConnection connection() const { return QDBusConnection(name_); }
