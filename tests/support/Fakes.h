@@ -50,6 +50,8 @@ public:
     double now() const override { return now_ + wallShift_; }
     // Starts far from the wall clock, so code that mixes the two clocks goes wrong.
     double monotonicNow() const override { return now_ - 990'000'000.0; }
+    // Where the wall clock would be had nobody set it.
+    double steadyNow() const override { return now_; }
     Ticket post(double delaySeconds, Job job) override;
     void cancel(Ticket ticket) override { jobs_.erase(ticket); }
 
