@@ -17,6 +17,7 @@ BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, Q
     , skin_(BreathSkin::stored(services.preferences))
     , languageChoice_(Language::choice(services.preferences))
     , phaseBegan_(services.mainQueue.now())
+    , phaseBeganSteady_(services.mainQueue.steadyNow())
     , soundOn_(services.preferences.boolValue(soundOnKey))
     , rhythm_(BreathRhythm::stored(services.preferences))
     , rhythmCustom_(RhythmTimes::stored(services.preferences))
@@ -122,7 +123,12 @@ void BreathModel::setPhaseDuration(double seconds)
 
 void BreathModel::setPhaseBegan(double moment)
 {
+    // As far before the steady clock's now as it is before the wall clock's: read once,
+    // here, so a later setting of the wall clock moves neither.
+    const platform::MainQueue &clock = services_.mainQueue;
+    const double steady = clock.steadyNow() - (clock.now() - moment);
     assign(phaseBegan_, moment);
+    phaseBeganSteady_ = steady;
 }
 
 void BreathModel::setLaunchAtLoginOn(bool on)

@@ -64,6 +64,10 @@ public:
     double phaseDuration() const { return phaseDuration_; }
     // Wall-clock seconds since the Unix epoch.
     double phaseBegan() const { return phaseBegan_; }
+    // The same moment on the clock's steady time (MainQueue::steadyNow), taken when
+    // phaseBegan was set: what the cloud draws by, since the wall clock may be set while a
+    // phase runs.
+    double phaseBeganSteady() const { return phaseBeganSteady_; }
     bool soundOn() const { return soundOn_; }
     BreathRhythm rhythm() const { return rhythm_; }
     // The phase lengths the custom rhythm uses, kept whichever rhythm is chosen.
@@ -98,6 +102,7 @@ public:
     // Breath state, written by the breath itself.
     void setStep(Step step);
     void setPhaseDuration(double seconds);
+    // A wall-clock moment; phaseBeganSteady follows it in the same assignment.
     void setPhaseBegan(double moment);
     // Login-item state, written by the status refresh.
     void setLaunchAtLoginOn(bool on);
@@ -117,7 +122,8 @@ public:
     QString s(const QString &zh, const QString &en) const;
     // The desktop the model follows (its languages); views take their appearance from it.
     const platform::Desktop &desktop() const { return services_.desktop; }
-    // The clock the breath's moments (phaseBegan) are on; views draw by it.
+    // The clock the breath's moments are on (phaseBegan its wall clock, phaseBeganSteady
+    // its steady time); views draw by its steady time.
     const platform::MainQueue &clock() const { return services_.mainQueue; }
 
     // Starts a new breath, cancelling any earlier one.
@@ -184,6 +190,7 @@ private:
     Step step_ = Step::idle;
     double phaseDuration_ = 4.0;
     double phaseBegan_ = 0;
+    double phaseBeganSteady_ = 0;
     bool soundOn_ = false;
     BreathRhythm rhythm_;
     RhythmTimes rhythmCustom_;

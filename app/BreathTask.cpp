@@ -60,8 +60,21 @@ void BreathTask::waitUntil(double offset, void (BreathTask::*next)())
 {
     // Reckoned from the breath's start, not from when this callback ran, so a late turn
     // of the loop delays one phase change and none after it.
-    const double remaining = started_ + offset - queue_.monotonicNow();
-    schedule(std::max(0.0, remaining), next);
+    due_ = offset;
+    afterWait_ = next;
+    schedule(std::max(0.0, deadline() - queue_.monotonicNow()), &BreathTask::woke);
+}
+
+void BreathTask::woke()
+{
+    // Left as it is, a stall would leave every deadline it covered behind: the phases
+    // they end would be written one after another at once, each with its tone.
+    const double late = queue_.monotonicNow() - deadline();
+    if (late > stallSeconds) {
+        paused_ += late;
+        qCDebug(breathTiming, "stalled %.3f ms", late * 1000.0);
+    }
+    (this->*afterWait_)();
 }
 
 void BreathTask::schedule(double seconds, void (BreathTask::*next)())
@@ -78,6 +91,7 @@ void BreathTask::run()
 {
     model_.stage().present(panelHeight);
     started_ = queue_.monotonicNow();
+    paused_ = 0;
     cycle_ = 0;
     phase_ = 0;
     if (cancelled_)
@@ -129,8 +143,10 @@ void BreathTask::linger()
 
 void BreathTask::playTone(const char *name)
 {
-    if (model_.soundOn())
-        sounds_.play(QString::fromLatin1(name), toneVolume);
+    if (!model_.soundOn())
+        return;
+    qCDebug(breathTiming, "tone %s", name);
+    sounds_.play(QString::fromLatin1(name), toneVolume);
 }
 
 void BreathTask::logPhase(const char *phase) const

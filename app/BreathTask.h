@@ -18,9 +18,20 @@ class SoundPlayer;
 // and showing and hiding the panel. It runs on the main queue and waits between phases
 // without blocking; cancel() cuts the pending wait short, after which it writes nothing
 // more.
+//
+// Every deadline is reckoned from the breath's start, so a busy loop that runs a phase
+// change a little late shifts none after it. A wake-up far later than a busy loop gives
+// (stallSeconds) means the process was stopped or starved: SIGSTOP, a debugger, swapping.
+// Then the breath takes the stall as a pause: the phase change that was due happens once,
+// now, with its tone, and the phase it begins keeps its whole length; every later
+// deadline moves by the stall, so the breath lasts that much longer. (A suspended machine
+// needs nothing of this: the monotonic clock stands still while it sleeps.)
 class BreathTask {
 public:
     static constexpr double lingerSeconds = 1.2;
+    // Far beyond the few milliseconds a loaded machine is late by, and shorter than any
+    // phase (at least half a second), so a stall never passes over a phase.
+    static constexpr double stallSeconds = 0.25;
     static constexpr double panelHeight = 360;
     static constexpr float toneVolume = 0.3f;
 
@@ -55,10 +66,13 @@ private:
     void end() { finished_ = true; }
     void playTone(const char *name);
     void logPhase(const char *phase) const;
-    // Waits on the main queue until `offset` seconds after the breath began, then
-    // continues unless the task was cancelled meanwhile.
+    // Waits on the main queue until `offset` seconds after the breath began (and its
+    // pauses), then continues unless the task was cancelled meanwhile.
     void waitUntil(double offset, void (BreathTask::*next)());
+    // The end of a wait: a stall becomes a pause, then the breath goes on.
+    void woke();
     void schedule(double seconds, void (BreathTask::*next)());
+    double deadline() const { return started_ + paused_ + due_; }
 
     BreathModel &model_;
     platform::MainQueue &queue_;
@@ -68,6 +82,11 @@ private:
     int cycles_;
     // When the breath began, on the main queue's monotonic clock.
     double started_ = 0;
+    // How long the stalls so far have paused the breath.
+    double paused_ = 0;
+    // The pending wait's end, as an offset like waitUntil's, and what comes after it.
+    double due_ = 0;
+    void (BreathTask::*afterWait_)() = nullptr;
     int cycle_ = 0;
     size_t phase_ = 0;
     bool cancelled_ = false;

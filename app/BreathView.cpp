@@ -85,8 +85,8 @@ void BreathView::refresh()
     const auto step = model_.step();
     if (running) {
         const QString word = phaseWord(model_).value_or(QString());
-        sphere_->setSphere(
-            phaseSphere(model_.skin(), step, model_.phaseBegan(), model_.phaseDuration(), word));
+        sphere_->setSphere(phaseSphere(model_.skin(), step, model_.phaseBeganSteady(),
+                                       model_.phaseDuration(), word));
         // Named before it appears, so a sphere shown now is announced with its word.
         announcePhase(word, sphere_->isVisible());
         centre_->setCurrentIndex(1);

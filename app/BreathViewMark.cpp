@@ -94,7 +94,7 @@ void BreathMark::cutToCircle(QImage &image)
 void BreathMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const double now = queue_.now();
+    const double now = queue_.steadyNow();
     // Drawn at the pixel scale of what is painted on (a screen at any ratio, or an image
     // of one), never at an assumed ratio: the frame must fill the widget's square.
     const double scale = sphereraster::uprightScale(painter);

@@ -13,11 +13,12 @@ class MainQueue;
 // The program's living emblem: the breath sphere without a word, breathing the chosen
 // rhythm on the absolute clock (with the default rhythm a ten-second cycle, four seconds
 // in, six out), scaled to `side` points and cut to a circle. Every mark on screen breathes
-// in step.
+// in step. The clock is the queue's steady one: it keeps the wall clock's seconds as they
+// were when the program began, so setting the wall clock does not make the mark jump.
 class BreathMark final : public QWidget {
     Q_OBJECT
 public:
-    // Draws each frame at the moment `queue`'s clock gives.
+    // Draws each frame at the moment `queue`'s steady clock gives.
     BreathMark(const platform::MainQueue &queue, BreathSkin skin, double side,
                QWidget *parent = nullptr);
 
@@ -28,7 +29,7 @@ public:
     double side() const { return side_; }
     const platform::FrameClock &frameClock() const { return *clock_; }
 
-    // The sphere the mark shows at wall-clock moment `now` (Unix seconds).
+    // The sphere the mark shows at moment `now` (Unix seconds, on the steady clock).
     static BreathSphere sphereAt(double now, BreathSkin skin, const RhythmTimes &times = {});
     // The mark's frame at `now`: the scaled sphere inside the circle, transparent
     // elsewhere, at `pixelRatio` device pixels per point.

@@ -60,7 +60,7 @@ struct BreathSphere {
     static constexpr double clockEpoch = 978307200.0;
 
     BreathSkin skin;
-    double started = 0; // wall-clock seconds since the Unix epoch
+    double started = 0; // Unix seconds on the steady clock (MainQueue::steadyNow)
     double duration = 4;
     bool inhaling = true;
     QString word;
@@ -72,7 +72,7 @@ struct BreathSphere {
     static double fill(const Sample &sample, double lag);
     static double glowRadius(double fill) { return 72 + 44 * fill; }
     static double glowOpacity(double fill) { return 0.16 + 0.34 * fill; }
-    // The particles' motion clock for a wall-clock moment.
+    // The particles' motion clock for a moment in Unix seconds.
     static double clockAt(double unixSeconds) { return unixSeconds - clockEpoch; }
 
     // Draws the glow and the cloud centred in a surface of `size` points. Nothing else is
@@ -116,7 +116,7 @@ class BreathSphereView final : public QWidget {
 public:
     static constexpr int overhang = 8;
 
-    // Draws each frame at the moment `queue`'s clock gives.
+    // Draws each frame at the moment `queue`'s steady clock gives.
     explicit BreathSphereView(const platform::MainQueue &queue, QWidget *parent = nullptr);
 
     void setSphere(const BreathSphere &sphere);

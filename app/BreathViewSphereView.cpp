@@ -114,7 +114,7 @@ void BreathSphereView::prepare(double now)
 
 void BreathSphereView::tick()
 {
-    prepare(queue_.now());
+    prepare(queue_.steadyNow());
     // Qt fills an opaque view's update region with nothing: it paints the window's colour
     // itself, in the same pass as the glow.
     const bool plain = backdropIsPlain();
@@ -208,7 +208,7 @@ bool BreathSphereView::backdropIsPlain() const
 void BreathSphereView::paintEvent(QPaintEvent *)
 {
     if (!prepared_)
-        prepare(queue_.now());
+        prepare(queue_.steadyNow());
     prepared_ = false;
     // The screen may still show a larger frame put there directly.
     paintedReach_ = shownDirectly_ ? std::max(paintedReach_, frameReach_) : frameReach_;

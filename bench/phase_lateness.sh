@@ -30,7 +30,8 @@ for _ in $(seq 70); do
 done
 grep -q 'hidden' "$tmp/log" || { echo "the breath did not finish" >&2; cat "$tmp/log" >&2; exit 1; }
 
-grep 'nuvel.breath.timing' "$tmp/log" | awk '
+# Only the phase changes: the same log also names the tones and any stall.
+grep -E 'nuvel.breath.timing: (inhale|exhale|done|hidden) ' "$tmp/log" | awk '
     BEGIN { inhales = 0; exhales = 0 }
     {
         phase = $2; at = $3

@@ -12,7 +12,7 @@ class KernelTimer;
 class WindowFrames;
 
 // Calls `tick` once per display frame while `view` is on screen, so the view can redraw
-// with the frame's moment (MainQueue::now()). A hidden view costs nothing: the
+// with the frame's moment (MainQueue::steadyNow()). A hidden view costs nothing: the
 // clock stops with the view's Hide event and starts again with its Show event.
 // On X11, frames fall on a kernel timer at exactly the screen's period (16.67 ms at
 // 60 Hz), not on a millisecond timer re-armed by each tick: no drift, no rounding of the

@@ -20,6 +20,11 @@ public:
     // origin: the clock post() waits by. Deadlines are reckoned on it, since the wall
     // clock may be set back or forward at any moment.
     virtual double monotonicNow() const = 0;
+    // Seconds since 1970 like now(), but carried on by the monotonic clock from where the
+    // wall clock stood when the queue was made: it never jumps when the wall clock is set
+    // (and, like the monotonic clock, stands still while the machine sleeps). What moves on
+    // screen draws by it.
+    virtual double steadyNow() const = 0;
     // Runs job on a later turn of the loop, at least delaySeconds from now (0: next turn).
     virtual Ticket post(double delaySeconds, Job job) = 0;
     // Drops a posted job that has not run yet; a ticket that already ran is ignored.

@@ -7,9 +7,21 @@
 
 namespace platform {
 
+namespace {
+
+// To the nanosecond, where QDateTime gives milliseconds.
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 QtMainQueue::QtMainQueue(QObject *parent)
     : QObject(parent)
     , timer_(new KernelTimer([this] { runDue(); }, this))
+    , steadyOffset_(wallSeconds() - monotonicNow())
 {
 }
 
@@ -22,6 +34,11 @@ double QtMainQueue::monotonicNow() const
 {
     // The clock the jobs wait by.
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+double QtMainQueue::steadyNow() const
+{
+    return monotonicNow() + steadyOffset_;
 }
 
 MainQueue::Ticket QtMainQueue::post(double delaySeconds, Job job)

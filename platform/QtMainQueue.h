@@ -21,6 +21,7 @@ public:
 
     double now() const override;
     double monotonicNow() const override;
+    double steadyNow() const override;
     Ticket post(double delaySeconds, Job job) override;
     void cancel(Ticket ticket) override;
 
@@ -33,6 +34,8 @@ private:
     void armForNext();
 
     KernelTimer *timer_;
+    // Wall-clock seconds less monotonic seconds when the queue was made.
+    double steadyOffset_;
     Ticket nextTicket_ = 1;
     std::map<Key, Job> jobs_;
     std::unordered_map<Ticket, Clock::time_point> dueAt_;

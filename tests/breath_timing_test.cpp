@@ -213,3 +213,159 @@ TEST_F(BreathTimingTest, TonesFollowTheSoundSettingAtEachPhaseChange)
     ASSERT_EQ(sounds_.played.size(), 1u) << "the next phase change plays its tone";
     EXPECT_EQ(sounds_.played.front().first, "Tink");
 }
+
+namespace {
+
+// One phase change of a breath: its step and when it came, in seconds since the breath
+// began; for a phase, also when the model says it began, on the same scale.
+struct Change {
+    Step step;
+    double at;
+    double began;
+};
+
+std::ostream &operator<<(std::ostream &out, const Change &change)
+{
+    return out << toString(change.step) << " at " << change.at << " (began " << change.began << ")";
+}
+
+// Every phase change the model goes through, each dated by the write that completed it
+// (the step, written last; no step follows itself). It looks between one write and the
+// next, so changes written in one instant, as a burst would write them, are each seen.
+class ChangeLog {
+public:
+    ChangeLog(const BreathModel &model, const fakes::VirtualQueue &queue)
+        : model_(model)
+        , queue_(queue)
+        , wallStart_(queue.now())
+        , start_(queue.monotonicNow())
+        , step_(model.step())
+    {
+        connection_ = QObject::connect(&model, &BreathModel::willChange, [this] {
+            look();
+            lastWrite_ = queue_.monotonicNow() - start_;
+        });
+    }
+    ~ChangeLog() { QObject::disconnect(connection_); }
+
+    const std::vector<Change> &changes()
+    {
+        look();
+        return changes_;
+    }
+
+private:
+    void look()
+    {
+        if (model_.step() == step_)
+            return;
+        step_ = model_.step();
+        changes_.push_back({step_, lastWrite_, model_.phaseBegan() - wallStart_});
+    }
+
+    const BreathModel &model_;
+    const fakes::VirtualQueue &queue_;
+    double wallStart_;
+    double start_;
+    Step step_;
+    double lastWrite_ = 0;
+    std::vector<Change> changes_;
+    QMetaObject::Connection connection_;
+};
+
+// The phase changes of an undisturbed one-minute breath of `times`.
+std::vector<Change> undisturbed(const RhythmTimes &times)
+{
+    const std::pair<Step, double> cycle[] = {{Step::inhale, times.inhale},
+                                             {Step::holdFull, times.holdFull},
+                                             {Step::exhale, times.exhale},
+                                             {Step::holdEmpty, times.holdEmpty}};
+    std::vector<Change> changes;
+    double at = 0;
+    const int cycles = BreathLength::cycles(1, times);
+    for (int i = 0; i < cycles; ++i)
+        for (const auto &[step, seconds] : cycle) {
+            if (seconds > 0)
+                changes.push_back({step, at, at});
+            at += seconds;
+        }
+    const double lastBegan = changes.back().began;
+    changes.push_back({Step::done, at, lastBegan});
+    changes.push_back({Step::idle, at + BreathTask::lingerSeconds, lastBegan});
+    return changes;
+}
+
+} // namespace
+
+// A process stopped mid-breath (SIGSTOP, a debugger, a machine swapping) wakes with every
+// deadline the stop covered behind it. The breath takes the stop as a pause: the change
+// that fell due is written once, at the wake-up, with at most its own tone; the phase it
+// begins keeps its whole length and every later change comes that much later. A wake-up
+// a little late, as on a busy machine, moves nothing after it.
+TEST_F(BreathTimingTest, AStallIsAPauseNotAReplay)
+{
+    const struct {
+        const char *name;
+        BreathRhythm rhythm;
+        double stallAt; // seconds into the breath
+        double stallFor;
+        // How much later than undisturbed the changes after the first one due come.
+        double shift;
+    } cases[] = {
+        {"shorter than a phase, over before its end", BreathRhythm::calm, 1, 2, 0},
+        {"a little late, as on a busy machine", BreathRhythm::calm, 3.9, 0.2, 0},
+        {"shorter than a phase, past its end", BreathRhythm::calm, 3, 3, 2},
+        {"longer than a phase", BreathRhythm::calm, 1, 20, 17},
+        {"longer than several phases", BreathRhythm::calm, 1, 45, 42},
+        {"through the last exhale's end", BreathRhythm::calm, 55, 20, 15},
+        {"during the finished screen", BreathRhythm::calm, 60.5, 10, 9.3},
+        {"in a hold", BreathRhythm::box, 5, 10, 7},
+        {"in an inhale that a hold follows: no tone", BreathRhythm::box, 1, 10, 7},
+    };
+    model_->setSoundOn(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        model_->setRhythm(c.rhythm);
+        sounds_.played.clear();
+        const int hiddenBefore = stage_.hidden;
+        model_->start();
+        ChangeLog log(*model_, queue_);
+        queue_.runDue();
+        queue_.advance(c.stallAt);
+        queue_.freeze(c.stallFor);
+        const size_t tonesBefore = sounds_.played.size();
+        queue_.runDue(); // the wake-up: whatever fell due during the stall
+        EXPECT_LE(sounds_.played.size() - tonesBefore, 1u) << "at most one tone on waking";
+        queue_.advance(200);
+
+        // The undisturbed breath, with the change first due in the stall at the wake-up
+        // (or at its own time, if that is later) and the rest shifted.
+        const double wake = c.stallAt + c.stallFor;
+        std::vector<Change> expected = undisturbed(model_->rhythmTimes());
+        bool first = true;
+        int tones = 0;
+        for (Change &change : expected) {
+            tones += change.step == Step::inhale || change.step == Step::exhale;
+            if (change.at < c.stallAt)
+                continue;
+            change.at = first ? std::max(change.at, wake) : change.at + c.shift;
+            change.began = change.at;
+            first = false;
+        }
+        // The finished screen keeps the last phase's beginning.
+        const size_t last = expected.size() - 3;
+        expected[last + 1].began = expected[last + 2].began = expected[last].began;
+
+        const std::vector<Change> &seen = log.changes();
+        ASSERT_EQ(seen.size(), expected.size()) << "every phase once, none twice";
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].step, expected[i].step) << "change " << i << ": " << seen[i];
+            EXPECT_NEAR(seen[i].at, expected[i].at, 1e-6) << "change " << i << ": " << seen[i];
+            EXPECT_NEAR(seen[i].began, expected[i].began, 1e-6)
+                << "change " << i << ": " << seen[i];
+        }
+        EXPECT_EQ(int(sounds_.played.size()), tones) << "each phase's tone once";
+        EXPECT_EQ(stage_.hidden, hiddenBefore + 1);
+        EXPECT_EQ(queue_.pending(), 0u);
+    }
+}

@@ -1,7 +1,9 @@
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
+#include "app/BreathViewMark.h"
 #include "app/BreathViewSphere.h"
 #include "support/BreathViewFixture.h"
+#include "support/PaintCounter.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -78,6 +81,59 @@ TEST_F(BreathViewTest, TheSphereFollowsEachNewPhase)
     EXPECT_EQ(sphere.started, 1234.5);
     EXPECT_EQ(sphere.duration, 6);
     EXPECT_FALSE(sphere.inhaling);
+}
+
+// The cloud and the brand mark draw on the queue's steady time: the wall clock set an hour
+// forward or back during a phase (by hand, or NTP after a sleep) changes nothing they
+// show, in that phase or in the next, while the phases' beginnings stay on the wall clock.
+TEST_F(BreathViewTest, SettingTheWallClockLeavesTheCloudOnItsCourse)
+{
+    auto *sphere = view_->findChild<BreathSphereView *>();
+    BreathMark mark(queue_, BreathSkin::teal, 96);
+    const auto pictures = [&] {
+        settle();
+        return std::pair{sphere->grab().toImage(), mark.grab().toImage()};
+    };
+    double wallShift = 0;
+    // What the screen would show now had nobody set the wall clock.
+    const auto unshifted = [&] {
+        queue_.setWallClockBy(-wallShift);
+        const auto shown = pictures();
+        queue_.setWallClockBy(wallShift);
+        return shown;
+    };
+    const double wallStart = queue_.now();
+    model_->start();
+    queue_.runDue();
+    // After its first frames the sphere has settled how it paints (over its own backdrop
+    // or not), so two pictures of one moment are alike.
+    PaintCounter paints(sphere);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count >= 3; }, 5000));
+    const struct {
+        double at; // seconds into the breath
+        double jump;
+        BreathModel::Step step;
+    } moments[] = {
+        {1, 3600, BreathModel::Step::inhale},    {2, 0, BreathModel::Step::inhale},
+        {2.5, -7200, BreathModel::Step::inhale}, {3, 0, BreathModel::Step::inhale},
+        {6, 0, BreathModel::Step::exhale},
+    };
+    QImage lastCloud;
+    double at = 0;
+    for (const auto &moment : moments) {
+        SCOPED_TRACE(moment.at);
+        queue_.advance(moment.at - at);
+        at = moment.at;
+        queue_.setWallClockBy(moment.jump);
+        wallShift += moment.jump;
+        ASSERT_EQ(model_->step(), moment.step);
+        const auto shown = pictures();
+        EXPECT_TRUE(shown == unshifted());
+        EXPECT_NE(shown.first, lastCloud) << "the cloud moves on";
+        lastCloud = shown.first;
+    }
+    // The exhale began at 4 s, an hour before that on the wall clock as it then stood.
+    EXPECT_DOUBLE_EQ(model_->phaseBegan(), wallStart + 4 - 3600);
 }
 
 TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)

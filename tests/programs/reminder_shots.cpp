@@ -24,6 +24,7 @@ class OneReminderQueue final : public platform::MainQueue {
 public:
     double now() const override { return double(QDateTime::currentMSecsSinceEpoch()) / 1000; }
     double monotonicNow() const override { return double(clock_.elapsed()) / 1000; }
+    double steadyNow() const override { return now(); }
     Ticket post(double delaySeconds, Job job) override
     {
         const Ticket ticket = next_++;

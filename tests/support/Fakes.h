@@ -50,6 +50,8 @@ public:
     double now() const override { return now_ + wallShift_; }
     // Starts far from the wall clock, so code that mixes the two clocks goes wrong.
     double monotonicNow() const override { return now_ - 990'000'000.0; }
+    // Where the wall clock would be had nobody set it.
+    double steadyNow() const override { return now_; }
     Ticket post(double delaySeconds, Job job) override;
     void cancel(Ticket ticket) override { jobs_.erase(ticket); }
 
@@ -62,6 +64,9 @@ public:
         lateBy_ = seconds;
         lateJobs_ = jobs;
     }
+    // The process is stopped for `seconds` (SIGSTOP, a debugger): both clocks move on and
+    // nothing runs. The jobs that fell due meanwhile run, late, on the next advance.
+    void freeze(double seconds) { now_ += seconds; }
     // Sets the wall clock forward or back; the monotonic clock and the jobs are unmoved.
     void setWallClockBy(double seconds) { wallShift_ += seconds; }
     // Runs the jobs due now (delay 0), as one turn of a real loop would.

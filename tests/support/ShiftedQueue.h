@@ -12,6 +12,8 @@ public:
     double now() const override { return loop_.now() + shift_; }
     // Unshifted, like the loop's timers: a breath keeps its real timeline.
     double monotonicNow() const override { return loop_.monotonicNow(); }
+    // Shifted with the wall clock: what is drawn moves on with it.
+    double steadyNow() const override { return loop_.steadyNow() + shift_; }
     Ticket post(double delaySeconds, Job job) override
     {
         return loop_.post(delaySeconds, std::move(job));
