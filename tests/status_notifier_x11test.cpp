@@ -6,6 +6,7 @@
 #include "support/StandInWatcher.h"
 #include "support/XTools.h"
 
+#include <QDBusConnectionInterface>
 #include <QList>
 #include <QSize>
 #include <QTemporaryDir>
@@ -71,3 +72,24 @@ TEST(StatusNotifierTray, NuvelShowsItsImageAndLabelToAWatcherAndOpensFromIt)
     nuvel.reset();
     EXPECT_TRUE(eventually([&] { return watcher.items().isEmpty(); }));
 }
+
+// A watcher that takes the name over from another without a moment between them (as a
+// panel restarting with --replace does) hears of the item too.
+TEST(StatusNotifierTray, AWatcherThatTakesTheNameOverHearsOfTheItem)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
+    const QString name = QStringLiteral("org.kde.StatusNotifierWatcher");
+    auto first = std::make_unique<StandInWatcher>();
+    ASSERT_TRUE(first->ready());
+    QTemporaryDir home;
+    Nuvel nuvel(home.filePath("config"));
+    ASSERT_TRUE(eventually([&] { return first->items().size() == 1; }));
+    const QString firstOwner = QDBusConnection::sessionBus().interface()->serviceOwner(name);
+
+    StandInWatcher second({"--replace"});
+    ASSERT_TRUE(second.ready());
+    ASSERT_NE(QDBusConnection::sessionBus().interface()->serviceOwner(name).value(), firstOwner);
+    EXPECT_TRUE(eventually([&] { return second.items().size() == 1; }));
+    EXPECT_FALSE(trayHoldsNuvel());
+}
+
