@@ -93,3 +93,28 @@ TEST(StatusNotifierTray, AWatcherThatTakesTheNameOverHearsOfTheItem)
     EXPECT_FALSE(trayHoldsNuvel());
 }
 
+// The item ends up in whichever tray there is: the XEmbed tray while the watcher has no
+// host, the host's panel once one registers, the XEmbed tray again when the watcher goes,
+// and a new watcher's host when one comes. No window opens on the way.
+TEST(StatusNotifierTray, TheItemMovesToWhicheverTrayThereIs)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
+    StandInWatcher watcher({"--host-later"});
+    ASSERT_TRUE(watcher.ready());
+    QTemporaryDir home;
+    Nuvel nuvel(home.filePath("config"));
+    ASSERT_TRUE(eventually(trayHoldsNuvel));
+    EXPECT_TRUE(watcher.items().isEmpty());
+
+    watcher.registerHost();
+    EXPECT_TRUE(eventually([&] { return watcher.items().size() == 1 && !trayHoldsNuvel(); }));
+
+    watcher.stop();
+    EXPECT_TRUE(eventually(trayHoldsNuvel));
+
+    StandInWatcher another;
+    ASSERT_TRUE(another.ready());
+    EXPECT_TRUE(eventually([&] { return another.items().size() == 1 && !trayHoldsNuvel(); }));
+    EXPECT_TRUE(visibleWindows("Nuvel").isEmpty());
+    EXPECT_EQ(nuvel.process().state(), QProcess::Running);
+}
