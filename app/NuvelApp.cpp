@@ -11,6 +11,7 @@
 #include "app/NuvelAppTrayIcon.h"
 #include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
+#include "app/tray/TrayFallback.h"
 #include "platform/Appearance.h"
 #include "platform/BuildInfo.h"
 #include "platform/MainQueue.h"
@@ -68,6 +69,7 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     , tray_(
           new platform::TrayItem(QString::fromUtf8(platform::build::appId), trayIconSizes(), this))
     , observer_(new BreathModelObserver(model_, this, [this] { refreshTray(); }))
+    , fallback_(new TrayFallback(this))
 {
     model_.setStage(&panel_);
     connect(&model_, &BreathModel::themeChanged, this, &NuvelApp::restyleWindows);
@@ -89,12 +91,15 @@ NuvelApp::~NuvelApp()
 void NuvelApp::launch()
 {
     delegate_.applicationWillFinishLaunching();
-    // Without a tray or panel to hold the item, its window stands alone.
+    // Without a tray or panel to hold the item, its window stands alone until one comes.
     connect(tray_, &platform::TrayItem::placed, this, [this](bool inTray) {
-        if (inTray)
+        if (inTray) {
             nameTrayWindow();
-        else
-            showMenuWindow();
+            fallback_->trayCame();
+            return;
+        }
+        menuWindow().showNear(tray_->anchor());
+        fallback_->opened(menuWindow_);
     });
     // The item before the rest of the launch (the shortcut's grabs, the update check's
     // helper): when the panel's answer has come already, it goes up first.
@@ -204,6 +209,8 @@ QWidget *NuvelApp::makeSettingsWindow()
 
 MenuWindow &NuvelApp::menuWindow()
 {
+    if (menuWindow_ && menuWindow_->isHidden() && menuWindow_->besideTray() != tray_->isVisible())
+        delete menuWindow_;
     if (!menuWindow_) {
         auto *content =
             new MenuView(model_, updates_, [this](const QString &id) { openWindow(id); });
@@ -220,6 +227,7 @@ void NuvelApp::toggleMenuWindow()
 
 void NuvelApp::showMenuWindow()
 {
+    fallback_->claim();
     menuWindow().showNear(tray_->anchor());
 }
 

@@ -17,6 +17,7 @@
 class BreathModelObserver;
 class MenuWindow;
 class QWidget;
+class TrayFallback;
 
 namespace platform {
 class KeyMonitors;
@@ -78,7 +79,8 @@ public:
     void breathe();
 
     platform::TrayItem *trayIcon() const { return tray_; }
-    // The tray item's window, made on first use.
+    // The tray item's window, made on first use, and made anew once closed when a tray
+    // has come or gone since.
     MenuWindow &menuWindow();
     // The settings window; none until openWindow("settings") makes it.
     QWidget *settingsWindow() const { return settingsWindow_; }
@@ -111,4 +113,5 @@ private:
     QString shownLabel_;
     QPointer<QWidget> settingsWindow_;
     QPointer<MenuWindow> menuWindow_;
+    TrayFallback *fallback_ = nullptr;
 };

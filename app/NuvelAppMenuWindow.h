@@ -20,6 +20,8 @@ public:
     // Shows it, or hides it when it is showing. A click on the tray item that just took
     // the focus away (and so hid the window) does not bring it straight back.
     void toggleNear(const QRect &anchor);
+    // Whether it was made to drop down from a tray item, or as an ordinary window.
+    bool besideTray() const { return besideTray_; }
 
 protected:
     bool event(QEvent *event) override;

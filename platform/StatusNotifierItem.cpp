@@ -238,11 +238,15 @@ bool StatusNotifierItem::show()
     }
     shown_ = true;
     // A panel restarted (or started after Nuvel) brings a new watcher, which must hear
-    // of the item again.
+    // of the item again: also one that takes the name over from the old one without a
+    // moment between them, which Qt reports as neither a registration nor a departure.
     watcherWatch_ = new QDBusServiceWatcher(watcherService, bus_,
-                                            QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watcherWatch_, &QDBusServiceWatcher::serviceRegistered, this,
-            &StatusNotifierItem::registerWithWatcher);
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcherWatch_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                if (!newOwner.isEmpty())
+                    registerWithWatcher();
+            });
     registerWithWatcher();
     return true;
 }

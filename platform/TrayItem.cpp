@@ -1,7 +1,10 @@
 #include "platform/TrayItem.h"
 
+#include "platform/DesktopLog.h"
 #include "platform/StatusNotifierItem.h"
 #include "platform/WorkArea.h"
+#include "platform/dbus/StatusNotifierHostWatch.h"
+#include "platform/x11/X11TrayManagerWatch.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -46,34 +49,69 @@ void TrayItem::askAhead()
 
 void TrayItem::show()
 {
-    if (visible_ || asking_)
+    if (shown_)
         return;
+    shown_ = true;
     QDBusPendingCallWatcher *question = questionAhead().data();
     questionAhead().clear();
+    // A question asked ahead went out before the watches below: a tray that came between
+    // the two is heard of only by asking once more.
+    const bool askedBeforeWatching = question;
+    watchTrays();
     if (question)
         question->setParent(this);
     else
         question = new QDBusPendingCallWatcher(
             StatusNotifierItem::askForHost(QDBusConnection::sessionBus()), this);
+    asking_ = true;
+    if (askedBeforeWatching)
+        askAgain_ = true;
     // Asked ahead, the answer has usually come by now: the item goes up without waiting
     // for a turn of the event loop.
     if (question->isFinished()) {
-        const bool hosted = StatusNotifierItem::hostRegistered(*question);
-        delete question;
-        place(hosted);
+        answer(question);
+        return;
+    }
+    connect(question, &QDBusPendingCallWatcher::finished, this,
+            [this, question] { answer(question); });
+}
+
+void TrayItem::watchTrays()
+{
+    hosts_ = new StatusNotifierHostWatch(QDBusConnection::sessionBus(), this);
+    connect(hosts_, &StatusNotifierHostWatch::changed, this, &TrayItem::reconsider);
+    trayManagers_ = new x11::X11TrayManagerWatch(this);
+    connect(trayManagers_, &x11::X11TrayManagerWatch::changed, this, &TrayItem::reconsider);
+}
+
+void TrayItem::reconsider()
+{
+    if (asking_) {
+        askAgain_ = true;
         return;
     }
     asking_ = true;
-    connect(question, &QDBusPendingCallWatcher::finished, this, [this, question] {
-        question->deleteLater();
-        asking_ = false;
-        place(StatusNotifierItem::hostRegistered(*question));
-    });
+    auto *question = new QDBusPendingCallWatcher(
+        StatusNotifierItem::askForHost(QDBusConnection::sessionBus()), this);
+    connect(question, &QDBusPendingCallWatcher::finished, this,
+            [this, question] { answer(question); });
+}
+
+void TrayItem::answer(QDBusPendingCallWatcher *question)
+{
+    const bool hosted = StatusNotifierItem::hostRegistered(*question);
+    question->deleteLater();
+    asking_ = false;
+    place(hosted);
+    if (askAgain_) {
+        askAgain_ = false;
+        reconsider();
+    }
 }
 
 void TrayItem::place(bool statusNotifierHost)
 {
-    if (statusNotifierHost) {
+    if (statusNotifierHost && !statusNotifier_) {
         statusNotifier_ = new StatusNotifierItem(id_, sizes_, QDBusConnection::sessionBus(), this);
         statusNotifier_->setIcon(icon_, iconName_);
         statusNotifier_->setToolTip(toolTip_);
@@ -83,19 +121,33 @@ void TrayItem::place(bool statusNotifierHost)
                     lastClick_ = where;
                     emit activated();
                 });
-        if (statusNotifier_->show()) {
-            visible_ = true;
-            emit placed(true);
-            return;
+        if (!statusNotifier_->show()) {
+            delete statusNotifier_;
+            statusNotifier_ = nullptr;
         }
-        delete statusNotifier_;
-        statusNotifier_ = nullptr;
     }
-    // No panel hosts StatusNotifierItems: Qt's item, embedded in an XEmbed tray.
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        emit placed(false);
+    if (statusNotifierHost && statusNotifier_) {
+        delete embedded_;
+        embedded_ = nullptr;
+        placedIn(Place::statusNotifier);
         return;
     }
+    if (!trayManagers_->present()) {
+        // No tray now. An item made already stays for the next one: ours registers again
+        // with a watcher that comes, and Qt embeds its own in a tray that comes.
+        placedIn(Place::none);
+        return;
+    }
+    // No panel hosts StatusNotifierItems: Qt's item, embedded in an XEmbed tray.
+    delete statusNotifier_;
+    statusNotifier_ = nullptr;
+    if (embedded_) {
+        placedIn(Place::embedded);
+        return;
+    }
+    // Made while no panel hosts StatusNotifierItems, Qt's item is its XEmbed one: Qt's
+    // platform theme picks its own StatusNotifierItem instead where a host is registered
+    // at the first tray icon of the process, and keeps that choice.
     embedded_ = new QSystemTrayIcon(icon_, this);
     embedded_->setToolTip(toolTip_);
     connect(embedded_, &QSystemTrayIcon::activated, this,
@@ -105,9 +157,28 @@ void TrayItem::place(bool statusNotifierHost)
                 lastClick_.reset();
                 emit activated();
             });
+    // Qt takes it out of a tray that ends, and puts it into the next one, by itself.
     embedded_->show();
-    visible_ = true;
-    emit placed(true);
+    placedIn(Place::embedded);
+}
+
+void TrayItem::placedIn(Place where)
+{
+    const bool newTray =
+        where != place_ || (where == Place::embedded && embeddedIn_ != trayManagers_->generation());
+    place_ = where;
+    if (where == Place::embedded)
+        embeddedIn_ = trayManagers_->generation();
+    qCDebug(desktopLog) << "Tray item placed:"
+                        << (where == Place::statusNotifier ? "StatusNotifierItem"
+                            : where == Place::embedded     ? "XEmbed tray"
+                                                           : "no tray");
+    if (!answered_) {
+        answered_ = true;
+        emit placed(where != Place::none);
+    } else if (where != Place::none && newTray) {
+        emit placed(true);
+    }
 }
 
 void TrayItem::setIcon(const QIcon &icon, const QString &iconName)

@@ -11,15 +11,22 @@
 #include <QString>
 #include <optional>
 
+class QDBusPendingCallWatcher;
 class QSystemTrayIcon;
 
 namespace platform {
 
+class StatusNotifierHostWatch;
 class StatusNotifierItem;
+namespace x11 {
+class X11TrayManagerWatch;
+}
 
 // The application's item in the tray: a StatusNotifierItem of our own where a panel
 // hosts those, else Qt's item in an XEmbed tray. Either way it knows where a click
-// landed, so that the item's window can open next to it.
+// landed, so that the item's window can open next to it. Once shown it follows the
+// desktop's trays: it goes into a tray that comes after it (a panel that starts late or
+// restarts), and into the other kind when only that one is left.
 class TrayItem final : public QObject {
     Q_OBJECT
 public:
@@ -34,10 +41,11 @@ public:
     // Shows the item where the desktop has room for it: the panel that hosts
     // StatusNotifierItems is asked without waiting for its answer (unless it was asked
     // ahead and has answered), and placed() tells where the item went once it is known,
-    // before show() returns when the answer was there.
+    // before show() returns when the answer was there. From then on the item watches for
+    // trays that come and go (bus signals and X events, nothing polled).
     void show();
     // Whether the item is in a tray or panel now.
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return place_ != Place::none; }
     // `iconName` names the same image in the installed icon theme, when it is there.
     void setIcon(const QIcon &icon, const QString &iconName = {});
     const QIcon &icon() const { return icon_; }
@@ -53,22 +61,39 @@ signals:
     // A left click (the panel's primary action).
     void activated();
     // The answer to show(): `inTray` is false when neither a StatusNotifierItem panel nor
-    // an XEmbed tray is there to show the item.
+    // an XEmbed tray is there to show the item. Later placed(true) again each time the
+    // item goes into a tray it was not in: one that came after it, came back, or replaced
+    // the other kind. A tray that goes leaves the item waiting for the next one, and says
+    // nothing.
     void placed(bool inTray);
 
 private:
+    enum class Place { none, statusNotifier, embedded };
+
+    void watchTrays();
+    // Asks the panel's question again, once the answer in hand is taken.
+    void reconsider();
+    void answer(QDBusPendingCallWatcher *question);
     void place(bool statusNotifierHost);
+    void placedIn(Place where);
 
     QString id_;
     QList<QSize> sizes_;
     QIcon icon_;
     QString iconName_;
     QString toolTip_;
-    bool visible_ = false;
+    Place place_ = Place::none;
+    // The XEmbed tray the item went into, as the watch counts them.
+    int embeddedIn_ = -1;
+    bool shown_ = false;
+    bool answered_ = false;
     bool asking_ = false;
+    bool askAgain_ = false;
     std::optional<QPoint> lastClick_;
     StatusNotifierItem *statusNotifier_ = nullptr;
     QSystemTrayIcon *embedded_ = nullptr;
+    StatusNotifierHostWatch *hosts_ = nullptr;
+    x11::X11TrayManagerWatch *trayManagers_ = nullptr;
 };
 
 // `appId` when the application's scalable icon is installed in the hicolor icon theme

@@ -6,6 +6,7 @@
 #include "support/StandInWatcher.h"
 #include "support/XTools.h"
 
+#include <QDBusConnectionInterface>
 #include <QList>
 #include <QSize>
 #include <QTemporaryDir>
@@ -70,4 +71,50 @@ TEST(StatusNotifierTray, NuvelShowsItsImageAndLabelToAWatcherAndOpensFromIt)
     // Quitting takes the item off the panel.
     nuvel.reset();
     EXPECT_TRUE(eventually([&] { return watcher.items().isEmpty(); }));
+}
+
+// A watcher that takes the name over from another without a moment between them (as a
+// panel restarting with --replace does) hears of the item too.
+TEST(StatusNotifierTray, AWatcherThatTakesTheNameOverHearsOfTheItem)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
+    const QString name = QStringLiteral("org.kde.StatusNotifierWatcher");
+    auto first = std::make_unique<StandInWatcher>();
+    ASSERT_TRUE(first->ready());
+    QTemporaryDir home;
+    Nuvel nuvel(home.filePath("config"));
+    ASSERT_TRUE(eventually([&] { return first->items().size() == 1; }));
+    const QString firstOwner = QDBusConnection::sessionBus().interface()->serviceOwner(name);
+
+    StandInWatcher second({"--replace"});
+    ASSERT_TRUE(second.ready());
+    ASSERT_NE(QDBusConnection::sessionBus().interface()->serviceOwner(name).value(), firstOwner);
+    EXPECT_TRUE(eventually([&] { return second.items().size() == 1; }));
+    EXPECT_FALSE(trayHoldsNuvel());
+}
+
+// The item ends up in whichever tray there is: the XEmbed tray while the watcher has no
+// host, the host's panel once one registers, the XEmbed tray again when the watcher goes,
+// and a new watcher's host when one comes. No window opens on the way.
+TEST(StatusNotifierTray, TheItemMovesToWhicheverTrayThereIs)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
+    StandInWatcher watcher({"--host-later"});
+    ASSERT_TRUE(watcher.ready());
+    QTemporaryDir home;
+    Nuvel nuvel(home.filePath("config"));
+    ASSERT_TRUE(eventually(trayHoldsNuvel));
+    EXPECT_TRUE(watcher.items().isEmpty());
+
+    watcher.registerHost();
+    EXPECT_TRUE(eventually([&] { return watcher.items().size() == 1 && !trayHoldsNuvel(); }));
+
+    watcher.stop();
+    EXPECT_TRUE(eventually(trayHoldsNuvel));
+
+    StandInWatcher another;
+    ASSERT_TRUE(another.ready());
+    EXPECT_TRUE(eventually([&] { return another.items().size() == 1 && !trayHoldsNuvel(); }));
+    EXPECT_TRUE(visibleWindows("Nuvel").isEmpty());
+    EXPECT_EQ(nuvel.process().state(), QProcess::Running);
 }

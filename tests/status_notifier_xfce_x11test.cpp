@@ -7,6 +7,7 @@
 #include "support/StandInWatcher.h"
 #include "support/XfcePanelDesktop.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,4 +72,55 @@ TEST(XfcePanelTray, ThePanelShowsNuvelsItemFollowsTheBreathAndOpensTheWindowFrom
     nuvel.reset();
     EXPECT_TRUE(eventually([&] { return registeredItems(bus).isEmpty(); }));
     EXPECT_TRUE(eventually([&] { return changedArea(empty, desktop.grab(), strip).isEmpty(); }));
+}
+
+// At login the panel may start after Nuvel, and a panel restarts now and then: the item
+// is in the panel that comes, and opens its window from there; the window Nuvel opened
+// while there was none goes, and none opens while the panel is away.
+TEST(XfcePanelTray, APanelThatStartsLateOrRestartsGetsTheItem)
+{
+    if (!XfcePanelDesktop::installed())
+        GTEST_SKIP() << "xfce4-panel, xfconf, Xvfb, openbox, xdotool or imagemagick is missing";
+    XfcePanelDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << qPrintable(desktop.failure());
+    const QDBusConnection bus = desktop.bus().connection();
+    const QRect strip(0, 0, 1280, desktop.workAreaTop());
+    // The panel as it is without Nuvel, to find the item in it by.
+    const QImage empty = desktop.grab();
+    ASSERT_FALSE(empty.isNull());
+    ASSERT_TRUE(desktop.killPanel()) << qPrintable(desktop.failure());
+
+    QTemporaryDir home;
+    QElapsedTimer started;
+    started.start();
+    Nuvel nuvel(desktop.session(desktopEnvironment(home.filePath("config"))), {});
+    ASSERT_TRUE(eventually([&] { return desktop.visibleWindows("Nuvel").size() == 1; }));
+    QThread::msleep(ulong(std::max<qint64>(0, 3000 - started.elapsed())));
+
+    for (const char *start : {"late", "after a crash"}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(desktop.startPanel()) << qPrintable(desktop.failure());
+        EXPECT_TRUE(eventually([&] { return registeredItems(bus).size() == 1; }));
+        EXPECT_TRUE(eventually([&] { return desktop.visibleWindows("Nuvel").isEmpty(); }));
+        QRect icon;
+        ASSERT_TRUE(eventually([&] {
+            icon = changedArea(empty, desktop.grab(), strip);
+            return !icon.isEmpty();
+        }));
+        // There once, as its StatusNotifierItem.
+        EXPECT_FALSE(desktop.holdsWindowOfClass("nuvel"));
+        desktop.click(icon.center());
+        ASSERT_TRUE(eventually([&] { return desktop.visibleWindows("Nuvel").size() == 1; }));
+        const QRect window = desktop.geometry(desktop.visibleWindows("Nuvel").front());
+        EXPECT_GE(window.top(), strip.bottom()) << window.top();
+        EXPECT_LE(window.top(), strip.bottom() + 12) << window.top();
+        QThread::msleep(500); // not a double click
+        desktop.click(icon.center());
+        EXPECT_TRUE(eventually([&] { return desktop.visibleWindows("Nuvel").isEmpty(); }));
+
+        ASSERT_TRUE(desktop.killPanel()) << qPrintable(desktop.failure());
+        QThread::msleep(1000);
+        EXPECT_TRUE(desktop.visibleWindows("Nuvel").isEmpty());
+    }
+    EXPECT_EQ(nuvel.process().state(), QProcess::Running);
 }

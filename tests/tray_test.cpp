@@ -2,6 +2,7 @@
 #include "app/NuvelApp.h"
 #include "app/NuvelAppMenuWindow.h"
 #include "app/NuvelAppTrayIcon.h"
+#include "app/tray/TrayFallback.h"
 #include "platform/TrayItem.h"
 #include "support/HostProcess.h"
 #include "support/TestPlatform.h"
@@ -10,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -206,4 +208,49 @@ TEST_F(TrayTest, AQuestionAskedAheadPlacesTheItemWithinShow)
     EXPECT_EQ(laterPlaced.count(), 0);
     ASSERT_TRUE(laterPlaced.wait(2000));
     EXPECT_FALSE(laterPlaced.first().first().toBool());
+}
+
+// The window Nuvel opened for want of a tray goes when one comes, unless the user took it
+// over: asked for it, or typed or clicked in it (a press in another of Nuvel's windows
+// does not count).
+TEST(TrayFallbackTest, TheWindowGoesWhenATrayComesUnlessTheUserTookIt)
+{
+    const struct {
+        const char *what;
+        std::function<void(TrayFallback &, QWidget &window, QWidget &other)> meanwhile;
+        bool stays;
+    } cases[] = {
+        {"nothing", [](TrayFallback &, QWidget &, QWidget &) {}, false},
+        {"asked for", [](TrayFallback &fallback, QWidget &, QWidget &) { fallback.claim(); }, true},
+        {"a key in it",
+         [](TrayFallback &, QWidget &window, QWidget &) {
+             QTest::keyClick(window.findChild<QPushButton *>(), Qt::Key_Shift);
+         },
+         true},
+        {"a click in it",
+         [](TrayFallback &, QWidget &window, QWidget &) {
+             QTest::mouseClick(&window, Qt::LeftButton);
+         },
+         true},
+        {"a click elsewhere",
+         [](TrayFallback &, QWidget &, QWidget &other) {
+             QTest::mouseClick(&other, Qt::LeftButton);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        new QPushButton(QStringLiteral("Start"), &window);
+        QWidget other;
+        window.show();
+        other.show();
+        TrayFallback fallback;
+        fallback.opened(&window);
+        c.meanwhile(fallback, window, other);
+        EXPECT_EQ(fallback.unclaimed(), !c.stays);
+        fallback.trayCame();
+        EXPECT_EQ(window.isVisible(), c.stays);
+        EXPECT_TRUE(other.isVisible());
+    }
 }

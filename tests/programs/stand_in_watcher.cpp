@@ -3,6 +3,8 @@
 // bus with a host registered (as KDE's panel or GNOME's AppIndicator extension would),
 // keeps the items that register until their owners leave the bus, prints "ready" and
 // serves until stdin closes.
+//   --host-later   no host at first: one registers when a line "host" comes on stdin
+//   --replace      takes the name over from a watcher that lets it go (each lets it)
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -23,15 +25,21 @@ class StandInWatcher final : public QObject {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
-    explicit StandInWatcher(const QDBusConnection &bus)
+    StandInWatcher(const QDBusConnection &bus, bool hosted)
         : owners_(QString(), bus, QDBusServiceWatcher::WatchForUnregistration)
+        , hosted_(hosted)
     {
         connect(&owners_, &QDBusServiceWatcher::serviceUnregistered, this,
                 &StandInWatcher::ownerLeft);
     }
 
     QStringList items() const { return items_; }
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const { return hosted_; }
+    void registerHost()
+    {
+        hosted_ = true;
+        emit StatusNotifierHostRegistered();
+    }
     int protocolVersion() const { return 0; }
 
 public slots:
@@ -70,6 +78,7 @@ private:
 
     QDBusServiceWatcher owners_;
     QStringList items_;
+    bool hosted_;
 };
 
 } // namespace
@@ -77,21 +86,40 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
     QDBusConnection bus = QDBusConnection::sessionBus();
-    StandInWatcher watcher(bus);
+    StandInWatcher watcher(bus, !arguments.contains(QStringLiteral("--host-later")));
+    const auto own = [&] {
+        return bus.interface()
+                   ->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                     arguments.contains(QStringLiteral("--replace"))
+                                         ? QDBusConnectionInterface::ReplaceExistingService
+                                         : QDBusConnectionInterface::DontQueueService,
+                                     QDBusConnectionInterface::AllowReplacement)
+                   .value() == QDBusConnectionInterface::ServiceRegistered;
+    };
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                             QDBusConnection::ExportScriptableContents |
                                 QDBusConnection::ExportAllProperties) ||
-        !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+        !own()) {
         std::fprintf(stderr, "stand_in_watcher: cannot own the watcher's name\n");
         return 1;
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        const ssize_t length = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (length <= 0)
             QCoreApplication::quit();
+        else if (QByteArray(buffer, int(length)).contains("host"))
+            watcher.registerHost();
     });
+    // Replaced, it serves no more.
+    QObject::connect(bus.interface(), &QDBusConnectionInterface::serviceUnregistered, &app,
+                     [](const QString &name) {
+                         if (name == u"org.kde.StatusNotifierWatcher")
+                             QCoreApplication::quit();
+                     });
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

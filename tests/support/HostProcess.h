@@ -34,6 +34,12 @@ public:
     }
     bool running() const { return process_.state() == QProcess::Running; }
     qint64 pid() const { return process_.processId(); }
+    // Ends it at once, as a crash would: it has no time to tidy up.
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
     void stop()
     {
         if (process_.state() == QProcess::NotRunning)

@@ -18,23 +18,32 @@ inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem"
 
 class StandInWatcher {
 public:
-    StandInWatcher()
+    // `arguments`: those of tests/programs/stand_in_watcher.cpp.
+    explicit StandInWatcher(const QStringList &arguments = {})
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/stand_in_watcher"));
+        process_.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/stand_in_watcher"), arguments);
     }
-    ~StandInWatcher()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-    }
+    ~StandInWatcher() { stop(); }
     bool ready()
     {
         return process_.waitForReadyRead(5000) &&
                process_.readAllStandardOutput().startsWith("ready");
     }
     QStringList items() const { return registeredItems(); }
+    // A panel registers with a watcher started with --host-later.
+    void registerHost()
+    {
+        process_.write("host\n");
+        process_.waitForBytesWritten(5000);
+    }
+    // The watcher leaves the bus.
+    void stop()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
 
 private:
     QProcess process_;

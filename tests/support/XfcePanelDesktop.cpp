@@ -83,15 +83,17 @@ bool XfcePanelDesktop::writePanelLayout() const
     return true;
 }
 
-bool XfcePanelDesktop::start()
+bool XfcePanelDesktop::fail(const QString &what)
+{
+    QFile file(folder_.filePath(QStringLiteral("desktop.log")));
+    file.open(QIODevice::ReadOnly);
+    failure_ = what + QStringLiteral("\n") + QString::fromUtf8(file.readAll());
+    return false;
+}
+
+bool XfcePanelDesktop::start(bool withPanel)
 {
     const QString log = folder_.filePath(QStringLiteral("desktop.log"));
-    const auto fail = [&](const QString &what) {
-        QFile file(log);
-        file.open(QIODevice::ReadOnly);
-        failure_ = what + QStringLiteral("\n") + QString::fromUtf8(file.readAll());
-        return false;
-    };
     if (!folder_.isValid() || !writePanelLayout())
         return fail(QStringLiteral("no scratch folder"));
     if (!bus_.start(folder_.path()))
@@ -106,17 +108,7 @@ bool XfcePanelDesktop::start()
         return fail(QStringLiteral("Xvfb gave no display"));
     display_ = u':' + number;
 
-    // The panel's settings live in this folder only; the machine's defaults are hidden so
-    // it never asks how to set itself up.
-    auto environment = this->environment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       folder_.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder_.filePath(QStringLiteral("xdg")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder_.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder_.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
-
+    const auto environment = panelEnvironment();
     if (!windowManager_.start({QStringLiteral("openbox"), QStringLiteral("--sm-disable")},
                               environment, log))
         return fail(QStringLiteral("openbox did not start"));
@@ -127,12 +119,45 @@ bool XfcePanelDesktop::start()
                 QStringLiteral("org.xfce.Xfconf"));
         }))
         return fail(QStringLiteral("xfconfd did not start"));
-    if (!panel_.start({QStringLiteral("xfce4-panel")}, environment, log))
+    return !withPanel || startPanel();
+}
+
+QProcessEnvironment XfcePanelDesktop::panelEnvironment() const
+{
+    // The panel's settings live in this folder only; the machine's defaults are hidden so
+    // it never asks how to set itself up.
+    auto environment = this->environment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       folder_.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder_.filePath(QStringLiteral("xdg")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder_.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder_.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
+    return environment;
+}
+
+bool XfcePanelDesktop::startPanel()
+{
+    if (!panel_.start({QStringLiteral("xfce4-panel")}, panelEnvironment(),
+                      folder_.filePath(QStringLiteral("desktop.log"))))
         return fail(QStringLiteral("xfce4-panel did not start"));
     if (!eventually([&] { return watcherHostRegistered(bus_.connection()); }, 20000))
         return fail(QStringLiteral("the panel's notification area did not come up"));
     if (!eventually([&] { return workAreaTop() >= panelHeight; }, 20000))
         return fail(QStringLiteral("the panel did not reserve its strip of the screen"));
+    return true;
+}
+
+bool XfcePanelDesktop::killPanel()
+{
+    // The notification area runs in a plugin process of the panel's, which ends with it.
+    panel_.kill();
+    if (!eventually([&] {
+            return !bus_.connection().interface()->isServiceRegistered(
+                QStringLiteral("org.kde.StatusNotifierWatcher"));
+        }))
+        return fail(QStringLiteral("the panel's watcher outlived the panel"));
     return true;
 }
 

@@ -18,8 +18,13 @@ public:
 
     // Whether the programs this desktop runs are installed.
     static bool installed();
-    // Starts everything and waits until the panel is on screen with the watcher up.
-    bool start();
+    // Starts everything and waits until the panel is on screen with the watcher up; with
+    // `withPanel` false, everything but the panel, for startPanel() to bring later.
+    bool start(bool withPanel = true);
+    // Starts the panel, again after killPanel(), and waits as start() does.
+    bool startPanel();
+    // Ends the panel as a crash would, and waits until its watcher has left the bus.
+    bool killPanel();
     QString failure() const { return failure_; }
 
     const PrivateBus &bus() const { return bus_; }
@@ -42,7 +47,9 @@ public:
 private:
     QString run(const QString &program, const QStringList &arguments) const;
     QProcessEnvironment environment() const;
+    QProcessEnvironment panelEnvironment() const;
     bool writePanelLayout() const;
+    bool fail(const QString &what);
 
     QTemporaryDir folder_;
     QString display_;
