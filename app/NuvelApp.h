@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class BreathModelObserver;
 class MenuWindow;
+class TrayMenu;
 class QWidget;
 
 namespace platform {
@@ -78,6 +80,8 @@ public:
     void breathe();
 
     platform::TrayItem *trayIcon() const { return tray_; }
+    // The tray item's menu.
+    TrayMenu &trayMenu() const { return *trayMenu_; }
     // The tray item's window, made on first use.
     MenuWindow &menuWindow();
     // The settings window; none until openWindow("settings") makes it.
@@ -111,4 +115,5 @@ private:
     QString shownLabel_;
     QPointer<QWidget> settingsWindow_;
     QPointer<MenuWindow> menuWindow_;
+    std::unique_ptr<TrayMenu> trayMenu_;
 };

@@ -1,17 +1,22 @@
 #include "platform/TrayItem.h"
 
 #include "platform/StatusNotifierItem.h"
+#include "platform/dbus/DBusMenuExporter.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <string_view>
 
 namespace platform {
+
+static_assert(std::string_view(TrayItem::menuHintProperty) == dbusMenuHintProperty);
 
 TrayItem::TrayItem(QString id, QList<QSize> sizes, QObject *parent)
     : QObject(parent)
@@ -77,6 +82,9 @@ void TrayItem::place(bool statusNotifierHost)
         statusNotifier_->setIcon(icon_, iconName_);
         statusNotifier_->setToolTip(toolTip_);
         statusNotifier_->setTitle(toolTip_);
+        statusNotifier_->setMenu(menu_);
+        connect(statusNotifier_, &StatusNotifierItem::secondaryActivated, this,
+                &TrayItem::secondaryActivated);
         connect(statusNotifier_, &StatusNotifierItem::activated, this,
                 [this](std::optional<QPoint> where) {
                     lastClick_ = where;
@@ -97,8 +105,12 @@ void TrayItem::place(bool statusNotifierHost)
     }
     embedded_ = new QSystemTrayIcon(icon_, this);
     embedded_->setToolTip(toolTip_);
+    // Qt shows it on a right click.
+    embedded_->setContextMenu(menu_);
     connect(embedded_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::MiddleClick)
+                    emit secondaryActivated();
                 if (reason != QSystemTrayIcon::Trigger)
                     return;
                 lastClick_.reset();
@@ -128,6 +140,15 @@ void TrayItem::setToolTip(const QString &text)
     }
     if (embedded_)
         embedded_->setToolTip(text);
+}
+
+void TrayItem::setMenu(QMenu *menu)
+{
+    menu_ = menu;
+    if (statusNotifier_)
+        statusNotifier_->setMenu(menu);
+    if (embedded_)
+        embedded_->setContextMenu(menu);
 }
 
 QRect TrayItem::geometry() const

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <optional>
 
+class QMenu;
 class QSystemTrayIcon;
 
 namespace platform {
@@ -43,6 +45,11 @@ public:
     const QIcon &icon() const { return icon_; }
     void setToolTip(const QString &text);
     const QString &toolTip() const { return toolTip_; }
+    // The menu a right click on the item shows; it stays the caller's, who keeps it for
+    // as long as the item. An action's key hint, where the panel draws the menu, is its
+    // string property of this name ("Super+Y"); a QMenu of Qt's own draws none by itself.
+    static constexpr const char *menuHintProperty = "shortcutHint";
+    void setMenu(QMenu *menu);
     // The item's place on the screen in an XEmbed tray; empty elsewhere.
     QRect geometry() const;
     // Where the item's window should hang from: the item, or the point of the last click on
@@ -52,6 +59,8 @@ public:
 signals:
     // A left click (the panel's primary action).
     void activated();
+    // A middle click (the panel's secondary action).
+    void secondaryActivated();
     // The answer to show(): `inTray` is false when neither a StatusNotifierItem panel nor
     // an XEmbed tray is there to show the item.
     void placed(bool inTray);
@@ -67,6 +76,7 @@ private:
     bool visible_ = false;
     bool asking_ = false;
     std::optional<QPoint> lastClick_;
+    QPointer<QMenu> menu_;
     StatusNotifierItem *statusNotifier_ = nullptr;
     QSystemTrayIcon *embedded_ = nullptr;
 };
