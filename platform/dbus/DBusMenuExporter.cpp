@@ -311,6 +311,11 @@ DBusMenuExporter::~DBusMenuExporter()
         bus_.unregisterObject(path_);
 }
 
+QMenu *DBusMenuExporter::menu() const
+{
+    return menu_.data();
+}
+
 bool DBusMenuExporter::exportMenu()
 {
     if (!exported_)

@@ -81,7 +81,7 @@ public:
     // Offers the menu's object on the bus; false when the bus would not take it.
     bool exportMenu();
     const QString &path() const { return path_; }
-    QMenu *menu() const { return menu_; }
+    QMenu *menu() const;
     // Counts the layout's changes: LayoutUpdated carries it, GetLayout answers it.
     uint revision() const { return revision_; }
 
