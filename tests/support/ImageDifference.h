@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -49,12 +50,19 @@ inline QRect changedArea(const QImage &before, const QImage &after, const QRect 
     return changed;
 }
 
-// The bands of rows in `area` that hold something drawn on its background (the colour of
-// its top-left pixel): a menu's lines of text, its separators. Each band is as wide as
-// `area`.
+// The bands of rows in `area` that hold something drawn on its background (its most
+// common colour): a menu's lines of text, its separators. Each band is as wide as `area`.
 inline QList<QRect> inkBands(const QImage &image, const QRect &area)
 {
-    const QColor ground(image.pixel(area.topLeft()));
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    const QColor ground(most);
     const auto inked = [&](int y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c(image.pixel(x, y));
