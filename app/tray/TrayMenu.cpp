@@ -49,8 +49,10 @@ void TrayMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *acti
     if (hint.isEmpty())
         return;
     option->text += u'\t' + hint;
+    // The column as wide as the hint and a gap of about two spaces before it.
     option->reservedShortcutWidth =
-        std::max(option->reservedShortcutWidth, option->fontMetrics.horizontalAdvance(hint));
+        std::max(option->reservedShortcutWidth,
+                 option->fontMetrics.horizontalAdvance(hint + QStringLiteral("  ")));
 }
 
 void TrayMenu::refresh()
