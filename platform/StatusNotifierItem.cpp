@@ -4,6 +4,7 @@
 #include "platform/dbus/DBusMenuExporter.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -11,7 +12,6 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QCursor>
 #include <QDBusVariant>
 #include <QImage>
 #include <QMenu>
