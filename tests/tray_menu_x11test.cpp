@@ -71,14 +71,19 @@ QImage grabScreen()
         .convertToFormat(QImage::Format_RGB32);
 }
 
-bool breathing(const QStringList &titles)
+// The breath's panel: Nuvel's window in the middle of the screen (the tray window, of the
+// same title, hangs under the tray).
+bool breathing()
 {
-    return !visibleWindows(titles).isEmpty();
+    for (const QString &window : visibleWindows("Nuvel"))
+        if (windowGeometry(window).contains(QPoint(640, 400)))
+            return true;
+    return false;
 }
 
 } // namespace
 
-TEST(TrayMenuOnXEmbed, ARightClickShowsTheMenuItsFirstItemBreathesAndAMiddleClickToo)
+TEST(TrayMenuOnXEmbed, ARightClickShowsTheMenuWhoseItemsDoWhatTheySayAndAMiddleClickBreathes)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
     QTemporaryDir home;
@@ -108,15 +113,29 @@ TEST(TrayMenuOnXEmbed, ARightClickShowsTheMenuItsFirstItemBreathesAndAMiddleClic
         return lines.size() == 4;
     })) << lines.size();
 
-    // Breathe, the first: the panel comes up.
-    clickAt(QPoint(menu.left() + 30, lines.front().center().y()), 1);
-    EXPECT_TRUE(eventually([&] { return breathing({"Nuvel"}); }));
-    EXPECT_TRUE(eventually([&] { return menuWindow(menu.size()).isEmpty(); }));
+    const auto choose = [&](int line) {
+        if (menuWindow(menu.size()).isEmpty()) {
+            clickAt(icon.center(), 3);
+            if (!eventually([&] { return menuWindow(menu.size()) == menu; }))
+                return false;
+        }
+        clickAt(QPoint(menu.left() + 30, lines.at(line).center().y()), 1);
+        return eventually([&] { return menuWindow(menu.size()).isEmpty(); });
+    };
+
+    // Open Nuvel: the tray window, under the tray.
+    ASSERT_TRUE(choose(1));
+    EXPECT_TRUE(eventually([&] { return visibleWindows("Nuvel").size() == 1; }));
+    EXPECT_FALSE(breathing());
+    // Settings…: the settings window.
+    ASSERT_TRUE(choose(2));
+    EXPECT_TRUE(eventually([&] { return visibleWindows("Nuvel Settings").size() == 1; }));
+    // Breathe: the panel comes up.
+    ASSERT_TRUE(choose(0));
+    EXPECT_TRUE(eventually(breathing));
 
     // Quit, the last, ends Nuvel.
-    clickAt(icon.center(), 3);
-    ASSERT_TRUE(eventually([&] { return menuWindow(menu.size()) == menu; }));
-    clickAt(QPoint(menu.left() + 30, lines.back().center().y()), 1);
+    ASSERT_TRUE(choose(3));
     EXPECT_TRUE(nuvel.process().waitForFinished(10000));
     EXPECT_EQ(nuvel.process().exitCode(), 0);
 
@@ -128,6 +147,6 @@ TEST(TrayMenuOnXEmbed, ARightClickShowsTheMenuItsFirstItemBreathesAndAMiddleClic
         return !icon.isEmpty();
     }));
     clickAt(icon.center(), 2);
-    EXPECT_TRUE(eventually([&] { return breathing({"Nuvel"}); }));
+    EXPECT_TRUE(eventually(breathing));
     EXPECT_TRUE(menuWindow(menu.size()).isEmpty());
 }
