@@ -180,3 +180,27 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"en", {"Breathe", "Open Nuvel", "Settings…", "---", "Quit"}, "Inhale"},
         MenuCase{"zh", {"开始呼吸", "打开澄息", "设置…", "---", "退出"}, "吸气"}),
     [](const auto &info) { return std::string(info.param.language); });
+
+// A middle click is the item's secondary action: it starts a breath.
+TEST(XfcePanelTray, AMiddleClickStartsABreath)
+{
+    if (!XfcePanelDesktop::installed())
+        GTEST_SKIP() << "xfce4-panel, xfconf, Xvfb, openbox, xdotool or imagemagick is missing";
+    XfcePanelDesktop desktop;
+    ASSERT_TRUE(desktop.start()) << qPrintable(desktop.failure());
+    const QDBusConnection bus = desktop.bus().connection();
+    const QRect strip(0, 0, 1280, desktop.workAreaTop());
+    const QImage empty = desktop.grab();
+    QTemporaryDir home;
+    Nuvel nuvel(desktop.session(desktopEnvironment(home.filePath("config"))), QStringList{});
+    ASSERT_TRUE(eventually([&] { return registeredItems(bus).size() == 1; }));
+    const Item item(registeredItems(bus).front(), bus);
+    QRect icon;
+    ASSERT_TRUE(eventually([&] {
+        icon = changedArea(empty, desktop.grab(), strip);
+        return !icon.isEmpty();
+    }));
+    desktop.click(icon.center(), 2);
+    EXPECT_TRUE(eventually([&] { return item.toolTipTitle() == "Inhale"; }));
+    EXPECT_TRUE(eventually([&] { return desktop.visibleWindows("Nuvel").size() == 1; }));
+}
