@@ -1,7 +1,7 @@
 #include "platform/TrayItem.h"
 
 #include "platform/StatusNotifierItem.h"
-#include "platform/dbus/DBusMenuExporter.h"
+#include "platform/dbus/DBusMenuTypes.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -3,7 +3,7 @@
 // A StatusNotifierItem's menu read the way a panel reads it: over com.canonical.dbusmenu,
 // at the path its "Menu" property gives.
 
-#include "platform/dbus/DBusMenuExporter.h"
+#include "platform/dbus/DBusMenuTypes.h"
 #include "support/StandInWatcher.h"
 
 #include <QDBusMessage>
