@@ -12,6 +12,7 @@
 #include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
 #include "app/tray/TrayFallback.h"
+#include "app/tray/TrayMenu.h"
 #include "platform/Appearance.h"
 #include "platform/BuildInfo.h"
 #include "platform/MainQueue.h"
@@ -75,6 +76,11 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     connect(&model_, &BreathModel::themeChanged, this, &NuvelApp::restyleWindows);
     connect(&model_, &BreathModel::languageChanged, this, &NuvelApp::retitleWindows);
     connect(tray_, &platform::TrayItem::activated, this, &NuvelApp::toggleMenuWindow);
+    connect(tray_, &platform::TrayItem::secondaryActivated, this, &NuvelApp::breathe);
+    trayMenu_ = std::make_unique<TrayMenu>(
+        model_, TrayMenu::Commands{[this] { breathe(); }, [this] { showMenuWindow(); },
+                                   [this] { openWindow(QStringLiteral("settings")); }});
+    tray_->setMenu(trayMenu_.get());
     connect(&reminder_, &BreathReminder::dueChanged, this, &NuvelApp::refreshTray);
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { delegate_.applicationWillTerminate(); });

@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class BreathModelObserver;
 class MenuWindow;
+class TrayMenu;
 class QWidget;
 class TrayFallback;
 
@@ -79,6 +81,8 @@ public:
     void breathe();
 
     platform::TrayItem *trayIcon() const { return tray_; }
+    // The tray item's menu.
+    TrayMenu &trayMenu() const { return *trayMenu_; }
     // The tray item's window, made on first use, and made anew once closed when a tray
     // has come or gone since.
     MenuWindow &menuWindow();
@@ -114,4 +118,5 @@ private:
     QPointer<QWidget> settingsWindow_;
     QPointer<MenuWindow> menuWindow_;
     TrayFallback *fallback_ = nullptr;
+    std::unique_ptr<TrayMenu> trayMenu_;
 };

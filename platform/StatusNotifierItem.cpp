@@ -1,8 +1,10 @@
 #include "platform/StatusNotifierItem.h"
 
 #include "platform/DesktopLog.h"
+#include "platform/dbus/DBusMenuExporter.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -12,6 +14,8 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
 #include <QtEndian>
 #include <optional>
 
@@ -20,6 +24,7 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString menuPath = QStringLiteral("/MenuBar");
 
 // One image as the interface carries it: ARGB32 in network byte order.
 struct ItemImage {
@@ -149,7 +154,10 @@ public:
     ItemImages noImages() const { return {}; }
     ItemToolTip toolTip() const { return {{}, {}, item_->toolTip_, {}}; }
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QDBusObjectPath menu() const
+    {
+        return QDBusObjectPath(item_->menu_ ? menuPath : QStringLiteral("/NO_DBUSMENU"));
+    }
 
 public slots:
     void Activate(int x, int y)
@@ -158,8 +166,9 @@ public slots:
         emit item_->activated(x == 0 && y == 0 ? std::nullopt
                                                : std::optional<QPoint>(QPoint(x, y)));
     }
-    void SecondaryActivate(int, int) {}
-    void ContextMenu(int, int) {}
+    void SecondaryActivate(int, int) { emit item_->secondaryActivated(); }
+    // Panels that draw no menus of their own ask the item to show it.
+    void ContextMenu(int x, int y) { item_->showMenu(QPoint(x, y)); }
     void Scroll(int, const QString &) {}
     void ProvideXdgActivationToken(const QString &) {}
 
@@ -236,6 +245,8 @@ bool StatusNotifierItem::show()
         bus_.unregisterObject(itemPath);
         return false;
     }
+    if (menu_)
+        menu_->exportMenu();
     shown_ = true;
     // A panel restarted (or started after Nuvel) brings a new watcher, which must hear
     // of the item again: also one that takes the name over from the old one without a
@@ -278,6 +289,25 @@ void StatusNotifierItem::setToolTip(const QString &text)
     toolTip_ = text;
     if (shown_)
         emit findChild<StatusNotifierItemAdaptor *>()->NewToolTip();
+}
+
+void StatusNotifierItem::setMenu(QMenu *menu)
+{
+    delete menu_;
+    menu_ = menu ? new DBusMenuExporter(menu, bus_, menuPath, this) : nullptr;
+    if (menu_ && shown_)
+        menu_->exportMenu();
+}
+
+void StatusNotifierItem::showMenu(QPoint where)
+{
+    // Deferred: the panel has its answer first, and the menu's grab comes after the
+    // panel's own has ended.
+    QTimer::singleShot(0, this, [this, where] {
+        auto *menu = menu_ ? menu_->menu() : nullptr;
+        if (menu)
+            menu->popup(where.isNull() ? QCursor::pos() : where);
+    });
 }
 
 void StatusNotifierItem::setTitle(const QString &title)

@@ -11,8 +11,11 @@
 #include <optional>
 
 class QDBusServiceWatcher;
+class QMenu;
 
 namespace platform {
+
+class DBusMenuExporter;
 
 // A StatusNotifierItem of Nuvel's own on the session bus, shown by the panels that host
 // such items (KDE, GNOME's AppIndicator extension, xfce4-panel, waybar). Qt's tray item
@@ -43,6 +46,10 @@ public:
     void setIcon(const QIcon &icon, const QString &iconName = {});
     void setToolTip(const QString &text);
     void setTitle(const QString &title);
+    // The item's menu, which panels draw themselves (offered over com.canonical.dbusmenu)
+    // or ask the item to show. Set before show(): panels read where it is as they take
+    // the item. The menu stays the caller's.
+    void setMenu(QMenu *menu);
 
     const QIcon &icon() const { return icon_; }
     const QString &toolTip() const { return toolTip_; }
@@ -52,10 +59,13 @@ signals:
     // The panel's primary action (a left click). `where` is the point on the screen the
     // panel gave with it, when it gave one.
     void activated(std::optional<QPoint> where);
+    // The secondary action (a middle click).
+    void secondaryActivated();
 
 private:
     friend class StatusNotifierItemAdaptor;
     void registerWithWatcher();
+    void showMenu(QPoint where);
 
     QString id_;
     QList<QSize> sizes_;
@@ -67,6 +77,7 @@ private:
     QString title_;
     bool shown_ = false;
     QDBusServiceWatcher *watcherWatch_ = nullptr;
+    DBusMenuExporter *menu_ = nullptr;
 };
 
 } // namespace platform

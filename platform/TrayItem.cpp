@@ -5,17 +5,22 @@
 #include "platform/WorkArea.h"
 #include "platform/dbus/StatusNotifierHostWatch.h"
 #include "platform/x11/X11TrayManagerWatch.h"
+#include "platform/dbus/DBusMenuTypes.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <string_view>
 
 namespace platform {
+
+static_assert(std::string_view(TrayItem::menuHintProperty) == dbusMenuHintProperty);
 
 TrayItem::TrayItem(QString id, QList<QSize> sizes, QObject *parent)
     : QObject(parent)
@@ -116,6 +121,9 @@ void TrayItem::place(bool statusNotifierHost)
         statusNotifier_->setIcon(icon_, iconName_);
         statusNotifier_->setToolTip(toolTip_);
         statusNotifier_->setTitle(toolTip_);
+        statusNotifier_->setMenu(menu_);
+        connect(statusNotifier_, &StatusNotifierItem::secondaryActivated, this,
+                &TrayItem::secondaryActivated);
         connect(statusNotifier_, &StatusNotifierItem::activated, this,
                 [this](std::optional<QPoint> where) {
                     lastClick_ = where;
@@ -150,8 +158,12 @@ void TrayItem::place(bool statusNotifierHost)
     // at the first tray icon of the process, and keeps that choice.
     embedded_ = new QSystemTrayIcon(icon_, this);
     embedded_->setToolTip(toolTip_);
+    // Qt shows it on a right click.
+    embedded_->setContextMenu(menu_);
     connect(embedded_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::MiddleClick)
+                    emit secondaryActivated();
                 if (reason != QSystemTrayIcon::Trigger)
                     return;
                 lastClick_.reset();
@@ -200,6 +212,15 @@ void TrayItem::setToolTip(const QString &text)
     }
     if (embedded_)
         embedded_->setToolTip(text);
+}
+
+void TrayItem::setMenu(QMenu *menu)
+{
+    menu_ = menu;
+    if (statusNotifier_)
+        statusNotifier_->setMenu(menu);
+    if (embedded_)
+        embedded_->setContextMenu(menu);
 }
 
 QRect TrayItem::geometry() const

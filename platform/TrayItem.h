@@ -6,12 +6,14 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <optional>
 
 class QDBusPendingCallWatcher;
+class QMenu;
 class QSystemTrayIcon;
 
 namespace platform {
@@ -51,6 +53,11 @@ public:
     const QIcon &icon() const { return icon_; }
     void setToolTip(const QString &text);
     const QString &toolTip() const { return toolTip_; }
+    // The menu a right click on the item shows; it stays the caller's, who keeps it for
+    // as long as the item. An action's key hint, where the panel draws the menu, is its
+    // string property of this name ("Super+Y"); a QMenu of Qt's own draws none by itself.
+    static constexpr const char *menuHintProperty = "shortcutHint";
+    void setMenu(QMenu *menu);
     // The item's place on the screen in an XEmbed tray; empty elsewhere.
     QRect geometry() const;
     // Where the item's window should hang from: the item, or the point of the last click on
@@ -60,6 +67,8 @@ public:
 signals:
     // A left click (the panel's primary action).
     void activated();
+    // A middle click (the panel's secondary action).
+    void secondaryActivated();
     // The answer to show(): `inTray` is false when neither a StatusNotifierItem panel nor
     // an XEmbed tray is there to show the item. Later placed(true) again each time the
     // item goes into a tray it was not in: one that came after it, came back, or replaced
@@ -90,6 +99,7 @@ private:
     bool asking_ = false;
     bool askAgain_ = false;
     std::optional<QPoint> lastClick_;
+    QPointer<QMenu> menu_;
     StatusNotifierItem *statusNotifier_ = nullptr;
     QSystemTrayIcon *embedded_ = nullptr;
     StatusNotifierHostWatch *hosts_ = nullptr;

@@ -50,6 +50,43 @@ void writeTheme(const QString &configHome, const char *theme)
 
 class GnomeShellTest : public ::testing::TestWithParam<const char *> {};
 
+// The right half of the bar, where status items go (the clock in the middle moves on).
+QRect statusAreaOf(int topBar)
+{
+    return QRect(GnomeShellDesktop::screen.width() / 2 + 100, 0,
+                 GnomeShellDesktop::screen.width() / 2 - 100, topBar);
+}
+
+// The bar once the remote-desktop session's own indicator, which comes first, is there and
+// has stopped moving.
+QImage settledBar(GnomeShellDesktop &desktop, const QRect &statusArea)
+{
+    const QImage bare = desktop.grab();
+    if (bare.isNull() || !desktop.startInput())
+        return {};
+    QImage empty = bare;
+    const bool settled = eventually([&] {
+        const QImage now = desktop.grab();
+        const bool still = !changedArea(bare, now, statusArea).isEmpty() &&
+                           changedArea(empty, now, statusArea).isEmpty();
+        empty = now;
+        return still;
+    });
+    return settled ? empty : QImage();
+}
+
+struct MenuCase {
+    const char *language;
+    const char *inhale;
+};
+
+void PrintTo(const MenuCase &c, std::ostream *out)
+{
+    *out << c.language;
+}
+
+class GnomeShellMenu : public ::testing::TestWithParam<MenuCase> {};
+
 } // namespace
 
 TEST_P(GnomeShellTest, TheItemOpensTheWindowBesideItAndThePanelFloatsCentredAndComesForward)
@@ -102,8 +139,10 @@ TEST_P(GnomeShellTest, TheItemOpensTheWindowBesideItAndThePanelFloatsCentredAndC
     }));
     EXPECT_LE(icon.width(), 2 * topBar);
 
-    // A click on it opens Nuvel's window right under the bar, beneath the item.
-    ASSERT_TRUE(desktop.click(icon.center()));
+    // A double click on it opens Nuvel's window right under the bar, beneath the item: the
+    // extension opens the item's menu on a single click, and activates the item on a
+    // double one.
+    ASSERT_TRUE(desktop.click(icon.center(), 2));
     ASSERT_TRUE(eventually([&] { return desktop.visibleWindows("Nuvel").size() == 1; }));
     const QRect window = desktop.geometry(desktop.visibleWindows("Nuvel").front());
     EXPECT_GE(window.top(), topBar - 1) << window.top();
@@ -111,9 +150,7 @@ TEST_P(GnomeShellTest, TheItemOpensTheWindowBesideItAndThePanelFloatsCentredAndC
     EXPECT_LE(window.left(), icon.center().x());
     EXPECT_GE(window.right(), icon.center().x());
     keep(desktop.grab(), QStringLiteral("gnome-tray-window-en-%1.png").arg(theme));
-    // The extension passes on a single click only until the item has answered one; then,
-    // since the item has no menu of its own for a single click to open, it takes a double
-    // click, which closes the window again.
+    // Another double click closes it again.
     ASSERT_TRUE(desktop.click(icon.center(), 2));
     ASSERT_TRUE(eventually([&] { return desktop.visibleWindows("Nuvel").isEmpty(); }));
 
@@ -181,3 +218,80 @@ TEST(GnomeShellWithoutIndicators, TheWindowOpensAtLaunch)
     EXPECT_FALSE(desktop.bus().connection().interface()->isServiceRegistered(
         QStringLiteral("org.kde.StatusNotifierWatcher")));
 }
+
+// A single click on the item opens its menu, which the shell draws from what the item
+// exports; Breathe there starts a breath.
+TEST_P(GnomeShellMenu, ASingleClickOpensTheMenuAndBreatheStartsABreath)
+{
+    if (!GnomeShellDesktop::installed(true))
+        GTEST_SKIP() << skipped;
+    const MenuCase &c = GetParam();
+    GnomeShellDesktop desktop;
+    ASSERT_TRUE(desktop.start(true)) << qPrintable(desktop.failure());
+    const QDBusConnection bus = desktop.bus().connection();
+    const int topBar = desktop.topBarBottom();
+    const QRect statusArea = statusAreaOf(topBar);
+    const QImage empty = settledBar(desktop, statusArea);
+    ASSERT_FALSE(empty.isNull());
+
+    QTemporaryDir home;
+    const QString config = home.filePath("config");
+    QDir().mkpath(config + "/nuvel");
+    QFile settings(config + "/nuvel/nuvel.conf");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QByteArray("[General]\nnuvel.language=") + c.language + "\n");
+    settings.close();
+    auto environment = desktop.session(desktopEnvironment(config));
+    environment.insert("XDG_CONFIG_HOME", config);
+    Nuvel nuvel(environment, QStringList{});
+    ASSERT_TRUE(eventually([&] { return registeredItems(bus).size() == 1; }));
+    const Item item(registeredItems(bus).front(), bus);
+    QRect icon;
+    ASSERT_TRUE(eventually([&] {
+        icon = changedArea(empty, desktop.grab(), statusArea);
+        return !icon.isEmpty();
+    }));
+
+    const QRect below(0, topBar + 1, GnomeShellDesktop::screen.width(),
+                      GnomeShellDesktop::screen.height() - topBar - 1);
+    const QImage closed = desktop.grab();
+    // A single click opens the menu under the item, the first one too.
+    ASSERT_TRUE(desktop.click(icon.center()));
+    QRect shown;
+    QImage open;
+    ASSERT_TRUE(eventually([&] {
+        open = desktop.grab();
+        const QRect now = changedArea(closed, open, below);
+        const bool settled = !now.isEmpty() && now == shown;
+        shown = now;
+        return settled;
+    }));
+    EXPECT_LE(shown.top(), topBar + 12);
+    EXPECT_LE(shown.left(), icon.center().x());
+    EXPECT_GE(shown.right(), icon.center().x());
+    keep(open, QStringLiteral("gnome-menu-%1.png").arg(c.language));
+    const QString shots = qEnvironmentVariable("NUVEL_TRAY_MENU_SHOTS");
+    if (!shots.isEmpty() && QDir().mkpath(shots)) {
+        const QRect crop(std::max(0, shown.left() - 40), 0,
+                         std::min(GnomeShellDesktop::screen.width(), shown.right() + 40) -
+                             std::max(0, shown.left() - 40),
+                         shown.bottom() + 24);
+        open.copy(crop).save(
+            QDir(shots).filePath(QStringLiteral("tray-menu-gnome-%1.png").arg(c.language)));
+    }
+
+    // Four lines of text; the first is Breathe. (Clear of the rounded corners and the
+    // shadow.)
+    QList<QRect> lines;
+    for (const QRect &band :
+         inkBands(open, shown.adjusted(shown.width() / 6, 16, -shown.width() / 6, -16)))
+        if (band.height() > 4)
+            lines << band;
+    ASSERT_EQ(lines.size(), 4);
+    ASSERT_TRUE(desktop.clickFromLast(lines.front().center()));
+    EXPECT_TRUE(eventually([&] { return item.toolTipTitle() == QString::fromUtf8(c.inhale); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GnomeShellMenu,
+                         ::testing::Values(MenuCase{"en", "Inhale"}, MenuCase{"zh", "吸气"}),
+                         [](const auto &info) { return std::string(info.param.language); });

@@ -4,12 +4,15 @@
 // back the objects they come from.
 #include "app/BreathModel.h"
 #include "app/BreathPanel.h"
+#include "app/tray/TrayMenu.h"
 #include "support/AccessibilityBus.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QTest>
@@ -89,6 +92,26 @@ public:
         return read(from, QStringLiteral("org.a11y.atspi.Accessible"),
                     QStringLiteral("GetRoleName"), {})
             .toString();
+    }
+
+    // The objects under `from`, as GetChildren lists them: (bus name, path) pairs.
+    std::vector<ObjectEvent> children(const ObjectEvent &from)
+    {
+        std::vector<ObjectEvent> children;
+        const QDBusArgument list = read(from, QStringLiteral("org.a11y.atspi.Accessible"),
+                                        QStringLiteral("GetChildren"), {})
+                                       .value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString sender;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> sender >> path;
+            list.endStructure();
+            children.push_back({{}, {}, 0, sender, path.path()});
+        }
+        list.endArray();
+        return children;
     }
 
 private slots:
@@ -225,6 +248,45 @@ TEST_F(ScreenReaderTest, HearsEachHold)
     }
     EXPECT_EQ(heard, (QStringList{"Inhale", "Hold", "Exhale", "Hold", "Inhale"}));
     model_->halt();
+}
+
+// The tray item's menu, where Qt draws it (an XEmbed tray): each item is read by its
+// plain name, without the key hint drawn beside Breathe, in either language.
+TEST_F(ScreenReaderTest, HearsTheTrayMenusItemsByTheirNames)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
+    ASSERT_EQ(reader_.start({QStringLiteral("object:state-changed:showing"),
+                             QStringLiteral("object:property-change:accessible-name")}),
+              QString());
+    ASSERT_TRUE(waitForBridge());
+    shortcut_.use(16, BreathHotKey::command, true);
+    TrayMenu menu(*model_, {[] {}, [] {}, [] {}});
+    const std::pair<LanguageChoice, QStringList> cases[] = {
+        {LanguageChoice::en, {"Breathe", "Open Nuvel", "Settings…", "", "Quit"}},
+        {LanguageChoice::zh, {"开始呼吸", "打开澄息", "设置…", "", "退出"}},
+    };
+    for (const auto &[language, names] : cases) {
+        model_->setLanguageChoice(language);
+        QCoreApplication::processEvents();
+        reader_.clear();
+        menu.popup(QPoint(200, 200));
+        std::optional<ObjectEvent> shown;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const ObjectEvent &event : reader_.events())
+                    if (event.kind == "showing" && event.detail == 1 &&
+                        reader_.roleName(event) == "popup menu")
+                        shown = event;
+                return shown.has_value();
+            },
+            5000));
+        QStringList heard;
+        for (const ObjectEvent &item : reader_.children(*shown))
+            heard << reader_.name(item);
+        EXPECT_EQ(heard, names);
+        menu.hide();
+    }
+    shortcut_.unregisterAll();
 }
 
 #include "screen_reader_x11test.moc"

@@ -249,11 +249,25 @@ bool GnomeShellDesktop::click(const QPoint &point, int count)
     const bool moved = move(-10 * screen.width(), -10 * screen.height()) && move(away, 0) &&
                        move(0, away) && move(point.x() - away, point.y() - away);
     QThread::msleep(100);
+    pointer_ = point;
     bool clicked = moved;
     for (int i = 0; i < count && clicked; ++i)
         clicked = call(QStringLiteral("NotifyPointerButton"), {leftButton, true}) &&
                   call(QStringLiteral("NotifyPointerButton"), {leftButton, false});
     return clicked;
+}
+
+bool GnomeShellDesktop::clickFromLast(const QPoint &point)
+{
+    if (!startInput())
+        return false;
+    const QPoint by = point - pointer_;
+    if (!call(QStringLiteral("NotifyPointerMotionRelative"), {double(by.x()), double(by.y())}))
+        return false;
+    pointer_ = point;
+    QThread::msleep(100);
+    return call(QStringLiteral("NotifyPointerButton"), {leftButton, true}) &&
+           call(QStringLiteral("NotifyPointerButton"), {leftButton, false});
 }
 
 QStringList GnomeShellDesktop::visibleWindows(const QString &title) const

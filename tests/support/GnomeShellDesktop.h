@@ -45,6 +45,10 @@ public:
     // remote-desktop pointer. The first use starts the remote-desktop session, which adds
     // its indicator to the top bar.
     bool click(const QPoint &point, int count = 1);
+    // A left click at `point` reached straight from where the last click left the pointer,
+    // not by way of the screen's corner: for a click inside an open menu, which going over
+    // the top bar would close.
+    bool clickFromLast(const QPoint &point);
     bool startInput();
 
     // The X tools' view of XWayland.
@@ -67,4 +71,5 @@ private:
     PrivateBus systemBus_;
     HostProcess shell_;
     QString inputSession_;
+    QPoint pointer_;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <algorithm>
 #include <cstdlib>
@@ -45,4 +48,39 @@ inline QRect changedArea(const QImage &before, const QImage &after, const QRect 
             if (before.pixel(x, y) != after.pixel(x, y))
                 changed |= QRect(x, y, 1, 1);
     return changed;
+}
+
+// The bands of rows in `area` that hold something drawn on its background (its most
+// common colour): a menu's lines of text, its separators. Each band is as wide as `area`.
+inline QList<QRect> inkBands(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    const QColor ground(most);
+    const auto inked = [&](int y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                    std::abs(c.blue() - ground.blue()) >
+                60)
+                return true;
+        }
+        return false;
+    };
+    QList<QRect> bands;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (!inked(y))
+            continue;
+        if (!bands.isEmpty() && bands.back().bottom() == y - 1)
+            bands.back().setBottom(y);
+        else
+            bands.append(QRect(area.left(), y, area.width(), 1));
+    }
+    return bands;
 }

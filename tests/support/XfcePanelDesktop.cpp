@@ -185,13 +185,13 @@ int XfcePanelDesktop::workAreaTop() const
     return line.section(u'=', 1).split(u',').value(1).trimmed().toInt();
 }
 
-void XfcePanelDesktop::click(const QPoint &point) const
+void XfcePanelDesktop::click(const QPoint &point, int button) const
 {
     // Not `mousemove --sync`: it waits forever when the pointer is there already.
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
-         QStringLiteral("1")});
+         QString::number(button)});
 }
 
 void XfcePanelDesktop::movePointer(const QPoint &point) const

@@ -35,7 +35,8 @@ public:
     QImage grab() const;
     // The top of the work area the window manager gives windows: the panel's bottom edge.
     int workAreaTop() const;
-    void click(const QPoint &point) const;
+    // A click of `button` (1 left, 2 middle, 3 right).
+    void click(const QPoint &point, int button = 1) const;
     void movePointer(const QPoint &point) const;
     // Mapped windows titled exactly so, and where one of them is.
     QStringList visibleWindows(const QString &title) const;
