@@ -10,11 +10,15 @@ namespace platform {
 
 namespace {
 
+// In memory where it can be: QSettings syncs each file it writes to its disk.
 QString scratchParent()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
-        return runtime;
+    for (const QString &folder :
+         {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable())
+            return folder;
+    }
     return QDir::tempPath();
 }
 

@@ -13,7 +13,8 @@ namespace platform {
 // The text of an INI settings file, read and written by QSettings itself, so keys, their
 // order and their quoting stay exactly as QSettings has always written them. QSettings
 // only works on files: the text passes through a scratch file of its own in a private
-// folder (under $XDG_RUNTIME_DIR, which lives in memory, else the temporary folder), never
+// folder (under $XDG_RUNTIME_DIR or /dev/shm, which live in memory, else the temporary
+// folder), never
 // through the settings folder, so neither a full disk there nor QSettings' cache of
 // files it has read can change what comes out.
 class IniText {
