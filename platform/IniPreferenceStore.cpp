@@ -23,8 +23,8 @@ constexpr std::chrono::milliseconds tornLockAge{500};
 constexpr std::chrono::milliseconds settleTime{100};
 
 // INI keeps no types: a value read from the file comes back as text (or a list of
-// texts when it holds an unquoted comma), while one written in this process comes back
-// with the type it was written with. The typed reads accept both, strictly.
+// texts when it holds an unquoted comma). The typed reads accept typed values too, so
+// they do not depend on where a value came from.
 std::optional<QString> singleText(const QVariant &value)
 {
     if (!value.isValid() || value.typeId() != QMetaType::QString)
@@ -46,8 +46,8 @@ bool isWholeNumber(const QVariant &value)
     }
 }
 
-// QSettings waits for its lock file before each save, and treats a lock as stale at once
-// only when it can read the holder's process from it. A lock that a kill cut short
+// A save waits for the lock file (as QSettings' own saves do), and QLockFile treats a
+// lock as stale at once only when it can read the holder's process from it. A lock that a kill cut short
 // before its contents were written would hold every save up for half a minute; no
 // writer needs more than a moment to fill it, so an empty or unreadable one older than
 // that is left over and goes.
