@@ -47,10 +47,10 @@ bool isWholeNumber(const QVariant &value)
 }
 
 // A save waits for the lock file (as QSettings' own saves do), and QLockFile treats a
-// lock as stale at once only when it can read the holder's process from it. A lock that a kill cut short
-// before its contents were written would hold every save up for half a minute; no
-// writer needs more than a moment to fill it, so an empty or unreadable one older than
-// that is left over and goes.
+// lock as stale at once only when it can read the holder's process from it. A lock that
+// a kill cut short before its contents were written would hold every save up for half a
+// minute; no writer needs more than a moment to fill it, so an empty or unreadable one
+// older than that is left over and goes.
 void clearTornLock(const QString &lockPath)
 {
     const QFileInfo lock(lockPath);
@@ -65,6 +65,18 @@ void clearTornLock(const QString &lockPath)
     if (written.isValid() && written.msecsTo(QDateTime::currentDateTime()) < tornLockAge.count())
         return;
     QFile::remove(lockPath);
+}
+
+// The temporary files of saves a kill cut short. Only a save holding the lock makes one,
+// so while the lock is held every one there is left over.
+void clearTornSaves(const QString &path)
+{
+    const QFileInfo file(path);
+    QDir folder = file.absoluteDir();
+    const QStringList torn = folder.entryList({u'.' + file.fileName() + QStringLiteral(".??????")},
+                                              QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : torn)
+        folder.remove(name);
 }
 
 } // namespace
@@ -181,6 +193,7 @@ bool IniPreferenceStore::write(const QString &key, const QVariant &value)
     QLockFile lock(lockPath);
     if (!lock.lock())
         return false;
+    clearTornSaves(path_);
     // What the file holds now, not what it held when it was last read: another program
     // may have changed it since, even keeping its size and modification time. One that
     // cannot be read is not written over.
