@@ -29,6 +29,8 @@ BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, Q
 {
     loadStoredShortcut();
     followHotKeyStatus();
+    connect(&services.preferences, &platform::PreferenceStore::changedOutside, this,
+            &BreathModel::readOutsideChanges);
 }
 
 BreathModel::~BreathModel() = default;
@@ -109,6 +111,36 @@ void BreathModel::setRemindMinutes(int minutes)
 {
     if (setStoredMinutes(remindMinutes_, minutes, ReminderInterval::choice()))
         emit remindMinutesChanged();
+}
+
+void BreathModel::readOutsideChanges()
+{
+    const auto &store = services_.preferences;
+    // Only a field whose stored value differs is assigned, once.
+    if (const ThemeChoice theme = ThemeChoice::stored(store); theme != theme_) {
+        assign(theme_, theme);
+        emit themeChanged();
+    }
+    if (const BreathSkin skin = BreathSkin::stored(store); skin != skin_)
+        assign(skin_, skin);
+    if (const LanguageChoice choice = Language::choice(store); choice != languageChoice_) {
+        assign(languageChoice_, choice);
+        emit languageChanged();
+        applyLoginStatus(std::nullopt);
+    }
+    if (const bool on = store.boolValue(soundOnKey); on != soundOn_)
+        assign(soundOn_, on);
+    if (const BreathRhythm rhythm = BreathRhythm::stored(store); rhythm != rhythm_)
+        assign(rhythm_, rhythm);
+    if (const RhythmTimes times = RhythmTimes::stored(store); times != rhythmCustom_)
+        assign(rhythmCustom_, times);
+    if (const int minutes = BreathLength::choice().stored(store); minutes != minutes_)
+        assign(minutes_, minutes);
+    if (const int minutes = ReminderInterval::choice().stored(store); minutes != remindMinutes_) {
+        assign(remindMinutes_, minutes);
+        emit remindMinutesChanged();
+    }
+    followStoredShortcut();
 }
 
 void BreathModel::setStep(Step step)

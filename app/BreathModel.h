@@ -175,6 +175,12 @@ private:
     // not be stored. True when it changed.
     bool setStoredMinutes(int &field, int minutes, const StoredMinutes &choice);
     void loadStoredShortcut();
+    // The stored shortcut when it is whole and the rules allow it.
+    std::optional<std::pair<quint16, quint32>> storedShortcut() const;
+    // Another program changed the settings file: takes what it says now, with the
+    // announcements and effects a change in the window has, but stores nothing.
+    void readOutsideChanges();
+    void followStoredShortcut();
     // Follows the desktop's answers to the registration (BreathHotKey::status()) and the
     // shortcut's presses.
     void followHotKeyStatus();

@@ -6,7 +6,15 @@ void BreathModel::setLaunchAtLogin(bool on)
     auto &items = services_.loginItems;
     const bool changed = on ? items.registerApp() : items.unregisterApp();
     std::optional<QString> failure;
-    if (!changed) {
+    if (!changed && on && items.unwritableProgram()) {
+        // No folder would help: the program's own path is what cannot be written.
+        const QString program = *items.unwritableProgram();
+        failure = s(QStringLiteral("没能更新登录项：澄息所在的路径 %1 含有无法写入登录项的字符。")
+                        .arg(program),
+                    QStringLiteral("The login item could not be changed: the path Nuvel runs "
+                                   "from (%1) has characters a login item cannot hold.")
+                        .arg(program));
+    } else if (!changed) {
         // Say what failed and where, so the user can look at that folder.
         const QString folder = items.folder();
         failure = s(QStringLiteral("没能更新登录项：澄息无法写入 %1。").arg(folder),

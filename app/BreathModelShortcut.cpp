@@ -9,11 +9,11 @@ const QString hotKeyCodeKey = QStringLiteral("nuvel.hotKeyCode");
 const QString hotKeyModifiersKey = QStringLiteral("nuvel.hotKeyModifiers");
 } // namespace
 
-void BreathModel::loadStoredShortcut()
+std::optional<std::pair<quint16, quint32>> BreathModel::storedShortcut() const
 {
     const auto &store = services_.preferences;
     if (!store.contains(hotKeyCodeKey))
-        return;
+        return std::nullopt;
     const std::optional<qint64> code = store.intValue(hotKeyCodeKey);
     // An absent modifiers key reads as 0 (and is then refused); a present one that is no
     // whole number does not fit its field.
@@ -21,13 +21,37 @@ void BreathModel::loadStoredShortcut()
         store.contains(hotKeyModifiersKey) ? store.intValue(hotKeyModifiersKey) : qint64(0);
     // Values that do not fit their fields are refused like any other unacceptable pair.
     if (!code || *code < 0 || *code > std::numeric_limits<quint16>::max())
-        return;
+        return std::nullopt;
     if (!modifiers || *modifiers < 0 || *modifiers > std::numeric_limits<quint32>::max())
-        return;
+        return std::nullopt;
     if (hotKey_.rejection(quint16(*code), quint32(*modifiers)))
+        return std::nullopt;
+    return std::pair{quint16(*code), quint32(*modifiers)};
+}
+
+void BreathModel::loadStoredShortcut()
+{
+    if (const auto stored = storedShortcut()) {
+        setHotKeyCode(stored->first);
+        setHotKeyModifiers(stored->second);
+    }
+}
+
+void BreathModel::followStoredShortcut()
+{
+    // While one is being recorded or waits for the desktop's answer, that change decides;
+    // before launch, the launch registers whatever the model then holds.
+    if (unconfirmed_ || hotKey_.status().standing == BreathHotKey::Standing::released)
         return;
-    setHotKeyCode(quint16(*code));
-    setHotKeyModifiers(quint32(*modifiers));
+    const auto [keyCode, modifiers] = storedShortcut().value_or(
+        std::pair{BreathHotKey::defaultKeyCode, BreathHotKey::defaultModifiers});
+    // Registered again only when the keys are other than those in service.
+    if (keyCode == hotKeyCode_ && modifiers == hotKeyModifiers_)
+        return;
+    hotKey_.use(keyCode, modifiers, true);
+    setHotKeyCode(keyCode);
+    setHotKeyModifiers(modifiers);
+    setHotKeyRejection(std::nullopt);
 }
 
 bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static QApplication app(argc, argv);
     static Fakes services;
 
-    static QTemporaryDir dir;
+    // In memory where there is a tmpfs for it: every save is synced to its disk.
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                 ? QStringLiteral("/dev/shm/settings_fuzz-XXXXXX")
+                                 : QString());
     const QString path = dir.filePath(QStringLiteral("nuvel.conf"));
     QFile::remove(path);
     {

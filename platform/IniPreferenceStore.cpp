@@ -1,10 +1,14 @@
 #include "platform/IniPreferenceStore.h"
 
+#include "platform/WholeFileSave.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLockFile>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <chrono>
 #include <limits>
@@ -15,10 +19,12 @@ namespace {
 
 // Longer than any writer takes between creating its lock file and filling it.
 constexpr std::chrono::milliseconds tornLockAge{500};
+// How long the file must stay unchanged before a change by another program is read.
+constexpr std::chrono::milliseconds settleTime{100};
 
 // INI keeps no types: a value read from the file comes back as text (or a list of
-// texts when it holds an unquoted comma), while one written in this process comes back
-// with the type it was written with. The typed reads accept both, strictly.
+// texts when it holds an unquoted comma). The typed reads accept typed values too, so
+// they do not depend on where a value came from.
 std::optional<QString> singleText(const QVariant &value)
 {
     if (!value.isValid() || value.typeId() != QMetaType::QString)
@@ -40,11 +46,11 @@ bool isWholeNumber(const QVariant &value)
     }
 }
 
-// QSettings waits for its lock file before each save, and treats a lock as stale at once
-// only when it can read the holder's process from it. A lock that a kill cut short
-// before its contents were written would hold every save up for half a minute; no
-// writer needs more than a moment to fill it, so an empty or unreadable one older than
-// that is left over and goes.
+// A save waits for the lock file (as QSettings' own saves do), and QLockFile treats a
+// lock as stale at once only when it can read the holder's process from it. A lock that
+// a kill cut short before its contents were written would hold every save up for half a
+// minute; no writer needs more than a moment to fill it, so an empty or unreadable one
+// older than that is left over and goes.
 void clearTornLock(const QString &lockPath)
 {
     const QFileInfo lock(lockPath);
@@ -61,27 +67,30 @@ void clearTornLock(const QString &lockPath)
     QFile::remove(lockPath);
 }
 
-} // namespace
-
-// QSettings keeps the first error it met for good: a file that had a line it could not
-// parse reports a format error after every later save, though the save went through (the
-// line it could not parse is not written back). What a fresh reading of the file says
-// is what counts then.
-bool IniPreferenceStore::isInFile(const QString &key, const QVariant &value) const
+// The temporary files of saves a kill cut short. Only a save holding the lock makes one,
+// so while the lock is held every one there is left over.
+void clearTornSaves(const QString &path)
 {
-    const QSettings file(path_, QSettings::IniFormat);
-    if (file.status() == QSettings::AccessError)
-        return false;
-    if (!value.isValid())
-        return !file.contains(key);
-    return file.contains(key) && file.value(key).toString() == value.toString();
+    const QFileInfo file(path);
+    QDir folder = file.absoluteDir();
+    const QStringList torn = folder.entryList({u'.' + file.fileName() + QStringLiteral(".??????")},
+                                              QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : torn)
+        folder.remove(name);
 }
+
+} // namespace
 
 IniPreferenceStore::IniPreferenceStore(const QString &path)
     : path_(path)
-    , settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
+    settle_.setSingleShot(true);
+    settle_.setInterval(settleTime);
+    connect(&settle_, &QTimer::timeout, this, &IniPreferenceStore::reread);
+    take(fileText());
 }
+
+IniPreferenceStore::~IniPreferenceStore() = default;
 
 QString IniPreferenceStore::defaultPath()
 {
@@ -90,14 +99,36 @@ QString IniPreferenceStore::defaultPath()
            QStringLiteral("/nuvel/nuvel.conf");
 }
 
+std::optional<QByteArray> IniPreferenceStore::fileText() const
+{
+    const QFileInfo info(path_);
+    if (!info.exists())
+        return QByteArray();
+    QFile file(path_);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return text;
+}
+
+void IniPreferenceStore::take(const std::optional<QByteArray> &text)
+{
+    const std::optional<QVariantMap> values = text ? ini_.parse(*text) : std::nullopt;
+    values_ = values.value_or(QVariantMap());
+    // Text that could not be parsed is as good as a file that could not be read.
+    known_ = values ? text : std::nullopt;
+}
+
 bool IniPreferenceStore::contains(const QString &key) const
 {
-    return settings_->contains(key);
+    return values_.contains(key);
 }
 
 bool IniPreferenceStore::boolValue(const QString &key) const
 {
-    const QVariant value = settings_->value(key);
+    const QVariant value = values_.value(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     if (isWholeNumber(value))
@@ -115,7 +146,7 @@ bool IniPreferenceStore::boolValue(const QString &key) const
 
 std::optional<qint64> IniPreferenceStore::intValue(const QString &key) const
 {
-    const QVariant value = settings_->value(key);
+    const QVariant value = values_.value(key);
     if (isWholeNumber(value))
         return value.toLongLong();
     const auto text = singleText(value);
@@ -130,7 +161,7 @@ std::optional<qint64> IniPreferenceStore::intValue(const QString &key) const
 
 std::optional<QString> IniPreferenceStore::textValue(const QString &key) const
 {
-    return singleText(settings_->value(key));
+    return singleText(values_.value(key));
 }
 
 bool IniPreferenceStore::setBool(const QString &key, bool value)
@@ -153,30 +184,80 @@ bool IniPreferenceStore::remove(const QString &key)
     return write(key, QVariant());
 }
 
-void IniPreferenceStore::put(QSettings &settings, const QString &key, const QVariant &value)
-{
-    if (value.isValid())
-        settings.setValue(key, value);
-    else
-        settings.remove(key);
-}
-
 bool IniPreferenceStore::write(const QString &key, const QVariant &value)
 {
-    clearTornLock(path_ + QStringLiteral(".lock"));
-    const QVariant before = settings_->value(key);
-    put(*settings_, key, value);
-    // QSettings creates missing folders itself and replaces the file whole (a new file
-    // renamed over the old), so a crash leaves either the old file or the new one. It
-    // refuses to write a file it cannot read, so nothing in there is lost.
-    settings_->sync();
-    if (settings_->status() == QSettings::NoError || isInFile(key, value))
-        return true;
-    // Not saved: undo it in memory too, so every read tells what is in effect, and go on
-    // with a fresh object, since the status of this one stays an error for good.
-    put(*settings_, key, before);
-    settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-    return false;
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
+        return false;
+    const QString lockPath = path_ + QStringLiteral(".lock");
+    clearTornLock(lockPath);
+    QLockFile lock(lockPath);
+    if (!lock.lock())
+        return false;
+    clearTornSaves(path_);
+    // What the file holds now, not what it held when it was last read: another program
+    // may have changed it since, even keeping its size and modification time. One that
+    // cannot be read is not written over.
+    const std::optional<QByteArray> current = fileText();
+    if (!current)
+        return false;
+    const std::optional<QByteArray> edited = ini_.edit(*current, key, value);
+    if (!edited || !saveWholeFile(path_, *edited))
+        return false;
+    // Read back whole: what the file holds is what every read gives from now on.
+    const std::optional<QByteArray> saved = fileText();
+    if (saved != edited)
+        return false;
+    if (current != known_) {
+        changedBeforeSave_ = true;
+        settle_.start();
+    }
+    take(saved);
+    watchPaths();
+    return true;
+}
+
+void IniPreferenceStore::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&PreferenceStore::changedOutside))
+        watch();
+}
+
+void IniPreferenceStore::watch()
+{
+    if (watcher_)
+        return;
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    // The folder too: an editor that saves by renaming a new file over the old one ends
+    // the watch on the old file, and only the folder sees the new one arrive.
+    connect(watcher_.get(), &QFileSystemWatcher::fileChanged, &settle_,
+            qOverload<>(&QTimer::start));
+    connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, &settle_,
+            qOverload<>(&QTimer::start));
+    watchPaths();
+}
+
+void IniPreferenceStore::watchPaths()
+{
+    if (!watcher_)
+        return;
+    const QFileInfo file(path_);
+    if (file.absoluteDir().exists() && !watcher_->directories().contains(file.absolutePath()))
+        watcher_->addPath(file.absolutePath());
+    if (file.exists() && !watcher_->files().contains(path_))
+        watcher_->addPath(path_);
+}
+
+void IniPreferenceStore::reread()
+{
+    watchPaths();
+    const std::optional<QByteArray> text = fileText();
+    // The store's own saves leave the text it already holds.
+    if (text == known_ && !changedBeforeSave_)
+        return;
+    changedBeforeSave_ = false;
+    if (text != known_)
+        take(text);
+    emit changedOutside();
 }
 
 } // namespace platform

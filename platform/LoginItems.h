@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -17,6 +18,9 @@ public:
     // The folder the entry lives in, as the user would type it: "~/.config/autostart"
     // when it lies in the home folder, the full path otherwise.
     virtual QString folder() const = 0;
+    // The program's path, as well as it can be shown, when it cannot be written into a
+    // login item at all (registerApp() then fails wherever the entry goes); else none.
+    virtual std::optional<QString> unwritableProgram() const { return std::nullopt; }
 };
 
 } // namespace platform

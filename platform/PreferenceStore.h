@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -9,9 +10,10 @@ namespace platform {
 // an absent key or a value of another type reads as the type's empty value. A change is
 // kept only when it is saved: the writes answer false when it could not be, and then
 // the key reads as it did before.
-class PreferenceStore {
+class PreferenceStore : public QObject {
+    Q_OBJECT
 public:
-    virtual ~PreferenceStore() = default;
+    using QObject::QObject;
 
     virtual bool contains(const QString &key) const = 0;
     // Absent, or not a Boolean: false.
@@ -25,6 +27,11 @@ public:
     virtual bool setInt(const QString &key, qint64 value) = 0;
     virtual bool setText(const QString &key, const QString &value) = 0;
     virtual bool remove(const QString &key) = 0;
+
+signals:
+    // Another program changed the stored values: every read now gives the new ones.
+    // Never sent for the store's own writes.
+    void changedOutside();
 };
 
 } // namespace platform

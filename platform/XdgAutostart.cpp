@@ -1,45 +1,116 @@
 #include "platform/XdgAutostart.h"
 
 #include "platform/BuildInfo.h"
+#include "platform/WholeFileSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QMap>
 #include <QStandardPaths>
-#include <QTextStream>
+#include <QStringDecoder>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// A key's value in the [Desktop Entry] group, unescaped no further than we need.
-QString entryValue(const QString &contents, const QString &key)
+// The keys of the [Desktop Entry] group, which must come first; none when the text is not
+// UTF-8 or that group has a line that is neither a key, a comment nor blank.
+std::optional<QMap<QString, QString>> mainGroup(const QByteArray &contents)
 {
-    bool inMainGroup = false;
-    for (const QString &raw : contents.split(u'\n')) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(contents);
+    if (utf8.hasError())
+        return std::nullopt;
+    std::optional<QMap<QString, QString>> keys;
+    for (const QString &raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
         if (line.startsWith(u'[')) {
-            inMainGroup = line == u"[Desktop Entry]";
+            if (keys)
+                break;
+            if (line != u"[Desktop Entry]")
+                return std::nullopt;
+            keys.emplace();
             continue;
         }
-        if (!inMainGroup || line.startsWith(u'#'))
-            continue;
         const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0 && line.left(equals).trimmed() == key)
-            return line.mid(equals + 1).trimmed();
+        if (!keys || equals <= 0)
+            return std::nullopt;
+        keys->insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
-    return {};
+    return keys;
+}
+
+// The escapes of every string value.
+std::optional<QString> unescaped(const QString &value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\') {
+            out += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return std::nullopt;
+        switch (value[i].unicode()) {
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool isFieldCode(const QString &argument)
+{
+    return argument.size() == 2 && argument[0] == u'%' &&
+           QStringLiteral("fFuUdDnNickvm").contains(argument[1]);
 }
 
 } // namespace
 
 XdgAutostart::XdgAutostart(QString executable, QString path)
-    : executable_(executable.isEmpty() ? QCoreApplication::applicationFilePath()
-                                       : std::move(executable))
+    : executable_(std::move(executable))
     , path_(std::move(path))
 {
+    if (!executable_.isEmpty())
+        return;
+    // Qt names the running program in text, having replaced what is not UTF-8; the file
+    // system's own bytes tell whether it can be written at all.
+    char link[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", link, sizeof link);
+    const QByteArray bytes(link, length > 0 ? qsizetype(length) : 0);
+    if (length > 0 && !programText(bytes))
+        unwritable_ = QString::fromUtf8(bytes);
+    else
+        executable_ = QCoreApplication::applicationFilePath();
+}
+
+std::optional<QString> XdgAutostart::programText(const QByteArray &fileSystemPath)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(fileSystemPath);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 QString XdgAutostart::defaultPath()
@@ -92,25 +163,110 @@ QString XdgAutostart::execValue(const QString &program)
     return value;
 }
 
+std::optional<QStringList> XdgAutostart::execArguments(const QString &value)
+{
+    const std::optional<QString> line = unescaped(value);
+    if (!line)
+        return std::nullopt;
+    // Words apart by blanks; inside double quotes a blank is part of the word and " ` $
+    // and \ take a backslash.
+    QStringList arguments;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line->size(); ++i) {
+        const QChar ch = line->at(i);
+        if (quoted) {
+            if (ch == u'"') {
+                quoted = false;
+            } else if (ch == u'\\') {
+                if (i + 1 == line->size() || !QStringLiteral("\"`$\\").contains(line->at(i + 1)))
+                    return std::nullopt;
+                word += line->at(++i);
+            } else {
+                word += ch;
+            }
+        } else if (ch == u' ' || ch == u'\t') {
+            if (inWord)
+                arguments << word;
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            if (ch == u'"')
+                quoted = true;
+            else
+                word += ch;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inWord)
+        arguments << word;
+    // Field codes last: a lone one stands for nothing here (no files are opened at
+    // login), and %% is a percent sign.
+    QStringList result;
+    for (const QString &argument : std::as_const(arguments)) {
+        if (!isFieldCode(argument))
+            result << QString(argument).replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+    return result;
+}
+
+bool XdgAutostart::startsThisProgram(const QString &value) const
+{
+    const std::optional<QStringList> arguments = execArguments(value);
+    if (!arguments || arguments->isEmpty() || executable_.isEmpty())
+        return false;
+    QString program = arguments->first();
+    if (arguments->size() >= 4 && program == u"/bin/sh" && arguments->at(1) == u"-c" &&
+        arguments->at(2) == u"exec \"$0\"")
+        program = arguments->at(3);
+    // A bare name is looked up on the PATH, as the session's launcher does.
+    if (!program.contains(u'/'))
+        program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty())
+        return false;
+    if (program == executable_)
+        return true;
+    const QFileInfo started(program);
+    const QFileInfo running(executable_);
+    return started.exists() && running.exists() &&
+           started.canonicalFilePath() == running.canonicalFilePath();
+}
+
+std::optional<QString> XdgAutostart::unwritableProgram() const
+{
+    if (unwritable_)
+        return unwritable_;
+    // A path read from a file name always encodes; one handed in might not.
+    if (executable_.isEmpty() || !executable_.isValidUtf16() || executable_.contains(QChar(0)))
+        return executable_;
+    return std::nullopt;
+}
+
 bool XdgAutostart::registerApp()
 {
+    if (unwritableProgram())
+        return false;
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         return false;
+    const QByteArray contents =
+        (QStringLiteral("[Desktop Entry]\n"
+                        "Type=Application\n"
+                        "Name=Nuvel\n"
+                        "Comment=One minute of slow breathing\n"
+                        "Exec=") +
+         execValue(executable_) + QStringLiteral("\nIcon=") + QString::fromUtf8(build::appId) +
+         QStringLiteral("\n"
+                        "Terminal=false\n"
+                        "X-GNOME-Autostart-enabled=true\n"))
+            .toUtf8();
     // Written whole or not at all: a half-written entry would start nothing.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!saveWholeFile(path_, contents))
         return false;
-    QTextStream out(&file);
-    out << "[Desktop Entry]\n"
-        << "Type=Application\n"
-        << "Name=Nuvel\n"
-        << "Comment=One minute of slow breathing\n"
-        << "Exec=" << execValue(executable_) << "\n"
-        << "Icon=" << build::appId << "\n"
-        << "Terminal=false\n"
-        << "X-GNOME-Autostart-enabled=true\n";
-    out.flush();
-    return file.commit();
+    QFile file(path_);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == contents;
 }
 
 bool XdgAutostart::unregisterApp()
@@ -124,11 +280,16 @@ LoginItems::Status XdgAutostart::status() const
     QFile file(path_);
     if (!file.exists())
         return Status::notRegistered;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return Status::notFound;
-    const QString contents = QString::fromUtf8(file.readAll());
-    if (entryValue(contents, QStringLiteral("Hidden")) == u"true" ||
-        entryValue(contents, QStringLiteral("X-GNOME-Autostart-enabled")) == u"false")
+    // Only an entry the session's launcher would start counts: an empty or cut-off file,
+    // or one that starts something else, is no login item of ours.
+    const std::optional<QMap<QString, QString>> entry = mainGroup(file.readAll());
+    if (!entry || entry->value(QStringLiteral("Type")) != u"Application" ||
+        !startsThisProgram(entry->value(QStringLiteral("Exec"))))
+        return Status::notRegistered;
+    if (entry->value(QStringLiteral("Hidden")) == u"true" ||
+        entry->value(QStringLiteral("X-GNOME-Autostart-enabled")) == u"false")
         return Status::notRegistered;
     return Status::enabled;
 }

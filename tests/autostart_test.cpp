@@ -1,10 +1,13 @@
 #include "app/BreathModel.h"
 #include "platform/XdgAutostart.h"
+#include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <filesystem>
 
 namespace {
 
@@ -144,24 +147,56 @@ TEST_F(AutostartTest, AFolderThatCannotBeWrittenGivesTheFailureSentence)
     qputenv("HOME", home);
 }
 
-TEST_F(AutostartTest, EntriesTheUserDisabledReadAsNotRegistered)
+// Only an entry the session would start, and start this program with, counts as on: one
+// the user disabled, an empty or cut-off file, or one that starts something else is off.
+TEST_F(AutostartTest, OnlyAnEntryThatStartsThisProgramCountsAsOn)
 {
     struct Case {
-        const char *contents;
+        const char *what;
+        QByteArray contents;
         platform::LoginItems::Status status;
     };
     using Status = platform::LoginItems::Status;
+    const QByteArray written = "[Desktop Entry]\nType=Application\nName=Nuvel\n"
+                               "Exec=\"/opt/nuvel/bin/nuvel\"\nIcon=org.nuvel.Nuvel\n"
+                               "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
     const Case cases[] = {
-        {"[Desktop Entry]\nType=Application\nExec=nuvel\n", Status::enabled},
-        {"[Desktop Entry]\nType=Application\nExec=nuvel\nHidden=true\n", Status::notRegistered},
-        {"[Desktop Entry]\nExec=nuvel\nX-GNOME-Autostart-enabled=false\n", Status::notRegistered},
-        {"[Desktop Entry]\nExec=nuvel\nX-GNOME-Autostart-enabled=true\nHidden=false\n",
+        {"as Nuvel writes it", written, Status::enabled},
+        {"unquoted, with blanks and a comment",
+         "# mine\n[Desktop Entry]\n Type = Application\nExec=/opt/nuvel/bin/nuvel %U\n",
          Status::enabled},
-        {"[Other Group]\nHidden=true\n[Desktop Entry]\nExec=nuvel\n", Status::enabled},
+        {"through the shell",
+         "[Desktop Entry]\nType=Application\n"
+         "Exec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\"\" /opt/nuvel/bin/nuvel\n",
+         Status::enabled},
+        {"hidden", written + "Hidden=true\n", Status::notRegistered},
+        {"disabled in GNOME",
+         "[Desktop Entry]\nType=Application\nExec=/opt/nuvel/bin/nuvel\n"
+         "X-GNOME-Autostart-enabled=false\n",
+         Status::notRegistered},
+        {"hidden only in another group",
+         "[Desktop Entry]\nType=Application\nExec=/opt/nuvel/bin/nuvel\n[Other]\nHidden=true\n",
+         Status::enabled},
+        {"empty", "", Status::notRegistered},
+        {"cut off before Exec", written.left(40), Status::notRegistered},
+        {"cut off inside Exec", written.left(written.indexOf("bin/") + 2), Status::notRegistered},
+        {"another program", "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n",
+         Status::notRegistered},
+        {"Nuvel's name for another program", "[Desktop Entry]\nType=Application\nExec=nuvel\n",
+         Status::notRegistered},
+        {"no type", "[Desktop Entry]\nExec=/opt/nuvel/bin/nuvel\n", Status::notRegistered},
+        {"not a desktop entry", "[Other]\nType=Application\nExec=/opt/nuvel/bin/nuvel\n",
+         Status::notRegistered},
+        {"not UTF-8", "[Desktop Entry]\nType=Application\nName=\xff\nExec=/opt/nuvel/bin/nuvel\n",
+         Status::notRegistered},
+        {"a line that is no key",
+         "[Desktop Entry]\nType=Application\nExec=/opt/nuvel/bin/nuvel\n"
+         "garbage\n",
+         Status::notRegistered},
     };
     QDir().mkpath(QFileInfo(path_).absolutePath());
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.contents);
+        SCOPED_TRACE(c.what);
         QFile file(path_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.contents);
@@ -173,6 +208,24 @@ TEST_F(AutostartTest, EntriesTheUserDisabledReadAsNotRegistered)
     }
     QFile::remove(path_);
     EXPECT_EQ(autostart_->status(), Status::notRegistered);
+}
+
+// A program the running Nuvel names by a bare name on the PATH is still this program.
+TEST_F(AutostartTest, ABareNameCountsWhenThePathFindsThisProgram)
+{
+    const QString bin = dir_.filePath("bin");
+    QDir().mkpath(bin);
+    QFile::copy("/bin/true", bin + "/nuvel");
+    platform::XdgAutostart entry(bin + "/nuvel", path_);
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nExec=nuvel\n");
+    file.close();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    EXPECT_EQ(entry.status(), platform::LoginItems::Status::enabled);
+    qputenv("PATH", path);
 }
 
 TEST_F(AutostartTest, AwkwardPathsStartExactlyTheProgram)
@@ -208,4 +261,44 @@ TEST_F(AutostartTest, TheEntryIsReplacedWholeNeverHalfWritten)
     // No temporary files are left beside it.
     EXPECT_EQ(QDir(QFileInfo(path_).absolutePath()).entryList(QDir::Files),
               QStringList{"org.nuvel.Nuvel.desktop"});
+}
+
+// Nuvel run from a folder whose name is not UTF-8: no Desktop Entry string can name it, so
+// turning the switch on fails with the sentence that says so, and writes nothing.
+TEST_F(AutostartTest, AProgramPathThatIsNotUtf8IsRefusedWithItsSentence)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QFile::encodeName(dir_.path()).toStdString()) / "bad\xff";
+    fs::create_directories(folder);
+    fs::copy_file(NUVEL_TEST_PROGRAMS_DIR "/settings_probe", folder / "settings_probe");
+    // Started through a link with a plain name; the running program is the copy itself.
+    const QString link = dir_.filePath("probe");
+    fs::create_symlink(folder / "settings_probe", link.toStdString());
+
+    QProcess probe;
+    probe.setProcessEnvironment(launchEnvironment(dir_.filePath("config"), "en_US.UTF-8"));
+    probe.start(link, {"launchAtLogin=true"});
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("launchAtLogin=false\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("loginMessage=The login item could not be changed: the path Nuvel "
+                             "runs from (" +
+                             dir_.path() +
+                             "/bad\uFFFD/settings_probe) has characters a login "
+                             "item cannot hold.\n"))
+        << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("config/autostart/org.nuvel.Nuvel.desktop")));
+}
+
+TEST_F(AutostartTest, TheModelSaysWhenTheProgramCannotBeNamed)
+{
+    loginItems_.failRegister = true;
+    loginItems_.unwritable = "/opt/bad\uFFFD/nuvel";
+    BreathModel model(shortcut_, modelServices());
+    model.setLanguageChoice(LanguageChoice::zh);
+    model.setLaunchAtLogin(true);
+    EXPECT_FALSE(model.launchAtLoginOn());
+    EXPECT_EQ(model.launchAtLoginMessage(),
+              "没能更新登录项：澄息所在的路径 /opt/bad\uFFFD/nuvel 含有无法写入登录项的字符。");
 }

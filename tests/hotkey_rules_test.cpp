@@ -353,6 +353,8 @@ TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
     EXPECT_TRUE(model.setShortcut(37, cmd | opt));
     EXPECT_EQ(model.hotKeyCode(), 37);
     EXPECT_EQ(hotKeys_.current(), (Combination{37, cmd | opt}));
+    // As the next launch reads the file.
+    reopenSettings();
     EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
 }
 

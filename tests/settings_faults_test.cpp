@@ -126,6 +126,23 @@ TEST_F(SettingsFaultsTest, AStaleLockNeverHoldsUpASave)
     }
 }
 
+// A kill in the middle of a save leaves its temporary file beside the settings: the next
+// save clears it, and leaves files that only look alike.
+TEST_F(SettingsFaultsTest, TheNextSaveClearsATemporaryFileAKillLeft)
+{
+    writeSettingsFile(storedSettings);
+    const QString folder = QFileInfo(settingsPath()).absolutePath();
+    for (const char *name : {".nuvel.conf.a1B2c3", ".nuvel.conf.old", "nuvel.conf.x1y2z3"}) {
+        QFile file(folder + '/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nnuvel.sk");
+    }
+    platform::IniPreferenceStore store(settingsPath());
+    EXPECT_TRUE(store.setText("nuvel.skin", "moss"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".nuvel.conf.old", "nuvel.conf", "nuvel.conf.x1y2z3"}));
+}
+
 // A settings file this user may not read, a settings folder and a parent folder it may
 // not write: Nuvel starts, every change is refused without a crash, the model keeps the
 // value in effect, and the file is left exactly as it was.

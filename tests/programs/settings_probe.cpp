@@ -1,6 +1,7 @@
 // Starts the model over the settings of $XDG_CONFIG_HOME, makes the changes named on the
-// command line through it ("soundOn=true", "skin=moss", "theme=dark", "language=zh"), and
-// prints what the model holds afterwards, one "name=value" a line.
+// command line through it ("soundOn=true", "skin=moss", "theme=dark", "language=zh",
+// "launchAtLogin=true"), and prints what the model holds afterwards, one "name=value" a
+// line; the login item's state only when it was changed.
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/Language.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     const platform::Services services = session.services();
     BreathHotKey shortcut(services.hotKeys, services.mainQueue, services.keyboardLayout);
     BreathModel model(shortcut, breathServices(services));
+    bool loginChanged = false;
     for (const QString &change : app.arguments().mid(1)) {
         const QString name = change.section(u'=', 0, 0);
         const QString value = change.section(u'=', 1);
@@ -29,7 +31,10 @@ int main(int argc, char **argv)
             model.setSkin(BreathSkin::fromRawValue(value).value_or(BreathSkin(BreathSkin::teal)));
         else if (name == u"theme")
             model.setTheme(ThemeChoice::fromStoredForm(value).value_or(ThemeChoice::system));
-        else if (name == u"language")
+        else if (name == u"launchAtLogin") {
+            model.setLaunchAtLogin(value == u"true");
+            loginChanged = true;
+        } else if (name == u"language")
             model.setLanguageChoice(
                 LanguageChoice::fromStoredForm(value).value_or(LanguageChoice::system));
     }
@@ -38,5 +43,8 @@ int main(int argc, char **argv)
         << "skin=" << model.skin().rawValue() << '\n'
         << "language=" << model.languageChoice().storedForm() << '\n'
         << "soundOn=" << (model.soundOn() ? "true" : "false") << '\n';
+    if (loginChanged)
+        out << "launchAtLogin=" << (model.launchAtLoginOn() ? "true" : "false") << '\n'
+            << "loginMessage=" << model.launchAtLoginMessage().value_or(QString()) << '\n';
     return 0;
 }

@@ -117,6 +117,8 @@ public:
     }
     Status status() const override { return current; }
     QString folder() const override { return QStringLiteral("~/.config/autostart"); }
+    std::optional<QString> unwritable;
+    std::optional<QString> unwritableProgram() const override { return unwritable; }
 };
 
 class KeyboardLayout final : public platform::KeyboardLayout {
