@@ -3,6 +3,7 @@
 #include "app/UpdateCheck.h"
 #include "platform/BuildInfo.h"
 #include "platform/DrawingThreads.h"
+#include "platform/FreedMemory.h"
 #include "platform/LinuxServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
@@ -21,6 +22,7 @@ const QString breatheAction = QStringLiteral("breathe");
 
 int main(int argc, char *argv[])
 {
+    platform::returnLargeBlocksAtOnce();
     platform::chooseWindowSystem();
     platform::drawInSoftwareOnly();
     platform::letDrawingThreadsEndSoon();

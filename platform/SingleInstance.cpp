@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/DesktopLog.h"
+#include "platform/FreedMemory.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -66,6 +67,7 @@ void SingleInstance::request()
         return;
     requested_ = true;
     new ApplicationAdaptor(this);
+    giveBackAfterBusCalls(*this);
     offered_ = bus_.registerObject(objectPath(), this);
     if (!offered_)
         return;

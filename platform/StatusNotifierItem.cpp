@@ -1,6 +1,7 @@
 #include "platform/StatusNotifierItem.h"
 
 #include "platform/DesktopLog.h"
+#include "platform/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -188,6 +189,7 @@ StatusNotifierItem::StatusNotifierItem(QString id, QList<QSize> sizes, QDBusConn
     qDBusRegisterMetaType<ItemImages>();
     qDBusRegisterMetaType<ItemToolTip>();
     new StatusNotifierItemAdaptor(this);
+    giveBackAfterBusCalls(*this);
 }
 
 StatusNotifierItem::~StatusNotifierItem()
