@@ -2,6 +2,7 @@
 
 #include "platform/DesktopLog.h"
 #include "platform/FreedMemory.h"
+#include "platform/dbus/CallLimits.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -30,10 +31,26 @@ public:
     }
 
 public slots:
-    void Activate(const QVariantMap &) { emit instance_->activateRequested(); }
-    void Open(const QStringList &, const QVariantMap &) { emit instance_->activateRequested(); }
-    void ActivateAction(const QString &name, const QVariantList &, const QVariantMap &)
+    void Activate(const QVariantMap &platformData)
     {
+        if (dbus::refuseOversized(*instance_, {{platformData, dbus::maxValueBytes}}))
+            return;
+        emit instance_->activateRequested();
+    }
+    void Open(const QStringList &uris, const QVariantMap &platformData)
+    {
+        if (dbus::refuseOversized(
+                *instance_, {{uris, dbus::maxValueBytes}, {platformData, dbus::maxValueBytes}}))
+            return;
+        emit instance_->activateRequested();
+    }
+    void ActivateAction(const QString &name, const QVariantList &parameters,
+                        const QVariantMap &platformData)
+    {
+        if (dbus::refuseOversized(*instance_, {{name, dbus::maxWordLength},
+                                               {parameters, dbus::maxValueBytes},
+                                               {platformData, dbus::maxValueBytes}}))
+            return;
         emit instance_->actionRequested(name);
     }
 

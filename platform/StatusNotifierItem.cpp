@@ -2,6 +2,7 @@
 
 #include "platform/DesktopLog.h"
 #include "platform/FreedMemory.h"
+#include "platform/dbus/CallLimits.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -161,8 +162,14 @@ public slots:
     }
     void SecondaryActivate(int, int) {}
     void ContextMenu(int, int) {}
-    void Scroll(int, const QString &) {}
-    void ProvideXdgActivationToken(const QString &) {}
+    void Scroll(int, const QString &orientation)
+    {
+        dbus::refuseOversized(*item_, {{orientation, dbus::maxWordLength}});
+    }
+    void ProvideXdgActivationToken(const QString &token)
+    {
+        dbus::refuseOversized(*item_, {{token, dbus::maxWordLength}});
+    }
 
 signals:
     void NewTitle();
