@@ -38,6 +38,14 @@ std::optional<qint64> residentKb(qint64 pid)
     return std::nullopt;
 }
 
+#ifdef NUVEL_SANITIZED
+// The sanitizers' allocator holds freed memory back on purpose, and grows by it: the
+// calls are still made and answered, their memory is not measured.
+constexpr bool measured = false;
+#else
+constexpr bool measured = true;
+#endif
+
 QVariant variant(const QVariant &value)
 {
     return QVariant::fromValue(QDBusVariant(value));
@@ -154,7 +162,7 @@ TEST(DBusMemory, HugeArgumentsAreAnsweredAndTheirMemoryGoesBack)
     ASSERT_TRUE(before);
 
     constexpr qsizetype huge = 16 * 1024 * 1024;
-    constexpr int rounds = 4;
+    constexpr int rounds = measured ? 4 : 1;
     constexpr qint64 fewMb = 4 * 1024;
     qint64 highest = 0;
     for (int round = 1; round <= rounds; ++round) {
@@ -165,6 +173,8 @@ TEST(DBusMemory, HugeArgumentsAreAnsweredAndTheirMemoryGoesBack)
             highest = std::max(highest, residentKb(pid).value_or(0));
         }
         ASSERT_EQ(nuvel.process().state(), QProcess::Running);
+        if (!measured)
+            continue;
         // Given back within the second Nuvel waits between two trims.
         qint64 after = 0;
         EXPECT_TRUE(eventually(
