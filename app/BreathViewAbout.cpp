@@ -87,7 +87,10 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
     stack->addSpacing(4);
     stack->addWidget(version_, 0, Qt::AlignHCenter);
     stack->addSpacing(10);
-    stack->addWidget(updates_, 0, Qt::AlignHCenter);
+    // Across the page, not at its own width: the status line wraps at the page's width and
+    // the layout gives it the height of every line (a centred item gets only its size hint,
+    // which cuts a wrapped label to its first line). The block centres its own items.
+    stack->addWidget(updates_);
     stack->addSpacing(6);
     stack->addWidget(tagline_, 0, Qt::AlignHCenter);
     stack->addSpacing(18);

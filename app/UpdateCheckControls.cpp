@@ -58,7 +58,9 @@ UpdateControls::UpdateControls(bool chinese, UpdateCenter &updates, QWidget *par
     stack->setSpacing(spacing);
     stack->addWidget(check_, 0, Qt::AlignHCenter);
     stack->addWidget(download_, 0, Qt::AlignHCenter);
-    stack->addWidget(note_, 0, Qt::AlignHCenter);
+    // The whole width, so that the line wraps only when the block is too narrow for it;
+    // its text is centred within.
+    stack->addWidget(note_);
 
     connect(check_, &QPushButton::clicked, this, [this] { updates_.check(true); });
     connect(download_, &QPushButton::clicked, this, &UpdateControls::download);

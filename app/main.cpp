@@ -6,6 +6,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/DisplayReach.h"
 #include "platform/DrawingThreads.h"
+#include "platform/FreedMemory.h"
 #include "platform/LinuxServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoftwareDrawing.h"
@@ -91,6 +92,7 @@ int main(int argc, char *argv[])
     const CommandLine &command = *parsed.command;
 
     platform::registerBusTypes();
+    platform::returnLargeBlocksAtOnce();
     platform::chooseWindowSystem();
     const QString noDisplay = platform::missingDisplay();
     if (command.request == Request::quit || !noDisplay.isEmpty()) {

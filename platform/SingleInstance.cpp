@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/DesktopLog.h"
+#include "platform/FreedMemory.h"
+#include "platform/dbus/CallLimits.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -32,11 +34,26 @@ public:
     }
 
 public slots:
-    void Activate(const QVariantMap &) { emit instance_->activateRequested(); }
-    void Open(const QStringList &, const QVariantMap &) { emit instance_->activateRequested(); }
-    void ActivateAction(const QString &name, const QVariantList &, const QVariantMap &,
-                        const QDBusMessage &message)
+    void Activate(const QVariantMap &platformData)
     {
+        if (dbus::refuseOversized(*instance_, {{platformData, dbus::maxValueBytes}}))
+            return;
+        emit instance_->activateRequested();
+    }
+    void Open(const QStringList &uris, const QVariantMap &platformData)
+    {
+        if (dbus::refuseOversized(
+                *instance_, {{uris, dbus::maxValueBytes}, {platformData, dbus::maxValueBytes}}))
+            return;
+        emit instance_->activateRequested();
+    }
+    void ActivateAction(const QString &name, const QVariantList &parameters,
+                        const QVariantMap &platformData, const QDBusMessage &message)
+    {
+        if (dbus::refuseOversized(*instance_, {{name, dbus::maxWordLength},
+                                               {parameters, dbus::maxValueBytes},
+                                               {platformData, dbus::maxValueBytes}}))
+            return;
         if (!instance_->actions().contains(name)) {
             // Named back only in part: the name is the caller's, of any length.
             message.setDelayedReply(true);
@@ -80,6 +97,7 @@ void SingleInstance::request()
         return;
     requested_ = true;
     new ApplicationAdaptor(this, bus_);
+    giveBackAfterBusCalls(*this);
     offered_ = bus_.registerObject(objectPath(), this);
     if (!offered_)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QObject>
@@ -12,7 +13,8 @@ namespace platform {
 
 // One Nuvel per session. The first owns the session-bus name (the application id) and
 // answers org.freedesktop.Application on it; a later launch forwards its wish there.
-class SingleInstance final : public QObject {
+// Its adaptor's handlers answer through the instance's bus context.
+class SingleInstance final : public QObject, public QDBusContext {
     Q_OBJECT
 public:
     explicit SingleInstance(QString appId, QDBusConnection bus = QDBusConnection::sessionBus(),

@@ -2,6 +2,8 @@
 
 #include "platform/DesktopLog.h"
 #include "platform/dbus/DBusMenuExporter.h"
+#include "platform/FreedMemory.h"
+#include "platform/dbus/CallLimits.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -169,8 +171,14 @@ public slots:
     void SecondaryActivate(int, int) { emit item_->secondaryActivated(); }
     // Panels that draw no menus of their own ask the item to show it.
     void ContextMenu(int x, int y) { item_->showMenu(QPoint(x, y)); }
-    void Scroll(int, const QString &) {}
-    void ProvideXdgActivationToken(const QString &) {}
+    void Scroll(int, const QString &orientation)
+    {
+        dbus::refuseOversized(*item_, {{orientation, dbus::maxWordLength}});
+    }
+    void ProvideXdgActivationToken(const QString &token)
+    {
+        dbus::refuseOversized(*item_, {{token, dbus::maxWordLength}});
+    }
 
 signals:
     void NewTitle();
@@ -197,6 +205,7 @@ StatusNotifierItem::StatusNotifierItem(QString id, QList<QSize> sizes, QDBusConn
     qDBusRegisterMetaType<ItemImages>();
     qDBusRegisterMetaType<ItemToolTip>();
     new StatusNotifierItemAdaptor(this);
+    giveBackAfterBusCalls(*this);
 }
 
 StatusNotifierItem::~StatusNotifierItem()

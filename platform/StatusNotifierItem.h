@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusPendingCall>
 #include <QIcon>
 #include <QList>
@@ -21,7 +22,8 @@ class DBusMenuExporter;
 // such items (KDE, GNOME's AppIndicator extension, xfce4-panel, waybar). Qt's tray item
 // speaks the same interface but drops the position a panel sends with a click, which the
 // tray item's window needs to open next to the item; so the item is ours.
-class StatusNotifierItem final : public QObject {
+// Its adaptor's handlers answer through the item's bus context.
+class StatusNotifierItem final : public QObject, public QDBusContext {
     Q_OBJECT
 public:
     // The item's images are drawn from the icon at each of `sizes`.

@@ -3,13 +3,74 @@
 #include "app/BreathViewMark.h"
 #include "app/RisingLines.h"
 #include "app/RisingLinesText.h"
+#include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
 #include "app/UpdateCheckControls.h"
 #include "support/TestPlatform.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The rows and columns of `area` where `image` differs from `background` by more than a
+// faint fringe: the text's ink.
+QRect inkIn(const QImage &image, const QRect &area, QRgb background)
+{
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(background)),
+                                    std::abs(qGreen(p) - qGreen(background)),
+                                    std::abs(qBlue(p) - qBlue(background))});
+            if (d > 24)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The label's text drawn as the label would, at its width but with room below for any
+// number of lines: its ink, relative to the label's top left corner.
+QRect unclippedInk(const QLabel &label, QRgb background)
+{
+    const QRect room = label.contentsRect();
+    QImage image(label.width(), label.height() + 400, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(label.font());
+    painter.setPen(label.palette().color(label.foregroundRole()));
+    painter.drawText(QRect(room.left(), room.top(), room.width(), image.height() - room.top()),
+                     int(label.alignment()) | Qt::TextWordWrap, label.text());
+    painter.end();
+    return inkIn(image, image.rect(), background);
+}
+
+// The body font at `scale` for the objects made in its scope.
+class BodyFontScale {
+public:
+    explicit BodyFontScale(double scale)
+    {
+        QFont font = saved_;
+        font.setPointSizeF(saved_.pointSizeF() * scale);
+        QApplication::setFont(font);
+    }
+    ~BodyFontScale() { QApplication::setFont(saved_); }
+    BodyFontScale(const BodyFontScale &) = delete;
+    BodyFontScale &operator=(const BodyFontScale &) = delete;
+
+private:
+    const QFont saved_ = QApplication::font();
+};
+
+} // namespace
 
 class AboutPageTest : public TestPlatform {
 protected:
@@ -30,6 +91,12 @@ protected:
 
     // Lets the page's model observer run.
     static void settle() { QCoreApplication::processEvents(); }
+    // Lets nested layouts pass a change up to the window and back down, one level a turn.
+    static void settleLayouts()
+    {
+        for (int turn = 0; turn < 8; ++turn)
+            QCoreApplication::processEvents();
+    }
 
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
@@ -163,4 +230,78 @@ TEST_F(AboutPageTest, AFreshPageStartsItsProseFromTheTop)
     queue_.advance(1);
     EXPECT_NEAR(prose(second).motion().shownOffset(queue_.now(), prose(second).period()), -10,
                 1e-6);
+}
+
+// The status line after a check, in the settings window as the application makes it, at
+// every width the window takes: its text's ink lies inside the label, and the label draws
+// all of it (as many lines as the text takes at that width), in each language and theme.
+TEST_F(AboutPageTest, TheStatusLineShowsWholeAtEveryWidth)
+{
+    const QUrl address(QStringLiteral("https://nuvel.org/download"));
+    const UpdateState states[] = {
+        UpdateState::available(QStringLiteral("9.9"), address),
+        UpdateState::current(),
+        UpdateState::failed(),
+        // The longest version a feed may send: two lines in a large font.
+        UpdateState::available(QString(UpdateLookup::maxVersionLength, u'8'), address),
+    };
+    for (const double fontScale : {1.0, 1.6}) {
+        const BodyFontScale font(fontScale);
+        for (const auto language : {LanguageChoice::en, LanguageChoice::zh}) {
+            for (const auto theme : {ThemeChoice::light, ThemeChoice::dark}) {
+                BreathModel model(shortcut_, modelServices());
+                model.setLanguageChoice(language);
+                model.setTheme(theme);
+                QWidget window;
+                auto *layout = new QVBoxLayout(&window);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->setSizeConstraint(QLayout::SetFixedSize);
+                auto *view = new SettingsView(model, updates_, keyMonitors_, &window);
+                layout->addWidget(view);
+                view->setTab(SettingsView::SettingsTab::about);
+                window.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+                const int widest =
+                    std::min(window.maximumWidth(), window.screen()->availableSize().width());
+                for (int width = window.minimumWidth(); width <= widest; width += 16) {
+                    window.resize(width, window.height());
+                    for (const UpdateState &state : states) {
+                        updates_.setState(state);
+                        settleLayouts();
+                        const QLabel *note = view->aboutPage()->findChild<QLabel *>("note");
+                        SCOPED_TRACE(QStringLiteral("%1 at %2 px, %3, theme %4, font ×%5")
+                                         .arg(note->text())
+                                         .arg(window.width())
+                                         .arg(int(language))
+                                         .arg(int(theme))
+                                         .arg(fontScale)
+                                         .toStdString());
+                        ASSERT_TRUE(note->isVisible());
+                        const QImage shot = window.grab().toImage();
+                        const QRect box(note->mapTo(&window, QPoint(0, 0)), note->size());
+                        // The page's ground beside the label's first row.
+                        const QRgb ground = shot.pixel(box.left() + 1, box.top());
+
+                        const QRect drawn = unclippedInk(*note, ground);
+                        ASSERT_FALSE(drawn.isEmpty());
+                        EXPECT_TRUE(note->rect().contains(drawn))
+                            << "ink " << drawn.width() << "×" << drawn.height() << " at "
+                            << drawn.y() << " in a label " << note->width() << "×"
+                            << note->height();
+                        const QRect shown = inkIn(shot, box, ground);
+                        EXPECT_EQ(shown.size(), drawn.size());
+                        // Every line's room, by the font's measure too.
+                        const QRect room = note->contentsRect();
+                        EXPECT_LE(QFontMetrics(note->font())
+                                      .boundingRect(QRect(0, 0, room.width(), 10000),
+                                                    Qt::AlignHCenter | Qt::TextWordWrap,
+                                                    note->text())
+                                      .height(),
+                                  room.height());
+                    }
+                }
+                updates_.setState(UpdateState::idle());
+            }
+        }
+    }
 }

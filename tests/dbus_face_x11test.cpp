@@ -91,13 +91,15 @@ protected:
 TEST_F(DBusFace, HostileCallsAreRefusedOrIgnored)
 {
     const QString longName(100 * 1024, u'b');
-    const QVariant hugeData = QVariant::fromValue(QVariantMap{
-        {QStringLiteral("desktop-startup-id"), QVariant::fromValue(QDBusVariant(longName))}});
+    // Long, and still within what Nuvel takes (64 KB).
+    const QVariant longData = QVariant::fromValue(
+        QVariantMap{{QStringLiteral("desktop-startup-id"),
+                     QVariant::fromValue(QDBusVariant(QString(48 * 1024, u'b')))}});
     const struct {
         const char *name;
         QDBusMessage message;
-        // Refused with an error reply (by the bus binding for the signature, by Nuvel for a
-        // name it has no action of), or answered and ignored.
+        // Refused with an error reply (by the bus binding for the signature, by Nuvel for its
+        // size or for a name it has no action of), or answered and ignored.
         bool refused;
     } cases[] = {
         {"ActivateAction without its arguments", call("ActivateAction", {}), true},
@@ -145,7 +147,7 @@ TEST_F(DBusFace, HostileCallsAreRefusedOrIgnored)
     // Open is Activate: it shows the tray window and opens nothing, whatever it is given.
     const QDBusMessage open = QDBusConnection::sessionBus().call(
         call("Open",
-             {QStringList{"file:///etc/passwd", "https://127.0.0.1/", "/bin/sh"}, hugeData}),
+             {QStringList{"file:///etc/passwd", "https://127.0.0.1/", "/bin/sh"}, longData}),
         QDBus::Block, 10000);
     EXPECT_EQ(open.type(), QDBusMessage::ReplyMessage) << open.errorMessage().toStdString();
     EXPECT_TRUE(eventually([] { return visibleWindows("Nuvel").size() == 1; }));

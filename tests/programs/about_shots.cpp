@@ -1,6 +1,8 @@
 // Shows the About page on its own, before the settings window hosts it.
 //   about_shots OUTDIR            saves the About page in both languages, light and dark,
-//                                 and three frames of the rising prose a second apart
+//                                 the same after a check that found a newer version and
+//                                 after one that found none, and three frames of the
+//                                 rising prose a second apart
 //   about_shots --show [zh|en] [light|dark]   opens the page in a window to look at
 // Settings go to a temporary folder, so the user's own are never read or written.
 #include "app/BreathHotKey.h"
@@ -90,6 +92,30 @@ int main(int argc, char **argv)
                                         .arg(chinese ? "zh" : "en", dark ? "dark" : "light")));
         }
     }
+
+    // The update block with each status line it can show after a check.
+    const struct {
+        const char *name;
+        UpdateState state;
+    } outcomes[] = {
+        {"available", UpdateState::available(QStringLiteral("9.9"), QUrl())},
+        {"latest", UpdateState::current()},
+    };
+    for (const auto &outcome : outcomes) {
+        updates.setState(outcome.state);
+        for (const bool chinese : {false, true}) {
+            for (const bool dark : {false, true}) {
+                const auto window = pageWindow(model, updates, chinese, dark);
+                window->show();
+                clock.skip(6);
+                ok &= save(*window,
+                           out.filePath(QStringLiteral("about-%1-%2-%3.png")
+                                            .arg(QLatin1String(outcome.name), chinese ? "zh" : "en",
+                                                 dark ? "dark" : "light")));
+            }
+        }
+    }
+    updates.setState(UpdateState::idle());
 
     const auto window = pageWindow(model, updates, false, false);
     window->show();
