@@ -89,7 +89,7 @@ void RisingLines::paintEvent(QPaintEvent *)
 
     const double gap = period();
     // Whole device pixels keep the glyphs crisp as the column moves.
-    const double shift = std::round(motion_.shownOffset(queue_.now(), gap) * ratio) / ratio;
+    const double shift = std::round(motion_.shownOffset(queue_.steadyNow(), gap) * ratio) / ratio;
     QPainter layer(&layer_);
     layer.drawPixmap(QPointF(0, shift), columnImage_);
     layer.drawPixmap(QPointF(0, shift + gap), columnImage_);
@@ -116,7 +116,7 @@ void RisingLines::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Every time the view comes on screen the prose starts again from the top.
-    motion_.start(queue_.now());
+    motion_.start(queue_.steadyNow());
     pressed_ = false;
     dragging_ = false;
 }
@@ -146,7 +146,7 @@ void RisingLines::mouseMoveEvent(QMouseEvent *event)
         if (!dragging_ && std::hypot(translation.x(), translation.y()) < dragThreshold)
             return;
         dragging_ = true;
-        motion_.dragTo(queue_.now(), translation.y());
+        motion_.dragTo(queue_.steadyNow(), translation.y());
         setCursor(Qt::ClosedHandCursor);
         update();
         return;
@@ -163,7 +163,7 @@ void RisingLines::mouseReleaseEvent(QMouseEvent *event)
     if (!dragging_)
         return;
     dragging_ = false;
-    motion_.finishDrag(queue_.now(), period());
+    motion_.finishDrag(queue_.steadyNow(), period());
     setCursor(Qt::OpenHandCursor);
     update();
 }

@@ -24,7 +24,7 @@ public:
     // The mask is opaque down to this fraction of the height, then fades to nothing.
     static constexpr double fadeStart = 0.84;
 
-    // Moves by the moments `queue`'s clock gives.
+    // Moves by the moments `queue`'s steady clock gives, which setting the clock leaves alone.
     RisingLines(const platform::MainQueue &queue, QStringList paragraphs,
                 QWidget *parent = nullptr);
 

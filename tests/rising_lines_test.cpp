@@ -326,6 +326,21 @@ TEST_F(RisingLinesView, RunsTheFrameClockOnlyOnScreenAndRestartsFromTheTop)
     EXPECT_EQ(lines.motion().offset(queue_.now(), lines.period()), 0);
 }
 
+// Setting the clock (by hand, or by time sync after a sleep) leaves the prose where it is.
+TEST_F(RisingLinesView, SettingTheWallClockLeavesTheColumnWhereItIs)
+{
+    RisingLines lines(queue_, {english});
+    lines.resize(384, 156);
+    lines.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lines));
+    queue_.advance(1.5);
+    const QImage before = lines.grab().toImage();
+    for (const double jump : {3600.0, -7200.0}) {
+        queue_.setWallClockBy(jump);
+        EXPECT_EQ(lines.grab().toImage(), before) << jump;
+    }
+}
+
 TEST_F(RisingLinesView, DragHoldsTheColumnAndShowsTheHands)
 {
     RisingLines lines(queue_, {english, english});

@@ -1,5 +1,8 @@
 #include "platform/dbus/DBusMenuExporter.h"
 
+#include "platform/FreedMemory.h"
+#include "platform/dbus/CallLimits.h"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
@@ -90,6 +93,8 @@ public slots:
     uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
                    platform::DBusMenuLayout &layout)
     {
+        if (dbus::refuseOversized(*exporter_, {{propertyNames, dbus::maxValueBytes}}))
+            return exporter_->revision();
         if (const auto found = exporter_->layout(parentId, recursionDepth, propertyNames))
             layout = *found;
         else
@@ -100,6 +105,9 @@ public slots:
                                                                const QStringList &propertyNames)
     {
         QList<DBusMenuItemProperties> items;
+        if (dbus::refuseOversized(*exporter_, {{QVariant::fromValue(ids), dbus::maxValueBytes},
+                                               {propertyNames, dbus::maxValueBytes}}))
+            return items;
         for (const int id : ids)
             if (exporter_->knows(id))
                 items.append({id, exporter_->properties(id, propertyNames)});
@@ -107,6 +115,8 @@ public slots:
     }
     QDBusVariant GetProperty(int id, const QString &name)
     {
+        if (dbus::refuseOversized(*exporter_, {{name, dbus::maxWordLength}}))
+            return {};
         if (!exporter_->knows(id)) {
             unknown(id);
             return {};
@@ -117,14 +127,28 @@ public slots:
                                       QStringLiteral("no property %1").arg(name));
         return QDBusVariant(properties.value(name));
     }
-    void Event(int id, const QString &eventId, const QDBusVariant &, uint)
+    void Event(int id, const QString &eventId, const QDBusVariant &data, uint)
     {
+        if (dbus::refuseOversized(*exporter_, {{eventId, dbus::maxWordLength},
+                                               {data.variant(), dbus::maxValueBytes}}))
+            return;
         if (!exporter_->panelEvent(id, eventId))
             unknown(id);
     }
     QList<int> EventGroup(const QList<platform::DBusMenuEvent> &events)
     {
         QList<int> errors;
+        // A panel sends a few events at once; a caller may send a million.
+        qsizetype held = 0;
+        for (const DBusMenuEvent &event : events) {
+            held += event.eventId.size() + 8 +
+                    dbus::heldBytes(event.data.variant(), dbus::maxValueBytes);
+            if (held > dbus::maxValueBytes) {
+                exporter_->sendErrorReply(QDBusError::LimitsExceeded,
+                                          QStringLiteral("too many menu events in one call"));
+                return errors;
+            }
+        }
         for (const DBusMenuEvent &event : events)
             if (!exporter_->panelEvent(event.id, event.eventId))
                 errors.append(event.id);
@@ -169,6 +193,7 @@ DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QString pat
 {
     registerDBusMenuTypes();
     new DBusMenuAdaptor(this);
+    giveBackAfterBusCalls(*this);
     if (menu)
         watch(menu);
 }
