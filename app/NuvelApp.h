@@ -6,6 +6,7 @@
 #include "app/BreathReminder.h"
 #include "app/NuvelAppTrayIcon.h"
 #include "app/UpdateCheck.h"
+#include "app/core/ScreenAwake.h"
 #include "platform/TrayItem.h"
 
 #include <QObject>
@@ -88,6 +89,7 @@ public:
     BreathPanelController &panel() { return panel_; }
     UpdateCenter &updates() { return updates_; }
     BreathReminder &reminder() { return reminder_; }
+    const ScreenAwake &screenAwake() const { return screenAwake_; }
 
 private:
     // The windows the application made (those it has made so far) follow the theme and
@@ -104,6 +106,7 @@ private:
     BreathPanelController panel_;
     UpdateCenter updates_;
     BreathReminder reminder_;
+    ScreenAwake screenAwake_;
     AppDelegate delegate_;
     platform::TrayItem *tray_ = nullptr;
     BreathModelObserver *observer_ = nullptr;
