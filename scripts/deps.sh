@@ -20,6 +20,9 @@ test+=(gnome-shell gnome-shell-extension-appindicator xwayland gnome-screenshot)
 test+=(dunst)
 # The real KDE global-shortcut portal, for the test run against it (100 packages, 28 MB).
 test+=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin)
+# A real org.freedesktop.ScreenSaver service (xscreensaver's session helper), for the screen
+# kept awake during a breath (2 packages, 4 MB).
+test+=(xscreensaver)
 
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test[@]}")
