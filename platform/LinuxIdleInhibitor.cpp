@@ -5,94 +5,136 @@
 #include "platform/dbus/ScreenSaverService.h"
 #include "platform/x11/X11ScreenSaverSuspend.h"
 
+#include <QCoreApplication>
+#include <functional>
+#include <optional>
+
 namespace platform {
 
 namespace {
 
-const char *nameOf(int way)
+// The ways to ask, in the order they are tried.
+enum class Way { screenSaver, screenSaverOldPath, portal, x11, none };
+
+const char *nameOf(Way way)
 {
-    static const char *const names[] = {"the screen saver's service",
-                                        "the screen saver's service at /ScreenSaver",
-                                        "the desktop portal", "the X server", "nothing"};
-    return names[way];
+    switch (way) {
+    case Way::screenSaver:
+        return "the screen saver's service";
+    case Way::screenSaverOldPath:
+        return "the screen saver's service at /ScreenSaver";
+    case Way::portal:
+        return "the desktop portal";
+    case Way::x11:
+        return "the X server";
+    case Way::none:
+        break;
+    }
+    return "nothing";
 }
 
 } // namespace
 
+struct LinuxIdleInhibitor::State : std::enable_shared_from_this<State> {
+    using End = std::function<void()>;
+
+    State(QString appName, QDBusConnection bus)
+        : appName(std::move(appName))
+        , bus(std::move(bus))
+    {
+    }
+
+    void ask(Way way)
+    {
+        // The application receives the answers: they come also after the inhibitor ended.
+        QObject *const context = QCoreApplication::instance();
+        const auto answer = [self = shared_from_this(), way](std::optional<End> end) {
+            self->answered(way, std::move(end));
+        };
+        const bool onBus = bus.isConnected() && context;
+        switch (way) {
+        case Way::screenSaver:
+        case Way::screenSaverOldPath:
+            if (onBus) {
+                const QString &path =
+                    way == Way::screenSaver ? dbus::screenSaverPath : dbus::screenSaverOldPath;
+                dbus::inhibitScreenSaver(bus, path, appName, reason, context, answer);
+                return;
+            }
+            break;
+        case Way::portal:
+            if (onBus) {
+                dbus::inhibitThroughPortal(bus, reason, context, answer);
+                return;
+            }
+            break;
+        case Way::x11:
+            answer(x11::suspendScreenSaver());
+            return;
+        case Way::none:
+            break;
+        }
+        answer(std::nullopt);
+    }
+
+    void answered(Way way, std::optional<End> end)
+    {
+        if (!end && way != Way::none && wanted) {
+            ask(Way(int(way) + 1));
+            return;
+        }
+        asking = false;
+        if (!end) {
+            if (wanted)
+                qCDebug(desktopLog) << "nothing keeps the screen awake: no service answered";
+            return;
+        }
+        qCDebug(desktopLog) << "the screen is kept awake by" << nameOf(way);
+        if (wanted)
+            held = std::move(end);
+        else
+            // Released while the desktop was answering.
+            (*end)();
+    }
+
+    void release()
+    {
+        wanted = false;
+        if (auto end = std::exchange(held, std::nullopt))
+            (*end)();
+    }
+
+    const QString appName;
+    const QDBusConnection bus;
+    QString reason;
+    bool wanted = false;
+    bool asking = false;
+    std::optional<End> held;
+};
+
 LinuxIdleInhibitor::LinuxIdleInhibitor(QString appName, QDBusConnection sessionBus)
-    : appName_(std::move(appName))
-    , bus_(std::move(sessionBus))
+    : state_(std::make_shared<State>(std::move(appName), std::move(sessionBus)))
 {
 }
 
 LinuxIdleInhibitor::~LinuxIdleInhibitor()
 {
-    release();
+    state_->release();
 }
 
 void LinuxIdleInhibitor::inhibit(const QString &reason)
 {
-    wanted_ = true;
-    if (held_ || asking_)
+    state_->wanted = true;
+    if (state_->held || state_->asking)
         return;
-    reason_ = reason;
-    asking_ = true;
-    ask(Way::screenSaver);
+    state_->reason = reason;
+    state_->asking = true;
+    state_->ask(Way::screenSaver);
 }
 
 void LinuxIdleInhibitor::release()
 {
-    wanted_ = false;
-    if (auto end = std::exchange(held_, std::nullopt))
-        (*end)();
-}
-
-void LinuxIdleInhibitor::ask(Way way)
-{
-    const auto answer = [this, way](std::optional<End> end) { answered(way, std::move(end)); };
-    switch (way) {
-    case Way::screenSaver:
-    case Way::screenSaverOldPath:
-        if (bus_.isConnected()) {
-            const QString &path =
-                way == Way::screenSaver ? dbus::screenSaverPath : dbus::screenSaverOldPath;
-            dbus::inhibitScreenSaver(bus_, path, appName_, reason_, &context_, answer);
-            return;
-        }
-        break;
-    case Way::portal:
-        if (bus_.isConnected()) {
-            dbus::inhibitThroughPortal(bus_, reason_, &context_, answer);
-            return;
-        }
-        break;
-    case Way::x11:
-        answer(x11::suspendScreenSaver());
-        return;
-    case Way::none:
-        break;
-    }
-    answer(std::nullopt);
-}
-
-void LinuxIdleInhibitor::answered(Way way, std::optional<End> end)
-{
-    if (!end && way != Way::none && wanted_) {
-        ask(Way(int(way) + 1));
-        return;
-    }
-    asking_ = false;
-    if (!end) {
-        if (wanted_)
-            qCDebug(desktopLog) << "nothing keeps the screen awake: no service answered";
-        return;
-    }
-    qCDebug(desktopLog) << "the screen is kept awake by" << nameOf(int(way));
-    if (wanted_)
-        held_ = std::move(end);
-    else
-        // Released while the desktop was answering.
-        (*end)();
+    state_->release();
 }
 
 } // namespace platform

@@ -2,10 +2,11 @@
 // xscreensaver's session helper, which serves org.freedesktop.ScreenSaver's Inhibit and
 // UnInhibit and says in its log (-verbose) what it was asked and what it dropped. It takes
 // a sleep lock from logind at its start, which a stand-in gives it here (the test's bus
-// serves as its system bus).
+// serves as its system bus). A portal on the same bus is never asked.
 #include "app_support.h"
 #include "support/HostProcess.h"
 #include "support/QtPrinters.h"
+#include "support/StandInPortal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -29,6 +30,7 @@ protected:
             GTEST_SKIP() << "xscreensaver is not installed";
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-desktop.sh";
         ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(portal_.start());
         const auto environment = QProcessEnvironment::systemEnvironment();
         ASSERT_TRUE(logind_.start({QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/stand_in_logind")},
                                   environment, home_.filePath("logind.log"), false));
@@ -79,7 +81,15 @@ protected:
     }
     QString cookie(int entry) const { return inhibitions().value(entry).section(u' ', 1, 1); }
 
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            EXPECT_FALSE(portal_.calls().join('\n').contains("Inhibit"));
+        }
+    }
+
     QTemporaryDir home_;
+    StandInPortal portal_;
     HostProcess logind_;
     HostProcess service_;
 };

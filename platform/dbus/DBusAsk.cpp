@@ -5,9 +5,9 @@
 namespace platform::dbus {
 
 void ask(const QDBusConnection &bus, const QDBusMessage &method, QObject *context,
-         std::function<void(std::optional<QVariant>)> answer)
+         std::function<void(std::optional<QVariant>)> answer, int timeoutMs)
 {
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(method, answerMs), context);
+    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(method, timeoutMs), context);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
                      [pending, answer = std::move(answer)] {
                          pending->deleteLater();

@@ -12,9 +12,9 @@ namespace platform::dbus {
 constexpr int answerMs = 1000;
 
 // Calls `method` without waiting and hands `answer` the reply's first value, or nothing
-// when there was no reply (no service, an error, no answer in time). Nothing is answered
-// once `context` is gone.
+// when there was no reply (no service, an error, no answer within `timeoutMs`). Nothing is
+// answered once `context` is gone.
 void ask(const QDBusConnection &bus, const QDBusMessage &method, QObject *context,
-         std::function<void(std::optional<QVariant>)> answer);
+         std::function<void(std::optional<QVariant>)> answer, int timeoutMs = answerMs);
 
 } // namespace platform::dbus
