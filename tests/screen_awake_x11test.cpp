@@ -27,9 +27,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_TRUE(xvfb_.start(
-            {"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-            QProcessEnvironment::systemEnvironment(), folder_.filePath("xvfb.log"), false));
+        ASSERT_TRUE(xvfb_.start({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24",
+                                 "-nolisten", "tcp", "-noreset"},
+                                QProcessEnvironment::systemEnvironment(),
+                                folder_.filePath("xvfb.log"), false));
         const QString number = xvfb_.firstLine();
         ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display";
         display_ = u':' + number;
