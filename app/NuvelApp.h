@@ -89,7 +89,6 @@ public:
     BreathPanelController &panel() { return panel_; }
     UpdateCenter &updates() { return updates_; }
     BreathReminder &reminder() { return reminder_; }
-    const ScreenAwake &screenAwake() const { return screenAwake_; }
 
 private:
     // The windows the application made (those it has made so far) follow the theme and

@@ -16,9 +16,6 @@ public:
     ScreenAwake(BreathModel &model, platform::IdleInhibitor &inhibitor, QObject *parent = nullptr);
     ~ScreenAwake() override;
 
-    // Whether it asks the desktop to keep the screen awake now.
-    bool holding() const { return holding_; }
-
 private:
     void follow();
 
