@@ -66,6 +66,7 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     , panel_(model_, services.keyMonitors)
     , updates_(std::move(updateFeed), services.https, services.browser, services.desktop)
     , reminder_(model_, services.mainQueue, services.notifications, services.session)
+    , screenAwake_(model_, services.idleInhibitor)
     , delegate_(model_, hotKey_, panel_, updates_, services.mainQueue)
     , tray_(
           new platform::TrayItem(QString::fromUtf8(platform::build::appId), trayIconSizes(), this))

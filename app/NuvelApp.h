@@ -6,6 +6,7 @@
 #include "app/BreathReminder.h"
 #include "app/NuvelAppTrayIcon.h"
 #include "app/UpdateCheck.h"
+#include "app/core/ScreenAwake.h"
 #include "platform/TrayItem.h"
 
 #include <QObject>
@@ -110,6 +111,7 @@ private:
     BreathPanelController panel_;
     UpdateCenter updates_;
     BreathReminder reminder_;
+    ScreenAwake screenAwake_;
     AppDelegate delegate_;
     platform::TrayItem *tray_ = nullptr;
     BreathModelObserver *observer_ = nullptr;

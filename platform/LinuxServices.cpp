@@ -1,11 +1,13 @@
 #include "platform/LinuxServices.h"
 
+#include "platform/BuildInfo.h"
 #include "platform/DBusNotifications.h"
 #include "platform/DesktopBrowser.h"
 #include "platform/HotKeyService.h"
 #include "platform/IniPreferenceStore.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LinuxDesktop.h"
+#include "platform/LinuxIdleInhibitor.h"
 #include "platform/LinuxSessionState.h"
 #include "platform/ModuleSoundPlayer.h"
 #include "platform/NoHotKeys.h"
@@ -57,6 +59,8 @@ LinuxServices::LinuxServices()
     // Neither asks anything of the desktop until a reminder comes.
     , notifications_(std::make_unique<DBusNotifications>())
     , session_(std::make_unique<LinuxSessionState>())
+    // Asks nothing until a breath starts. Named by its desktop file, which GNOME looks up.
+    , idleInhibitor_(std::make_unique<LinuxIdleInhibitor>(QString::fromUtf8(build::appId)))
     , keyboardLayout_(makeSessionKeyboardLayout())
     , keyMonitors_(std::make_unique<QtKeyMonitors>())
     , hotKeys_(makeSessionHotKeys(*keyboardLayout_))
@@ -67,8 +71,9 @@ LinuxServices::~LinuxServices() = default;
 
 Services LinuxServices::services() const
 {
-    return {*preferences_, *desktop_, *mainQueue_, *sounds_,  *keyboardLayout_, *loginItems_,
-            *keyMonitors_, *hotKeys_, *https_,     *browser_, *notifications_,  *session_};
+    return {*preferences_,   *desktop_,     *mainQueue_,    *sounds_, *keyboardLayout_,
+            *loginItems_,    *keyMonitors_, *hotKeys_,      *https_,  *browser_,
+            *notifications_, *session_,     *idleInhibitor_};
 }
 
 } // namespace platform

@@ -31,6 +31,7 @@ private:
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<Notifications> notifications_;
     std::unique_ptr<SessionState> session_;
+    std::unique_ptr<IdleInhibitor> idleInhibitor_;
     std::unique_ptr<KeyboardLayout> keyboardLayout_;
     std::unique_ptr<KeyMonitors> keyMonitors_;
     std::unique_ptr<HotKeyService> hotKeys_;

@@ -1,37 +1,16 @@
 #include "platform/LinuxSessionState.h"
 
+#include "platform/dbus/DBusAsk.h"
+#include "platform/dbus/ScreenSaverService.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Presence.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 namespace platform {
 
-namespace {
-
-// A service that does not answer within this is taken as absent.
-constexpr int answerMs = 1000;
-
-// Calls `method` and hands `answer` the reply, or nothing when there was none.
-void ask(const QDBusConnection &bus, const QDBusMessage &method, QObject *context,
-         std::function<void(std::optional<QVariant>)> answer)
-{
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(method, answerMs), context);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
-                     [pending, answer = std::move(answer)] {
-                         pending->deleteLater();
-                         const QDBusMessage reply = pending->reply();
-                         if (reply.type() == QDBusMessage::ReplyMessage &&
-                             !reply.arguments().isEmpty())
-                             answer(reply.arguments().constFirst());
-                         else
-                             answer(std::nullopt);
-                     });
-}
-
-} // namespace
+using dbus::ask;
 
 LinuxSessionState::LinuxSessionState(QDBusConnection sessionBus)
     : sessionBus_(std::move(sessionBus))
@@ -40,10 +19,9 @@ LinuxSessionState::LinuxSessionState(QDBusConnection sessionBus)
 
 void LinuxSessionState::askLocked(QObject *context, std::function<void(bool)> answer) const
 {
-    const auto getActive = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.ScreenSaver"),
-        QStringLiteral("/org/freedesktop/ScreenSaver"),
-        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetActive"));
+    const auto getActive =
+        QDBusMessage::createMethodCall(dbus::screenSaverService, dbus::screenSaverPath,
+                                       dbus::screenSaverInterface, QStringLiteral("GetActive"));
     ask(sessionBus_, getActive, context,
         [context, answer = std::move(answer)](std::optional<QVariant> active) {
             if (active) {

@@ -6,6 +6,7 @@ class Browser;
 class Desktop;
 class HotKeyService;
 class HttpsClient;
+class IdleInhibitor;
 class KeyboardLayout;
 class KeyMonitors;
 class LoginItems;
@@ -30,6 +31,7 @@ struct Services {
     Browser &browser;
     Notifications &notifications;
     SessionState &session;
+    IdleInhibitor &idleInhibitor;
 };
 
 } // namespace platform

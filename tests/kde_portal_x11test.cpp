@@ -1,6 +1,6 @@
-// The real GlobalShortcuts portal of a KDE desktop (xdg-desktop-portal, its KDE backend
-// and kglobalaccel) on a bus of the test's own, over the test's X server. Skipped, and
-// saying so, where those are not installed.
+// The real GlobalShortcuts and Inhibit portals of a KDE desktop (xdg-desktop-portal, its
+// KDE backend and kglobalaccel) on a bus of the test's own, over the test's X server.
+// Skipped, and saying so, where those are not installed.
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/MenuView.h"
@@ -9,10 +9,12 @@
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/UpdateCheck.h"
 #include "hotkey_x11support.h"
+#include "platform/LinuxIdleInhibitor.h"
 #include "platform/LinuxServices.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "support/Fakes.h"
 #include "support/NextTurn.h"
+#include "support/QtPrinters.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +130,7 @@ public:
     }
 
     QDBusConnection &bus() { return *bus_; }
+    QString address() const { return address_; }
 
     // Assigns keys to a shortcut the portal registered with kglobalaccel, as the user
     // would in the desktop's settings; the component is found by its action.
@@ -240,4 +244,82 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
 
     shortcut.unregisterAll();
     model.halt();
+}
+
+namespace {
+
+// What the portal asks its KDE backend to inhibit and to close, one line each:
+// "Inhibit REQUEST FLAGS OPTION VALUE...", "Close REQUEST", as a bus monitor sees them.
+QStringList backendCalls(const QString &monitorOutput)
+{
+    QStringList calls;
+    QStringList current;
+    const auto finish = [&] {
+        if (!current.isEmpty())
+            calls << current.join(u' ');
+        current.clear();
+    };
+    static const QRegularExpression call(
+        QStringLiteral(R"(^method call .*path=([^;]+); interface=org\.freedesktop\.impl\.portal\.)"
+                       R"((Inhibit|Request); member=(Inhibit|Close)$)"));
+    // Each value of the call, the options' keys and values in turn.
+    static const QRegularExpression value(
+        QStringLiteral(R"re(^\s+(?:variant\s+)?(?:object path|string|uint32) "?([^"]*)"?$)re"));
+    for (const QString &line : monitorOutput.split(u'\n')) {
+        if (const auto match = call.match(line); match.hasMatch()) {
+            finish();
+            current << match.captured(3);
+            if (match.captured(3) == u"Close")
+                current << match.captured(1);
+        } else if (const auto match = value.match(line); match.hasMatch() && !current.isEmpty()) {
+            if (current.front() == u"Inhibit" && !match.captured(1).isEmpty())
+                current << match.captured(1);
+        } else if (!line.startsWith(u' ')) {
+            finish();
+        }
+    }
+    finish();
+    return calls;
+}
+
+} // namespace
+
+TEST(KdePortal, ABreathsInhibitionReachesTheBackendAndIsClosedAtItsEnd)
+{
+    KdePortal portal;
+    const QString missing = portal.start();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "SKIPPED, not run against the real KDE portal: " << missing.toStdString();
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--address"), portal.address(),
+                   QStringLiteral("interface='org.freedesktop.impl.portal.Inhibit'"),
+                   QStringLiteral("interface='org.freedesktop.impl.portal.Request'")});
+    ASSERT_TRUE(monitor.waitForStarted());
+    QString seen;
+    const auto calls = [&] {
+        seen += QString::fromUtf8(monitor.readAllStandardOutput());
+        return backendCalls(seen);
+    };
+    // The monitor is in place once the bus has told it its name.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            calls();
+            return seen.contains("NameAcquired");
+        },
+        5000))
+        << seen.toStdString();
+
+    platform::LinuxIdleInhibitor inhibitor(QStringLiteral("org.nuvel.Nuvel"), portal.bus());
+    inhibitor.inhibit(QStringLiteral("Breathing"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls().size() == 1; }, 10000)) << seen.toStdString();
+    const QString request = calls().front().section(u' ', 1, 1);
+    EXPECT_TRUE(request.startsWith("/org/freedesktop/portal/desktop/request/"))
+        << request.toStdString();
+    EXPECT_EQ(calls().front(), "Inhibit " + request + " 8 reason Breathing");
+    inhibitor.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls().size() == 2; }, 10000)) << seen.toStdString();
+    EXPECT_EQ(calls().back(), "Close " + request);
+    monitor.terminate();
+    monitor.waitForFinished(3000);
 }

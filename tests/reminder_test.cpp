@@ -366,7 +366,7 @@ TEST_F(ReminderAppTest, WithoutANotificationServerTheTrayLabelSaysABreathIsDue)
     NuvelApp app(platform::Services{fakes.preferences, fakes.desktop, fakes.mainQueue, fakes.sounds,
                                     fakes.keyboardLayout, fakes.loginItems, fakes.keyMonitors,
                                     fakes.hotKeys, fakes.https, fakes.browser, notifications,
-                                    fakes.session},
+                                    fakes.session, fakes.idleInhibitor},
                  UpdateLookup::Endpoint{});
     EXPECT_EQ(app.label(), "Nuvel");
     queue_.advance(30 * minute);

@@ -1,5 +1,6 @@
-// A stand-in desktop portal for the global-shortcut tests, written from the published
-// description of org.freedesktop.portal.GlobalShortcuts. It owns
+// A stand-in desktop portal for the global-shortcut and idle tests, written from the
+// published descriptions of org.freedesktop.portal.GlobalShortcuts and
+// org.freedesktop.portal.Inhibit. It owns
 // org.freedesktop.portal.Desktop on the session bus, prints "ready" and serves until
 // stdin closes.
 //
@@ -9,11 +10,15 @@
 // BindShortcuts' answer lists each shortcut with its preferred trigger, LOGO written
 // Meta, as the trigger_description, unless told to leave keys for the user to assign: then it lists
 // nothing and ListShortcuts lists them without keys, as some desktops do.
+// Inhibit answers with a request path at once and holds the inhibition until the request
+// is closed or its caller leaves the bus.
 //
 // Test side (interface org.nuvel.test.StandInPortal on /org/freedesktop/portal/desktop):
 //   Calls() → as                 what the portal was asked, one line per call:
 //                                "CreateSession", "BindShortcuts SESSION ID=TRIGGER...",
-//                                "Close SESSION"
+//                                "Close SESSION", "Inhibit FLAGS REASON REQUEST",
+//                                "CloseRequest REQUEST", "Dropped REQUEST" (its caller
+//                                left the bus)
 //   Sessions() → as              the open sessions
 //   Activate(o session, s id)    emits Activated (and Deactivated) for them
 //   CloseSession(o session)      closes the session from the portal's side (Closed)
@@ -30,6 +35,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDateTime>
@@ -47,6 +53,8 @@ namespace {
 const QString root = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString inhibitInterface = QStringLiteral("org.freedesktop.portal.Inhibit");
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString controlInterface = QStringLiteral("org.nuvel.test.StandInPortal");
 
 using Shortcuts = QMap<QString, QString>; // id → trigger description
@@ -82,7 +90,10 @@ class StandInPortal final : public QDBusVirtualObject {
 public:
     explicit StandInPortal(QDBusConnection bus)
         : bus_(std::move(bus))
+        , callers_(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration)
     {
+        QObject::connect(&callers_, &QDBusServiceWatcher::serviceUnregistered,
+                         [this](const QString &caller) { callerLeft(caller); });
     }
 
     QString introspect(const QString &path) const override
@@ -103,7 +114,14 @@ public:
                 "<signal name=\"ShortcutsChanged\"><arg type=\"o\"/><arg type=\"a(sa{sv})\"/>"
                 "</signal>"
                 "<property name=\"version\" type=\"u\" access=\"read\"/>"
-                "</interface>");
+                "</interface><interface name=\"org.freedesktop.portal.Inhibit\">"
+                "<method name=\"Inhibit\"><arg type=\"s\" direction=\"in\"/>"
+                "<arg type=\"u\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/>"
+                "<arg type=\"o\" direction=\"out\"/></method></interface>");
+        }
+        if (inhibitions_.contains(path)) {
+            return QStringLiteral("<interface name=\"org.freedesktop.portal.Request\">"
+                                  "<method name=\"Close\"/></interface>");
         }
         if (sessions_.contains(path)) {
             return QStringLiteral("<interface name=\"org.freedesktop.portal.Session\">"
@@ -122,6 +140,12 @@ public:
             if (interface == sessionInterface && member == QStringLiteral("Close") &&
                 sessions_.erase(message.path()) > 0) {
                 calls_ << QStringLiteral("Close ") + message.path();
+                reply(message, {});
+                return true;
+            }
+            if (interface == requestInterface && member == QStringLiteral("Close") &&
+                inhibitions_.remove(message.path()) > 0) {
+                calls_ << QStringLiteral("CloseRequest ") + message.path();
                 reply(message, {});
                 return true;
             }
@@ -191,6 +215,21 @@ public:
                                QVariant::fromValue(list(bound_.value(session), true))}});
             return true;
         }
+        if (interface == inhibitInterface && member == QStringLiteral("Inhibit") &&
+            args.size() == 3) {
+            const QVariantMap options = qdbus_cast<QVariantMap>(args[2]);
+            QString token = options.value(QStringLiteral("handle_token")).toString();
+            if (token.isEmpty())
+                token = QStringLiteral("inhibit%1").arg(++inhibitionsMade_);
+            const QString request = handle(message, QStringLiteral("request"), token);
+            calls_ << QStringLiteral("Inhibit %1 %2 %3")
+                          .arg(args[1].toUInt())
+                          .arg(options.value(QStringLiteral("reason")).toString(), request);
+            inhibitions_.insert(request, message.service());
+            callers_.addWatchedService(message.service());
+            reply(message, {QVariant::fromValue(QDBusObjectPath(request))});
+            return true;
+        }
         if (interface != controlInterface)
             return false;
         if (member == QStringLiteral("Calls")) {
@@ -240,6 +279,19 @@ public:
     }
 
 private:
+    // A caller that leaves the bus leaves no inhibition behind.
+    void callerLeft(const QString &caller)
+    {
+        for (auto it = inhibitions_.begin(); it != inhibitions_.end();) {
+            if (it.value() == caller) {
+                calls_ << QStringLiteral("Dropped ") + it.key();
+                it = inhibitions_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     // SENDER as the portal writes it in handles: the unique name without ':' and with
     // '.' as '_'.
     static QString handle(const QDBusMessage &message, const QString &kind, const QString &token)
@@ -302,6 +354,9 @@ private:
     uint refusal_ = 0;
     uint bindRefusal_ = 0;
     bool assignKeys_ = true;
+    QMap<QString, QString> inhibitions_; // request → its caller
+    int inhibitionsMade_ = 0;
+    QDBusServiceWatcher callers_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/HotKeyService.h"
 #include "platform/HttpsClient.h"
+#include "platform/IdleInhibitor.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/LoginItems.h"
 #include "platform/MainQueue.h"
@@ -186,6 +187,26 @@ public:
     }
     std::optional<double> idleSeconds() const override { return idle; }
     bool fullScreenActive() const override { return fullScreen; }
+};
+
+// Records what it was asked, one entry a call ("inhibit REASON", "release"); keeps
+// nothing awake.
+class IdleInhibitor final : public platform::IdleInhibitor {
+public:
+    std::vector<QString> calls;
+    std::optional<QString> heldFor;
+
+    void inhibit(const QString &reason) override
+    {
+        calls.push_back(QStringLiteral("inhibit ") + reason);
+        if (!heldFor)
+            heldFor = reason;
+    }
+    void release() override
+    {
+        calls.push_back(QStringLiteral("release"));
+        heldFor.reset();
+    }
 };
 
 // Records the addresses it was asked to show; shows nothing.

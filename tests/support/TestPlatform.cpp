@@ -31,8 +31,9 @@ BreathServices TestPlatform::modelServices()
 
 platform::Services TestPlatform::services()
 {
-    return {preferences(), desktop_, queue_, sounds_,  layout_,        loginItems_,
-            keyMonitors_,  hotKeys_, https_, browser_, notifications_, session_};
+    return {preferences(),  desktop_,     queue_,        sounds_, layout_,
+            loginItems_,    keyMonitors_, hotKeys_,      https_,  browser_,
+            notifications_, session_,     idleInhibitor_};
 }
 
 QString TestPlatform::settingsFileText() const

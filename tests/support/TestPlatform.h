@@ -51,6 +51,7 @@ protected:
     fakes::Browser browser_;
     fakes::Notifications notifications_;
     fakes::SessionState session_;
+    fakes::IdleInhibitor idleInhibitor_;
     platform::QtKeyMonitors keyMonitors_;
     // Outlives the models a test's fixture holds, and goes before the services above.
     BreathHotKey shortcut_{hotKeys_, queue_, layout_};

@@ -1,0 +1,32 @@
+#include "app/core/ScreenAwake.h"
+
+#include "app/BreathModel.h"
+#include "app/BreathModelObserver.h"
+#include "platform/IdleInhibitor.h"
+
+ScreenAwake::ScreenAwake(BreathModel &model, platform::IdleInhibitor &inhibitor, QObject *parent)
+    : QObject(parent)
+    , model_(model)
+    , inhibitor_(inhibitor)
+{
+    new BreathModelObserver(model_, this, [this] { follow(); });
+    follow();
+}
+
+ScreenAwake::~ScreenAwake()
+{
+    if (holding_)
+        inhibitor_.release();
+}
+
+void ScreenAwake::follow()
+{
+    const bool breathing = model_.running();
+    if (breathing == holding_)
+        return;
+    holding_ = breathing;
+    if (breathing)
+        inhibitor_.inhibit(model_.s(QStringLiteral("正在呼吸"), QStringLiteral("Breathing")));
+    else
+        inhibitor_.release();
+}
