@@ -150,5 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(*arguments == QStringList{program} ||
               (program.contains(u'%') && *arguments == throughShell),
           "the arguments start exactly the program");
+    // Nuvel's own reader, which decides whether an entry counts as on, agrees with this
+    // stricter one, written apart from it on purpose.
+    check(platform::XdgAutostart::execArguments(written) == arguments, "read back alike");
     return 0;
 }

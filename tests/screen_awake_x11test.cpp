@@ -6,6 +6,7 @@
 #include "support/Eventually.h"
 #include "support/HostProcess.h"
 #include "support/QtPrinters.h"
+#include "support/XTools.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,13 +28,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        ASSERT_TRUE(xvfb_.start({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24",
-                                 "-nolisten", "tcp", "-noreset"},
-                                QProcessEnvironment::systemEnvironment(),
-                                folder_.filePath("xvfb.log"), false));
-        const QString number = xvfb_.firstLine();
-        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display";
-        display_ = u':' + number;
+        const std::optional<QString> display =
+            xtools::startXvfb(xvfb_, QStringLiteral("800x600x24"), folder_.filePath("xvfb.log"));
+        ASSERT_TRUE(display) << "Xvfb gave no display";
+        display_ = *display;
         x_.reset(xcb_connect(display_.toUtf8().constData(), nullptr));
         ASSERT_FALSE(xcb_connection_has_error(x_.get()));
         root_ = xcb_setup_roots_iterator(xcb_get_setup(x_.get())).data->root;

@@ -3,6 +3,8 @@
 // from logind's published interface: it owns org.freedesktop.login1 on the session bus,
 // whose address the helper is given as its system bus. Manager.Inhibit answers with one
 // end of a pipe, held until the caller closes it. Prints "ready"; ends when stdin closes.
+#include "programs/ServeUntilInputCloses.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -82,13 +84,5 @@ int main(int argc, char **argv)
         std::fputs("logind's name or path taken\n", stderr);
         return 2;
     }
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            app.quit();
-    });
-    std::puts("ready");
-    std::fflush(stdout);
-    return app.exec();
+    return serveUntilInputCloses(app);
 }

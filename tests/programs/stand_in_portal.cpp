@@ -28,6 +28,8 @@
 //                                then recorded too when asked)
 //   Assign(o session, s id, s description)
 //                                the user assigned keys: ShortcutsChanged for them
+#include "programs/ServeUntilInputCloses.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -377,13 +379,5 @@ int main(int argc, char **argv)
         std::fputs("portal name or path taken\n", stderr);
         return 2;
     }
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            app.quit();
-    });
-    std::puts("ready");
-    std::fflush(stdout);
-    return app.exec();
+    return serveUntilInputCloses(app);
 }

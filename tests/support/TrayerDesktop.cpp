@@ -36,16 +36,11 @@ bool TrayerDesktop::start(bool withTray)
     const QString log = folder_.filePath(QStringLiteral("desktop.log"));
     if (!folder_.isValid())
         return fail(QStringLiteral("no scratch folder"));
-    if (!xvfb_.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                      QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                      QStringLiteral("-noreset")},
-                     QProcessEnvironment::systemEnvironment(), log, false))
+    const std::optional<QString> display =
+        xtools::startXvfb(xvfb_, QStringLiteral("1280x800x24"), log);
+    if (!display)
         return fail(QStringLiteral("Xvfb did not start"));
-    const QString number = xvfb_.firstLine();
-    if (number.isEmpty())
-        return fail(QStringLiteral("Xvfb gave no display"));
-    display_ = u':' + number;
+    display_ = *display;
     if (!windowManager_.start({QStringLiteral("openbox"), QStringLiteral("--sm-disable")},
                               session(QProcessEnvironment::systemEnvironment()), log) ||
         !eventually([&] {

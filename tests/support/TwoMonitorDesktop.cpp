@@ -74,18 +74,13 @@ bool TwoMonitorDesktop::start(WindowManager manager)
         failure_ = what + QStringLiteral("\n") + QString::fromUtf8(file.readAll());
         return false;
     };
-    if (!xvfb_.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                      QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("2560x800x24"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                      // The monitors are set while no other client is there: without
-                      // this, the server would forget them when the last one goes.
-                      QStringLiteral("-noreset")},
-                     QProcessEnvironment::systemEnvironment(), log, false))
+    // The monitors are set while no other client is there: without -noreset, the server
+    // would forget them when the last one goes.
+    const std::optional<QString> display =
+        xtools::startXvfb(xvfb_, QStringLiteral("2560x800x24"), log);
+    if (!display)
         return fail(QStringLiteral("Xvfb did not start"));
-    const QString number = xvfb_.firstLine();
-    if (number.isEmpty())
-        return fail(QStringLiteral("Xvfb gave no display"));
-    display_ = u':' + number;
+    display_ = *display;
     // The screen's one output becomes the left monitor; the right one has none.
     run(QStringLiteral("xrandr"),
         {QStringLiteral("--setmonitor"), QStringLiteral("left"),

@@ -1,8 +1,27 @@
 #include "support/XTools.h"
 
+#include "support/HostProcess.h"
+
 #include <QProcess>
 
 namespace xtools {
+
+std::optional<QString> startXvfb(HostProcess &xvfb, const QString &size, const QString &log,
+                                 bool noReset)
+{
+    QStringList command{QStringLiteral("Xvfb"),      QStringLiteral("-displayfd"),
+                        QStringLiteral("1"),         QStringLiteral("-screen"),
+                        QStringLiteral("0"),         size,
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+    if (noReset)
+        command << QStringLiteral("-noreset");
+    if (!xvfb.start(command, QProcessEnvironment::systemEnvironment(), log, false))
+        return std::nullopt;
+    const QString number = xvfb.firstLine();
+    if (number.isEmpty())
+        return std::nullopt;
+    return u':' + number;
+}
 
 QString run(const QProcessEnvironment &environment, const QString &program,
             const QStringList &arguments)

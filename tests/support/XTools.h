@@ -5,8 +5,18 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
+#include <optional>
+
+class HostProcess;
 
 namespace xtools {
+
+// Starts a private Xvfb of one `size` screen ("1280x800x24") in `xvfb`, on a display number
+// the server picks itself, its messages in `log`; its display (":N"), or none when it did
+// not come up. With `noReset` the server keeps its settings (xset, xrandr) when its last
+// client goes.
+std::optional<QString> startXvfb(HostProcess &xvfb, const QString &size, const QString &log,
+                                 bool noReset = true);
 
 // What `program` prints, run with `environment` (its DISPLAY and XAUTHORITY).
 QString run(const QProcessEnvironment &environment, const QString &program,

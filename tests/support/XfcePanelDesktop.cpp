@@ -98,15 +98,11 @@ bool XfcePanelDesktop::start(bool withPanel)
         return fail(QStringLiteral("no scratch folder"));
     if (!bus_.start(folder_.path()))
         return fail(QStringLiteral("the private bus did not start"));
-    if (!xvfb_.start({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                      QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                     QProcessEnvironment::systemEnvironment(), log, false))
+    const std::optional<QString> display =
+        xtools::startXvfb(xvfb_, QStringLiteral("1280x800x24"), log, false);
+    if (!display)
         return fail(QStringLiteral("Xvfb did not start"));
-    const QString number = xvfb_.firstLine();
-    if (number.isEmpty())
-        return fail(QStringLiteral("Xvfb gave no display"));
-    display_ = u':' + number;
+    display_ = *display;
 
     const auto environment = panelEnvironment();
     if (!windowManager_.start({QStringLiteral("openbox"), QStringLiteral("--sm-disable")},
