@@ -1,9 +1,9 @@
 #include "platform/StatusNotifierItem.h"
 
 #include "platform/DesktopLog.h"
-#include "platform/dbus/DBusMenuExporter.h"
 #include "platform/FreedMemory.h"
 #include "platform/dbus/CallLimits.h"
+#include "platform/dbus/DBusMenuExporter.h"
 
 #include <QCoreApplication>
 #include <QCursor>

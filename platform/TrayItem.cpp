@@ -3,9 +3,9 @@
 #include "platform/DesktopLog.h"
 #include "platform/StatusNotifierItem.h"
 #include "platform/WorkArea.h"
+#include "platform/dbus/DBusMenuTypes.h"
 #include "platform/dbus/StatusNotifierHostWatch.h"
 #include "platform/x11/X11TrayManagerWatch.h"
-#include "platform/dbus/DBusMenuTypes.h"
 
 #include <QCoreApplication>
 #include <QCursor>
