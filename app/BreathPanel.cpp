@@ -141,8 +141,10 @@ void BreathPanelController::hide()
 void BreathPanelController::installEscape()
 {
     keys_.add([this](const platform::KeyPress &press) {
+        // An open pop-up (the tray item's menu, a list) keeps the active window as it was,
+        // and has its own Esc: it is the innermost thing open.
         if (press.keyCode != platform::keycodes::escape || !panel_ ||
-            QApplication::activeWindow() != panel_)
+            QApplication::activeWindow() != panel_ || QApplication::activePopupWidget())
             return false;
         model_.halt();
         panel_->withdraw();

@@ -6,6 +6,7 @@
 #include "app/Language.h"
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewIcons.h"
+#include "app/settings/EscapeCloser.h"
 #include "platform/WindowFunctions.h"
 
 #include <QKeySequence>
@@ -42,14 +43,12 @@ SettingsView::SettingsView(BreathModel &model, UpdateCenter &updates, platform::
         }
         nameTabPages();
     });
-    // Esc and Ctrl+W close the window, as in other Linux applications. A recording
-    // shortcut recorder takes every key first, so there Esc only ends the recording.
-    for (const QKeySequence &sequence :
-         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        auto *shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { window()->close(); });
-    }
+    // Esc and Ctrl+W close the window, as in other Linux applications; Esc only once an
+    // open pop-up list or a recording shortcut recorder inside has not taken it.
+    new EscapeCloser(this);
+    auto *closeWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    closeWindow->setContext(Qt::WindowShortcut);
+    connect(closeWindow, &QShortcut::activated, this, [this] { window()->close(); });
     new BreathModelObserver(model_, this, [this] { refresh(); });
     refresh();
 }
