@@ -55,6 +55,9 @@ void HotKeyRecorder::setRecording(bool recording)
     recording_ = recording;
     removeMonitor();
     if (!recording_) {
+        // A refusal spoke of a key that was not taken: it goes with the recording, before
+        // the shortcut is put back, which may say it is taken now.
+        model_.setHotKeyRejection(std::nullopt);
         // The new shortcut after a success (registered already), the old one otherwise.
         model_.hotKey().registerHotKey();
     } else {
