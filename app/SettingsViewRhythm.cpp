@@ -18,21 +18,19 @@ using platform::TextStyle;
 
 namespace {
 
-// What each custom field holds, with its visible label and the name a screen reader
-// speaks (the two holds share a label).
+// What each custom field holds, as its label says and a screen reader speaks it; each
+// hold says which one it is.
 struct Field {
     const char *zh;
     const char *en;
-    const char *spokenZh;
-    const char *spokenEn;
     double shortest;
 };
 
 constexpr std::array<Field, 4> fieldTexts = {{
-    {"吸气", "Inhale", "吸气", "Inhale", RhythmTimes::shortestMove},
-    {"屏息", "Hold", "吸气后屏息", "Hold after inhale", RhythmTimes::shortestHold},
-    {"呼气", "Exhale", "呼气", "Exhale", RhythmTimes::shortestMove},
-    {"屏息", "Hold", "呼气后屏息", "Hold after exhale", RhythmTimes::shortestHold},
+    {"吸气", "Inhale", RhythmTimes::shortestMove},
+    {"吸气后屏息", "Hold after inhale", RhythmTimes::shortestHold},
+    {"呼气", "Exhale", RhythmTimes::shortestMove},
+    {"呼气后屏息", "Hold after exhale", RhythmTimes::shortestHold},
 }};
 
 std::array<double, 4> lengths(const RhythmTimes &times)
@@ -158,7 +156,7 @@ void RhythmRows::refresh()
     const std::array<double, 4> custom = lengths(model_.rhythmCustom());
     for (size_t i = 0; i < fields_.size(); ++i) {
         fieldLabels_[i]->setText(s(fieldTexts[i].zh, fieldTexts[i].en));
-        fields_[i]->setAccessibleName(s(fieldTexts[i].spokenZh, fieldTexts[i].spokenEn));
+        fields_[i]->setAccessibleName(fieldLabels_[i]->text());
         fields_[i]->setSuffix(s(" 秒", " s"));
         const QSignalBlocker quiet(fields_[i]);
         fields_[i]->setValue(custom[i]);

@@ -157,27 +157,14 @@ TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
     view.show();
     settle();
     RhythmRows *rows = view.form()->rhythmRows();
-    EXPECT_EQ(rows->texts(), (QStringList{"Rhythm",
-                                          "Calm 4·6",
-                                          "Box 4·4·4·4",
-                                          "4·7·8",
-                                          "Coherent 5.5·5.5",
-                                          "Custom…",
-                                          "Inhale",
-                                          "Hold",
-                                          "Exhale",
-                                          "Hold",
-                                          "Length",
-                                          "1 minute",
-                                          "3 minutes",
-                                          "5 minutes",
-                                          "10 minutes",
-                                          "Remind me",
-                                          "Off",
-                                          "Every 30 minutes",
-                                          "Every hour",
-                                          "Every 90 minutes",
-                                          "Every 2 hours"}));
+    EXPECT_EQ(
+        rows->texts(),
+        (QStringList{
+            "Rhythm",       "Calm 4·6", "Box 4·4·4·4",       "4·7·8",      "Coherent 5.5·5.5",
+            "Custom…",      "Inhale",   "Hold after inhale", "Exhale",     "Hold after exhale",
+            "Length",       "1 minute", "3 minutes",         "5 minutes",  "10 minutes",
+            "Remind me",    "Off",      "Every 30 minutes",  "Every hour", "Every 90 minutes",
+            "Every 2 hours"}));
     EXPECT_EQ(rows->customField(1)->accessibleName(), "Hold after inhale");
     EXPECT_EQ(rows->customField(3)->accessibleName(), "Hold after exhale");
     EXPECT_EQ(rows->rhythmPicker()->accessibleName(), "Rhythm");
@@ -185,11 +172,12 @@ TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
     settle();
     EXPECT_EQ(rows->texts(),
               (QStringList{"呼吸节奏", "平静 4·6", "箱式 4·4·4·4", "4·7·8",  "共振 5.5·5.5",
-                           "自定义…",  "吸气",     "屏息",         "呼气",   "屏息",
+                           "自定义…",  "吸气",     "吸气后屏息",   "呼气",   "呼气后屏息",
                            "时长",     "1 分钟",   "3 分钟",       "5 分钟", "10 分钟",
                            "提醒我",   "关闭",     "每 30 分钟",   "每小时", "每 90 分钟",
                            "每 2 小时"}));
     EXPECT_EQ(rows->customField(1)->accessibleName(), "吸气后屏息");
+    EXPECT_EQ(rows->customField(3)->accessibleName(), "呼气后屏息");
     EXPECT_EQ(rows->lengthPicker()->accessibleName(), "时长");
 }
 
