@@ -7,8 +7,10 @@
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewIcons.h"
 #include "app/settings/EscapeCloser.h"
+#include "app/settings/PickerSelection.h"
 #include "platform/WindowFunctions.h"
 
+#include <QComboBox>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -49,6 +51,8 @@ SettingsView::SettingsView(BreathModel &model, UpdateCenter &updates, platform::
     auto *closeWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     closeWindow->setContext(Qt::WindowShortcut);
     connect(closeWindow, &QShortcut::activated, this, [this] { window()->close(); });
+    for (QComboBox *picker : findChildren<QComboBox *>())
+        keepCurrentItemSelected(picker);
     new BreathModelObserver(model_, this, [this] { refresh(); });
     refresh();
 }

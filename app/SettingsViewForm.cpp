@@ -9,6 +9,7 @@
 #include "app/SettingsViewShortcutRow.h"
 #include "app/SettingsViewSkinPicker.h"
 #include "app/SettingsViewSwitch.h"
+#include "app/settings/PickerSelection.h"
 #include "platform/TextStyles.h"
 
 #include <QComboBox>
@@ -44,6 +45,7 @@ void setOptions(QComboBox *picker, const QStringList &options, int current)
             picker->addItem(options[i]);
     }
     picker->setCurrentIndex(current);
+    selectCurrentItem(picker);
 }
 
 } // namespace

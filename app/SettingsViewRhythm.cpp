@@ -4,6 +4,7 @@
 #include "app/BreathReminderInterval.h"
 #include "app/BreathRhythm.h"
 #include "app/SettingsViewGroup.h"
+#include "app/settings/PickerSelection.h"
 #include "platform/TextStyles.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ void fill(QComboBox *picker, const std::array<int, N> &options, int current, Tex
     }
     const auto at = std::find(options.begin(), options.end(), current);
     picker->setCurrentIndex(int(at - options.begin()));
+    selectCurrentItem(picker);
 }
 
 } // namespace
@@ -137,6 +139,7 @@ void RhythmRows::refresh()
                 rhythm_->addItem(name);
         }
         rhythm_->setCurrentIndex(int(BreathRhythm::Value(model_.rhythm())));
+        selectCurrentItem(rhythm_);
     }
     {
         const QSignalBlocker quiet(length_);
@@ -150,6 +153,7 @@ void RhythmRows::refresh()
         const auto at = std::find(BreathLength::allMinutes.begin(), BreathLength::allMinutes.end(),
                                   model_.minutes());
         length_->setCurrentIndex(int(at - BreathLength::allMinutes.begin()));
+        selectCurrentItem(length_);
     }
     fill(remind_, ReminderInterval::allMinutes, model_.remindMinutes(),
          [chinese](int minutes) { return ReminderInterval::option(minutes, chinese); });

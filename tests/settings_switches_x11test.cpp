@@ -1,29 +1,38 @@
 // The settings window's switches driven as a screen reader drives them: through the
 // accessibility Toggle action over the desktop's own accessibility bus (started by D-Bus
-// activation), with the real settings file and the real autostart folder behind them.
+// activation), with the real settings file and the real autostart folder behind them;
+// and its pop-ups' values read back as a screen reader reads them.
 #include "app/BreathModel.h"
 #include "app/SettingsView.h"
 #include "app/SettingsViewForm.h"
+#include "app/SettingsViewRhythm.h"
 #include "app/SettingsViewSwitch.h"
 #include "app/UpdateCheck.h"
 #include "platform/XdgAutostart.h"
 #include "support/AccessibilityBus.h"
 #include "support/TestPlatform.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QTest>
 
 namespace {
 
 const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString tableInterface = QStringLiteral("org.a11y.atspi.Table");
 
 // A client of the accessibility bus, as a screen reader is one.
 class AccessibilityClient {
@@ -58,6 +67,32 @@ public:
         QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
         message.setArguments(arguments);
         return callAndWait(bus_, message);
+    }
+
+    // The first object of a (bus name, path) pair list, as GetChildren and
+    // GetSelectedChild answer: its path on this process's name.
+    static QString firstPath(const QVariant &answer)
+    {
+        QString path;
+        const auto read = [&path](const QDBusArgument &pair) {
+            QString sender;
+            QDBusObjectPath object;
+            pair.beginStructure();
+            pair >> sender >> object;
+            pair.endStructure();
+            if (path.isEmpty())
+                path = object.path();
+        };
+        const QDBusArgument argument = answer.value<QDBusArgument>();
+        if (argument.currentType() == QDBusArgument::ArrayType) {
+            argument.beginArray();
+            while (!argument.atEnd())
+                read(argument);
+            argument.endArray();
+        } else if (argument.currentType() == QDBusArgument::StructureType) {
+            read(argument);
+        }
+        return path;
     }
 
 private:
@@ -102,6 +137,31 @@ protected:
                 return client_.call(app_, path, actionInterface, "DoAction", {i}).toBool();
         }
         return false;
+    }
+
+    // What a screen reader takes for a pop-up's value: the item its list says is
+    // selected (Qt offers the list's selection through its table, and the item's state).
+    QString spokenValue(QComboBox *picker)
+    {
+        const QString list = AccessibilityClient::firstPath(
+            client_.call(app_, pathOf(picker), accessibleInterface, "GetChildren"));
+        if (list.isEmpty())
+            return "(no list)";
+        const auto rows =
+            qdbus_cast<QList<int>>(client_.call(app_, list, tableInterface, "GetSelectedRows"));
+        if (rows.size() != 1)
+            return "(not one selected)";
+        const QString item = AccessibilityClient::firstPath(
+            client_.call(app_, list, accessibleInterface, "GetChildAtIndex", {rows[0]}));
+        const auto states =
+            qdbus_cast<QList<uint>>(client_.call(app_, item, accessibleInterface, "GetState"));
+        constexpr uint selected = 1u << 25; // ATSPI_STATE_SELECTED
+        if (states.isEmpty() || !(states[0] & selected))
+            return "(item not selected)";
+        return client_
+            .call(app_, item, "org.freedesktop.DBus.Properties", "Get",
+                  {accessibleInterface, QStringLiteral("Name")})
+            .toString();
     }
 
     AccessibilityClient client_;
@@ -155,4 +215,45 @@ TEST_F(SwitchesOverAtSpi, AFailedToggleShowsTheRealState)
     EXPECT_TRUE(QTest::qWaitFor([&] { return model_->launchAtLoginMessage().has_value(); }));
     EXPECT_FALSE(login->isChecked());
     EXPECT_FALSE(model_->launchAtLoginOn());
+}
+
+// Each pop-up's current item is the one selected in its list, so a screen reader hears
+// the value with the name: at first, in another language, after a change made elsewhere
+// and after a list closed without a choice.
+TEST_F(SwitchesOverAtSpi, EachPopUpsValueIsReadFromItsList)
+{
+    model_->setRhythm(BreathRhythm::custom);
+    QCoreApplication::processEvents();
+    const auto spokenValues = [&] {
+        QStringList values;
+        for (QComboBox *picker : view_->findChildren<QComboBox *>())
+            values << picker->accessibleName() + ": " + spokenValue(picker);
+        return values;
+    };
+    const auto shownValues = [&] {
+        QStringList values;
+        for (QComboBox *picker : view_->findChildren<QComboBox *>())
+            values << picker->accessibleName() + ": " + picker->currentText();
+        return values;
+    };
+    EXPECT_EQ(spokenValues(), shownValues());
+    EXPECT_TRUE(spokenValues().contains("Language: System"))
+        << spokenValues().join(", ").toStdString();
+
+    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->setTheme(ThemeChoice::dark);
+    model_->setMinutes(5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spokenValues(), shownValues());
+    EXPECT_TRUE(spokenValues().contains("主题: 暗色")) << spokenValues().join(", ").toStdString();
+
+    // Open, moved off the current item, closed without a choice.
+    QComboBox *length = view_->form()->rhythmRows()->lengthPicker();
+    length->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return length->view()->isVisible(); }));
+    length->view()->selectionModel()->setCurrentIndex(length->model()->index(0, 0),
+                                                      QItemSelectionModel::ClearAndSelect);
+    length->hidePopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !length->view()->isVisible(); }));
+    EXPECT_EQ(spokenValue(length), "5 分钟");
 }
