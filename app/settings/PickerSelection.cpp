@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QTimer>
 
 namespace {
 
@@ -20,8 +21,10 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // Once the list has closed: a list closed with Return hides first, then takes
+        // the item it is on as the choice.
         if (event->type() == QEvent::Hide)
-            selectCurrentItem(picker_);
+            QTimer::singleShot(0, this, [this] { selectCurrentItem(picker_); });
         return false;
     }
 
