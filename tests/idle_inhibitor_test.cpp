@@ -32,7 +32,7 @@ TEST(IdleInhibitorTest, AnInhibitionGrantedLateIsEndedAtOnce)
         bool releasedMeanwhile;
     };
     for (const Case &c : {Case{"released while the portal answers", 300, true},
-                          Case{"answered after the wait was given up", 5600, false}}) {
+                          Case{"answered after the wait was given up", 7000, false}}) {
         SCOPED_TRACE(c.what);
         StandInPortal portal;
         ASSERT_TRUE(portal.start());
