@@ -20,22 +20,36 @@ ModuleSoundPlayer::~ModuleSoundPlayer() = default;
 
 void ModuleSoundPlayer::play(const QString &name, float volume)
 {
-    if (!tried_) {
-        tried_ = true;
-        QLibrary library(module_);
-        const auto make =
-            module_.isEmpty()
-                ? nullptr
-                : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
-        if (make)
-            make(&player_);
-        else
-            qCWarning(desktopLog).noquote()
-                << "no sound: the sound module did not load:"
-                << (module_.isEmpty() ? QStringLiteral("not found") : library.errorString());
-    }
+    load();
     if (player_)
         player_->play(name, volume);
+}
+
+bool ModuleSoundPlayer::canPlay() const
+{
+    return !module_.isEmpty() && (!tried_ || player_);
+}
+
+void ModuleSoundPlayer::prepare()
+{
+    load();
+}
+
+void ModuleSoundPlayer::load()
+{
+    if (tried_)
+        return;
+    tried_ = true;
+    QLibrary library(module_);
+    const auto make = module_.isEmpty()
+                          ? nullptr
+                          : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
+    if (make)
+        make(&player_);
+    else
+        qCWarning(desktopLog).noquote()
+            << "no sound: the sound module did not load:"
+            << (module_.isEmpty() ? QStringLiteral("not found") : library.errorString());
 }
 
 } // namespace platform

@@ -90,7 +90,12 @@ private:
 class SoundRecorder final : public platform::SoundPlayer {
 public:
     std::vector<std::pair<QString, float>> played;
+    // What canPlay() answers; prepare() only counts.
+    bool playable = true;
+    int prepared = 0;
     void play(const QString &name, float volume) override { played.emplace_back(name, volume); }
+    bool canPlay() const override { return playable; }
+    void prepare() override { ++prepared; }
     int count(const QString &name) const;
 };
 
