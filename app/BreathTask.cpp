@@ -146,11 +146,7 @@ void BreathTask::playTone(const char *name)
     if (!model_.soundOn())
         return;
     qCDebug(breathTiming, "tone %s", name);
-    const bool couldPlay = sounds_.canPlay();
     sounds_.play(QString::fromLatin1(name), toneVolume);
-    // The first tone found that none can sound: the views say so.
-    if (sounds_.canPlay() != couldPlay)
-        emit model_.willChange();
 }
 
 void BreathTask::logPhase(const char *phase) const

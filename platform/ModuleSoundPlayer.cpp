@@ -4,13 +4,15 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SoundModule.h"
 
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace platform {
 
 ModuleSoundPlayer::ModuleSoundPlayer(QString module)
-    : module_(module.isEmpty() ? privateFile(QString::fromLatin1(soundModule::fileName))
-                               : std::move(module))
+    : module_(module.isEmpty()             ? privateFile(QString::fromLatin1(soundModule::fileName))
+              : QFileInfo(module).isFile() ? std::move(module)
+                                           : QString())
 {
 }
 
@@ -41,9 +43,10 @@ void ModuleSoundPlayer::load()
         return;
     tried_ = true;
     QLibrary library(module_);
-    const auto make = module_.isEmpty()
-                          ? nullptr
-                          : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
+    const auto make =
+        module_.isEmpty()
+            ? nullptr
+            : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
     if (make)
         make(&player_);
     else

@@ -14,7 +14,8 @@ namespace platform {
 // missing module at once, one that does not load once it was tried.
 class ModuleSoundPlayer final : public SoundPlayer {
 public:
-    // The module's file; the one Nuvel ships unless given.
+    // The module's file; the one Nuvel ships unless given. A file that is not there is
+    // known at once to play nothing.
     explicit ModuleSoundPlayer(QString module = {});
     ~ModuleSoundPlayer() override;
     void play(const QString &name, float volume) override;

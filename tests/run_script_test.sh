@@ -13,6 +13,10 @@ cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+    sleep 1
+    for pid in "${pids[@]}"; do
+        kill -9 "$pid" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$scratch"
 }
@@ -61,15 +65,21 @@ started=$SECONDS
 "$scratch/clone/scripts/run.sh" --breathe >"$scratch/run.log" 2>&1 &
 run_pid=$!
 pids+=($run_pid)
-# The first tone marks the first inhale; the build comes first.
+# The build comes first; run.sh then becomes the program (exec).
+while kill -0 "$run_pid" 2>/dev/null && [[ "$(readlink "/proc/$run_pid/exe")" != */nuvel ]]; do
+    sleep 0.2
+done
+built=$((SECONDS - started))
+# The first tone marks the first inhale, at once.
 peak=0
-while kill -0 "$run_pid" 2>/dev/null && [ $((SECONDS - started)) -lt 500 ]; do
+for _ in $(seq 40); do
+    kill -0 "$run_pid" 2>/dev/null || break
     peak=$(od -An -v -t d2 -w2 "$scratch/recorded.raw" |
         awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
     [ "$peak" -gt 1000 ] && break
-    sleep 0.5
+    sleep 0.25
 done
-echo "run_script_test: run.sh built and ran in $((SECONDS - started)) s; recorded peak $peak of 32767"
+echo "run_script_test: run.sh built in $built s; recorded peak $peak of 32767"
 kill -0 "$run_pid" 2>/dev/null || fail "run.sh ended: $(tail -n 5 "$scratch/run.log")"
 [ "$peak" -gt 1000 ] || fail "no tone reached the sink"
 grep -q "did not load" "$scratch/run.log" && fail "the sound module did not load"
