@@ -181,3 +181,30 @@ TEST(Tones, TheModuleIsLoadedOnTheFirstTone)
         player.play("Pop", 0.3f);
     }
 }
+
+// Whether a tone can sound is answered without loading the module: a missing file at once,
+// one that does not load once it was tried (a tone, or prepare() when the sound is turned
+// on); the shipped one can.
+TEST(Tones, ThePlayerSaysWhetherAToneCanSound)
+{
+    const struct Case {
+        QString module;
+        bool before;
+        bool after;
+    } cases[] = {
+        {QStringLiteral(NUVEL_SOUND_MODULE), true, true},
+        {QStringLiteral("/nonexistent/nuvel-sound.so"), false, false},
+        {QStringLiteral(NUVEL_SOURCE_DIR "/data/sounds/Pop.wav"), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.module.toStdString());
+        platform::ModuleSoundPlayer player(c.module);
+        EXPECT_EQ(player.canPlay(), c.before);
+        player.prepare();
+        EXPECT_EQ(player.canPlay(), c.after);
+        player.play("Pop", 0.3f);
+        EXPECT_EQ(player.canPlay(), c.after);
+    }
+    // The lookup the program makes finds none beside this test program.
+    EXPECT_FALSE(platform::ModuleSoundPlayer().canPlay());
+}
