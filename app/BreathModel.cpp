@@ -5,7 +5,6 @@
 #include "app/BreathTask.h"
 #include "platform/MainQueue.h"
 #include "platform/PreferenceStore.h"
-#include "platform/SoundPlayer.h"
 
 namespace {
 const QString soundOnKey = QStringLiteral("nuvel.soundOn");
@@ -68,17 +67,8 @@ void BreathModel::setLanguageChoice(LanguageChoice choice)
     }
 }
 
-bool BreathModel::soundPlayable() const
-{
-    return services_.sounds.canPlay();
-}
-
 void BreathModel::setSoundOn(bool on)
 {
-    // Turned on, the tones are wanted soon: whether they can sound is known now, not at
-    // the first one. Off, nothing of the audio libraries is loaded.
-    if (on)
-        services_.sounds.prepare();
     assign(soundOn_, on);
     if (!services_.preferences.setBool(soundOnKey, soundOn_))
         assign(soundOn_, services_.preferences.boolValue(soundOnKey));

@@ -4,15 +4,13 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SoundModule.h"
 
-#include <QFileInfo>
 #include <QLibrary>
 
 namespace platform {
 
 ModuleSoundPlayer::ModuleSoundPlayer(QString module)
-    : module_(module.isEmpty()             ? privateFile(QString::fromLatin1(soundModule::fileName))
-              : QFileInfo(module).isFile() ? std::move(module)
-                                           : QString())
+    : module_(module.isEmpty() ? privateFile(QString::fromLatin1(soundModule::fileName))
+                               : std::move(module))
 {
 }
 
@@ -22,37 +20,22 @@ ModuleSoundPlayer::~ModuleSoundPlayer() = default;
 
 void ModuleSoundPlayer::play(const QString &name, float volume)
 {
-    load();
+    if (!tried_) {
+        tried_ = true;
+        QLibrary library(module_);
+        const auto make =
+            module_.isEmpty()
+                ? nullptr
+                : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
+        if (make)
+            make(&player_);
+        else
+            qCWarning(desktopLog).noquote()
+                << "no sound: the sound module did not load:"
+                << (module_.isEmpty() ? QStringLiteral("not found") : library.errorString());
+    }
     if (player_)
         player_->play(name, volume);
-}
-
-bool ModuleSoundPlayer::canPlay() const
-{
-    return !module_.isEmpty() && (!tried_ || player_);
-}
-
-void ModuleSoundPlayer::prepare()
-{
-    load();
-}
-
-void ModuleSoundPlayer::load()
-{
-    if (tried_)
-        return;
-    tried_ = true;
-    QLibrary library(module_);
-    const auto make =
-        module_.isEmpty()
-            ? nullptr
-            : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
-    if (make)
-        make(&player_);
-    else
-        qCWarning(desktopLog).noquote()
-            << "no sound: the sound module did not load:"
-            << (module_.isEmpty() ? QStringLiteral("not found") : library.errorString());
 }
 
 } // namespace platform

@@ -10,12 +10,6 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(const QString &name, float volume) = 0;
-    // False once it is known that no tone can sound here (what plays them is missing or
-    // did not load). Asking loads nothing.
-    virtual bool canPlay() const { return true; }
-    // Loads now what the first tone would load, so canPlay() knows: for when tones are
-    // about to be wanted (the user turned them on).
-    virtual void prepare() {}
 };
 
 } // namespace platform

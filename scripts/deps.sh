@@ -27,9 +27,6 @@ test+=(x11-xserver-utils kwin-x11 xfwm4)
 # A real org.freedesktop.ScreenSaver service (xscreensaver's session helper), for the screen
 # kept awake during a breath (2 packages, 4 MB).
 test+=(xscreensaver)
-# A private PipeWire sound server with a null sink, for hearing the tones (pulseaudio-utils
-# records it; 8 packages, 10 MB, all of them already there with gnome-shell).
-test+=(pipewire pipewire-pulse wireplumber)
 
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test[@]}")

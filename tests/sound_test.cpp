@@ -1,17 +1,13 @@
 #include "platform/ModuleSoundPlayer.h"
 #include "platform/QtSoundPlayer.h"
-#include "platform/WaveFile.h"
-#include "support/PrivateSoundServer.h"
 
-#include <QAudioSink>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
+#include <QSoundEffect>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
-#include <set>
 
 namespace {
 
@@ -70,94 +66,25 @@ TEST(Tones, BothAreShippedShortAndQuiet)
     }
 }
 
-// The shipped tones are read as they are; what is not a 16-bit PCM WAV with samples is no
-// tone.
-TEST(Tones, OnlyWholeSixteenBitPcmWavesAreRead)
+// The player keeps one effect per tone: the right file, at the volume last asked for, and
+// a tone that is not shipped is silence, not an effect. (With no audio device here, what
+// reaches the speaker is not observable; the breath's tones, their volume and how often
+// they play are checked on the model with a recording player.)
+TEST(Tones, EachToneIsLoadedOnceAndPlaysAtTheVolumeAskedFor)
 {
-    const auto chunk = [](const QByteArray &id, const QByteArray &body) {
-        QByteArray bytes = id;
-        const quint32 length = quint32(body.size());
-        bytes.append(reinterpret_cast<const char *>(&length), 4).append(body);
-        return body.size() % 2 ? bytes.append('\0') : bytes;
-    };
-    const auto fmt = [&](quint16 tag, quint16 channels, quint16 bits) {
-        QByteArray body(16, '\0');
-        const quint32 rate = 22050;
-        std::memcpy(body.data(), &tag, 2);
-        std::memcpy(body.data() + 2, &channels, 2);
-        std::memcpy(body.data() + 4, &rate, 4);
-        std::memcpy(body.data() + 14, &bits, 2);
-        return chunk("fmt ", body);
-    };
-    const auto wave = [&](const QByteArray &chunks) { return "RIFF....WAVE" + chunks; };
-    const QByteArray samples("\1\2\3\4\5\6", 6);
-    struct Case {
-        const char *what;
-        QByteArray file;
-        qsizetype samples; // -1: no tone
-    };
-    for (const Case &c : {
-             Case{"plain", wave(fmt(1, 1, 16) + chunk("data", samples)), 6},
-             Case{"a chunk of odd length before the samples",
-                  wave(fmt(1, 2, 16) + chunk("LIST", "abc") + chunk("data", samples)), 4},
-             Case{"samples cut short", wave(fmt(1, 1, 16) + chunk("data", samples)).chopped(2), -1},
-             Case{"floating point", wave(fmt(3, 1, 16) + chunk("data", samples)), -1},
-             Case{"8-bit", wave(fmt(1, 1, 8) + chunk("data", samples)), -1},
-             Case{"samples before their format", wave(chunk("data", samples) + fmt(1, 1, 16)), -1},
-             Case{"no samples", wave(fmt(1, 1, 16)), -1},
-             Case{"not a WAV", "RIFF....AVI " + chunk("data", samples), -1},
-         }) {
-        SCOPED_TRACE(c.what);
-        const auto read = platform::readWaveFile(c.file);
-        ASSERT_EQ(read.has_value(), c.samples >= 0);
-        if (read) {
-            EXPECT_EQ(read->samples.size(), c.samples);
-            EXPECT_EQ(read->format.sampleRate(), 22050);
-            EXPECT_EQ(read->format.sampleFormat(), QAudioFormat::Int16);
-        }
-    }
-    for (const char *name : {"Pop", "Tink"}) {
-        QFile file(QStringLiteral(":/sounds/%1.wav").arg(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const auto read = platform::readWaveFile(file.readAll());
-        ASSERT_TRUE(read) << name;
-        EXPECT_EQ(read->format.channelCount(), 1);
-        EXPECT_EQ(read->format.sampleRate(), 44100);
-    }
-}
-
-// On a real sound server, tone after tone in quick turns (the 1-second phases of a fast
-// rhythm) is each heard: every start asks for the same buffer, where the server's last
-// answer, smaller each time on PipeWire, used to starve the sound after some eight tones.
-// A tone that is not shipped is silence.
-TEST(Tones, EveryToneOfManyInQuickTurnsIsHeard)
-{
-    PrivateSoundServer server;
-    ASSERT_TRUE(server.isReady()) << server.failure().toStdString();
-    qputenv("PULSE_SERVER", server.pulseServer().toUtf8());
-    ASSERT_TRUE(server.startRecording());
-
     platform::QtSoundPlayer player;
-    constexpr int turns = 24;
-    std::map<QAudioSink *, std::set<qsizetype>> buffers;
-    for (int turn = 0; turn < turns; ++turn) {
-        player.play(turn % 2 ? "Tink" : "Pop", 0.3f);
-        player.play("NoSuchTone", 0.3f);
-        QTest::qWait(600);
-        for (QAudioSink *sink : player.findChildren<QAudioSink *>())
-            buffers[sink].insert(sink->bufferSize());
+    for (int i = 0; i < 6; ++i) {
+        player.play("Pop", 0.3f);
+        player.play("Tink", 0.3f);
     }
-    const std::vector<double> onsets = PrivateSoundServer::onsets(server.stopRecording());
+    player.play("NoSuchTone", 0.3f);
+    player.play("Tink", 0.5f);
 
-    ASSERT_EQ(buffers.size(), 2u) << "one sink for each shipped tone";
-    for (const auto &[sink, sizes] : buffers) {
-        EXPECT_EQ(sizes.size(), 1u) << "the buffer changed between starts";
-        EXPECT_FLOAT_EQ(sink->volume(), 0.3f);
-    }
-    QStringList heard;
-    for (const double at : onsets)
-        heard << QString::number(at, 'f', 2);
-    EXPECT_EQ(onsets.size(), size_t(turns)) << heard.join(' ').toStdString();
+    std::map<QString, float> effects;
+    for (const QSoundEffect *effect : player.findChildren<QSoundEffect *>())
+        effects.emplace(effect->source().toString(), effect->volume());
+    EXPECT_EQ(effects, (std::map<QString, float>{{"qrc:/sounds/Pop.wav", 0.3f},
+                                                 {"qrc:/sounds/Tink.wav", 0.5f}}));
 }
 
 // The program's player loads the sound module on the first tone, not before, and only
@@ -180,31 +107,4 @@ TEST(Tones, TheModuleIsLoadedOnTheFirstTone)
         player.play("Pop", 0.3f);
         player.play("Pop", 0.3f);
     }
-}
-
-// Whether a tone can sound is answered without loading the module: a missing file at once,
-// one that does not load once it was tried (a tone, or prepare() when the sound is turned
-// on); the shipped one can.
-TEST(Tones, ThePlayerSaysWhetherAToneCanSound)
-{
-    const struct Case {
-        QString module;
-        bool before;
-        bool after;
-    } cases[] = {
-        {QStringLiteral(NUVEL_SOUND_MODULE), true, true},
-        {QStringLiteral("/nonexistent/nuvel-sound.so"), false, false},
-        {QStringLiteral(NUVEL_SOURCE_DIR "/data/sounds/Pop.wav"), true, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.module.toStdString());
-        platform::ModuleSoundPlayer player(c.module);
-        EXPECT_EQ(player.canPlay(), c.before);
-        player.prepare();
-        EXPECT_EQ(player.canPlay(), c.after);
-        player.play("Pop", 0.3f);
-        EXPECT_EQ(player.canPlay(), c.after);
-    }
-    // The lookup the program makes finds none beside this test program.
-    EXPECT_FALSE(platform::ModuleSoundPlayer().canPlay());
 }
