@@ -1,6 +1,6 @@
 // Saves the breath panel's content on every screen a user sees (idle, inhale, exhale, a
 // hold with the cloud full, done), in English and Chinese, light and dark, and the start
-// of an inhale in the light theme in each skin:  panel_shots OUTDIR
+// of an inhale in each skin, light and dark:  panel_shots OUTDIR
 // Settings go to a temporary folder, so the user's own are never read or written.
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
@@ -71,26 +71,29 @@ int main(int argc, char **argv)
             }
         }
     }
-    // The palest moment of the word's backdrop: the cloud at its smallest.
-    BreathHotKey shortcut(real.hotKeys, clock, real.keyboardLayout);
-    BreathModel model(shortcut, services);
-    model.setLanguageChoice(LanguageChoice::en);
-    BreathView view(model);
-    view.setFixedSize(320, 360);
-    view.setAutoFillBackground(true);
-    platform::setAppearance(&view, platform::Appearance::light, real.desktop);
-    view.show();
-    for (const BreathSkin skin : BreathSkin::allCases) {
-        model.setSkin(skin);
-        model.setPhaseBegan(clock.now() - 0.25);
-        model.setPhaseDuration(4);
-        model.setStep(Step::inhale);
-        pumpEvents(80);
-        const QString path =
-            out.filePath(QStringLiteral("panel-inhale-%1-light.png").arg(skin.rawValue()));
-        const bool saved = view.grab().save(path);
-        QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
-        ok &= saved;
+    // The palest moment of the word's backdrop: the cloud at its smallest, in each skin.
+    for (const bool dark : {false, true}) {
+        BreathHotKey shortcut(real.hotKeys, clock, real.keyboardLayout);
+        BreathModel model(shortcut, services);
+        model.setLanguageChoice(LanguageChoice::en);
+        BreathView view(model);
+        view.setFixedSize(320, 360);
+        view.setAutoFillBackground(true);
+        platform::setAppearance(
+            &view, dark ? platform::Appearance::dark : platform::Appearance::light, real.desktop);
+        view.show();
+        for (const BreathSkin skin : BreathSkin::allCases) {
+            model.setSkin(skin);
+            model.setPhaseBegan(clock.now() - 0.25);
+            model.setPhaseDuration(4);
+            model.setStep(Step::inhale);
+            pumpEvents(80);
+            const QString path = out.filePath(QStringLiteral("panel-inhale-%1-%2.png")
+                                                  .arg(skin.rawValue(), dark ? "dark" : "light"));
+            const bool saved = view.grab().save(path);
+            QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
+            ok &= saved;
+        }
     }
     return ok ? 0 : 1;
 }
