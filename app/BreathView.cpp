@@ -8,6 +8,7 @@
 #include "app/BreathViewSphere.h"
 #include "app/FocusRing.h"
 #include "app/SkinButton.h"
+#include "app/core/SkinPalette.h"
 #include "platform/TextStyles.h"
 
 #include <QAccessible>
@@ -111,6 +112,8 @@ void BreathView::refresh()
     button_->setText(running ? model_.s(QStringLiteral("结束"), QStringLiteral("End"))
                              : model_.s(QStringLiteral("开始"), QStringLiteral("Start")));
     tintProminent(button_, model_.skin());
+    // The view is made inside its window, and stays there.
+    followSkin(window(), model_.skin());
     escHint_->setText(running ? model_.s(QStringLiteral("Esc 结束"), QStringLiteral("Esc to end"))
                               : QString());
     sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));

@@ -1,6 +1,7 @@
 #include "app/BreathViewSphereWord.h"
 
 #include "app/BreathViewSphereRaster.h"
+#include "app/core/ThemeColours.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -179,11 +180,22 @@ quint32 opaque(const Rgb &colour)
            quint32(std::lround(colour.g * 255)) << 8 | quint32(std::lround(colour.b * 255));
 }
 
+// How the word is inked over one backdrop: white in the accent's glow, with a shade where
+// white alone would not read, or a dark ink of the skin's colour with neither.
+struct Ink {
+    QColor letters;
+    bool glows = true;
+    double shade = 0;
+};
+
+Ink inkFor(double fill, BreathSkin skin, const QColor &backdrop);
+
 // This frame's glow in the accent, the shade over it and the text over both, blended
 // over the canvas with the word's top-left pixel at `at`.
 SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered,
-                                double fill, BreathSkin skin, double shade)
+                                double fill, BreathSkin skin, const Ink &ink)
 {
+    const double shade = ink.shade;
     const double position = std::clamp(std::log(shadowBlur(fill) / 2 / narrowest) /
                                            std::log(widest / narrowest) * (levels - 1),
                                        0.0, double(levels - 1));
@@ -191,7 +203,8 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
     const quint32 toUpper = quint32(std::lround((position - lower) * 256));
     const std::vector<quint8> &below = glowAt(rendered, lower);
     const std::vector<quint8> &above = glowAt(rendered, lower + 1);
-    const quint32 opacity = quint32(std::lround(shadowOpacity(fill) * 255));
+    const quint32 opacity = ink.glows ? quint32(std::lround(shadowOpacity(fill) * 255)) : 0;
+    const quint32 letterColour = ink.letters.rgb() | 0xff000000u;
     const quint32 colour = opaque(skin.accent());
     const quint32 shadeColour = opaque(shadeColor(skin));
     const quint32 shadeOpacity = quint32(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
@@ -220,7 +233,7 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
             const quint8 *__restrict const shadeAt = rendered.shade.data() + start;
             quint32 *__restrict const row = out + at.x();
             for (int tx = part.left() - at.x(); tx <= part.right() - at.x(); ++tx) {
-                const quint32 letter = text[tx];
+                const quint32 letter = sphereraster::byteMul(letterColour, text[tx] >> 24);
                 const quint32 level = (low[tx] * (256 - toUpper) + high[tx] * toUpper) >> 8;
                 const quint32 shaded = shades[shadeAt[tx]];
                 quint32 word = glows[level];
@@ -248,15 +261,19 @@ QColor over(const QColor &under, const Rgb &top, double opacity)
                             mix(under.blueF(), top.b));
 }
 
+Ink inkFor(double fill, BreathSkin skin, const QColor &backdrop)
+{
+    const ThemeColours &colours = themeColours(skin, backdrop.lightness() < 128);
+    if (!colours.wordGlows)
+        return {colours.word, false, 0};
+    return {colours.word, true, shadeOpacity(fill, skin, backdrop)};
+}
+
 } // namespace
 
 double luminance(const QColor &colour)
 {
-    const auto linear = [](float c) {
-        return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
+    return relativeLuminance(colour);
 }
 
 double contrast(double luminanceA, double luminanceB)
@@ -314,7 +331,7 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
     const double upright = sphereraster::uprightScale(painter);
     const double scale = upright > 0 ? upright : 2;
     Rendered &rendered = rendering(word, font(), scale);
-    const double shade = shadeOpacity(fill, skin, backdrop);
+    const Ink ink = inkFor(fill, skin, backdrop);
 
     const QPointF topLeft = topLeftOf(rendered, size);
     if (upright > 0) {
@@ -322,7 +339,7 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         const QPoint pixel(int(std::lround(at.x())), int(std::lround(at.y())));
         static QRegion clip;
         if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
-            compose(*canvas, pixel, rendered, fill, skin, shade);
+            compose(*canvas, pixel, rendered, fill, skin, ink);
             return;
         }
     }
@@ -330,7 +347,7 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         rendered.frame = QImage(rendered.text.size(), QImage::Format_ARGB32_Premultiplied);
     rendered.frame.fill(Qt::transparent);
     QRect whole;
-    compose(sphereraster::canvasOf(rendered.frame, whole), {}, rendered, fill, skin, shade);
+    compose(sphereraster::canvasOf(rendered.frame, whole), {}, rendered, fill, skin, ink);
     if (upright > 0) {
         const QPointF at = sphereraster::devicePoint(painter, topLeft);
         sphereraster::blitAt(painter, rendered.frame,
@@ -351,7 +368,7 @@ void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &wor
     Rendered &rendered = rendering(word, font(), scale);
     const QPointF at = topLeftOf(rendered, size) * scale;
     compose(canvas, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), rendered, fill,
-            skin, shadeOpacity(fill, skin, backdrop));
+            skin, inkFor(fill, skin, backdrop));
 }
 
 QRectF bounds(const QString &word, QSizeF size)

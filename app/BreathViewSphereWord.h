@@ -14,10 +14,11 @@ namespace sphereraster {
 struct Canvas;
 }
 
-// The phase word in the middle of the sphere: white, in a soft glow of the skin's accent
-// that deepens and widens as the breath fills. Where white alone would not read (the pale
-// cloud of a light window), a tight dark shade in the skin's deepest colour lies under it,
-// just dense enough to keep the word legible.
+// The phase word in the middle of the sphere. On a dark window: white, in a soft glow of
+// the skin's accent that deepens and widens as the breath fills. On a light window: a dark
+// ink of the skin's colour (ThemeColours), with no glow. Where white would not read on its
+// own (a backdrop neither dark nor light), a tight dark shade in the skin's deepest colour
+// lies under it, just dense enough to keep the word legible.
 namespace sphereword {
 
 // The system font at 18 points, medium weight.
@@ -37,8 +38,8 @@ inline double shadowBlur(double fill)
 double luminance(const QColor &colour);
 double contrast(double luminanceA, double luminanceB);
 
-// The shade's colour, and its opacity at this fill over a window of colour `backdrop`:
-// 0 where white reads without it.
+// The white word's shade: its colour, and its opacity at this fill over a window of
+// colour `backdrop` (0 where white reads without it).
 Rgb shadeColor(BreathSkin skin);
 double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop);
 

@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/SkinButton.h"
 #include "app/UpdateCheck.h"
+#include "app/core/SkinPalette.h"
 #include "platform/Appearance.h"
 #include "platform/TextStyles.h"
 
@@ -84,8 +85,8 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
     shortcuts->addWidget(shortcutHint_);
     shortcuts->addWidget(settingsHint_);
     shortcuts->addStretch();
-    platform::style(shortcutHint_, TextStyle::caption, Foreground::tertiary);
-    platform::style(settingsHint_, TextStyle::caption, Foreground::tertiary);
+    platform::style(shortcutHint_, TextStyle::caption, Foreground::secondary);
+    platform::style(settingsHint_, TextStyle::caption, Foreground::secondary);
 
     // Settings flush with the left edge of the status block, Quit with its right edge.
     auto *footer = new QHBoxLayout;
@@ -151,6 +152,9 @@ void MenuView::refresh()
     startEnd_->setText(running ? model_.s(QStringLiteral("结束"), QStringLiteral("End"))
                                : model_.s(QStringLiteral("开始"), QStringLiteral("Start")));
     tintProminent(startEnd_, model_.skin());
+    // Only once shown: until then this view may not be inside its window yet.
+    if (isVisible())
+        followSkin(window(), model_.skin());
     status_->update();
 
     // Only a shortcut the desktop holds is offered as a way to start.
@@ -201,6 +205,7 @@ void MenuView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     platform::setAppearance(window(), model_.theme().appearance(), model_.desktop());
+    followSkin(window(), model_.skin());
 }
 
 void MenuView::openSettings()

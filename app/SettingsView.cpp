@@ -6,6 +6,7 @@
 #include "app/Language.h"
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewIcons.h"
+#include "app/core/SkinPalette.h"
 #include "app/settings/EscapeCloser.h"
 #include "app/settings/PickerSelection.h"
 #include "platform/WindowFunctions.h"
@@ -93,6 +94,8 @@ void SettingsView::refresh()
     tabs_->setTabText(int(SettingsTab::about),
                       model_.s(QStringLiteral("关于"), QStringLiteral("About")));
     nameTabPages();
+    if (isVisible())
+        followSkin(window(), model_.skin());
     const int language = int(LanguageChoice::Value(model_.languageChoice()));
     if (language != shownLanguage_) {
         shownLanguage_ = language;
@@ -110,6 +113,7 @@ void SettingsView::showEvent(QShowEvent *event)
     model_.applyLoginStatus(std::nullopt);
     nameWindow();
     platform::setAppearance(window(), model_.theme().appearance(), model_.desktop());
+    followSkin(window(), model_.skin());
 }
 
 void SettingsView::nameWindow()

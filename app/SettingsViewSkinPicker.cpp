@@ -36,9 +36,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (hasFocus()) {
+            // A rounded square in the focus colour, so that it is never taken for the
+            // round selection ring in the text colour.
             painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
         }
         painter.translate(focusMargin, focusMargin);
         painter.setPen(Qt::NoPen);

@@ -9,7 +9,8 @@ class BreathModel;
 class QAbstractButton;
 
 // One round swatch per skin, in the skins' order; pressing one makes it the skin. The
-// chosen skin wears a ring in the text colour, with a small gap around its disc.
+// chosen skin wears a ring in the text colour, with a small gap around its disc; the
+// keyboard focus, a rounded square in the focus colour.
 class SkinPicker final : public QWidget {
     Q_OBJECT
 public:

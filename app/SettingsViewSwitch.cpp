@@ -2,6 +2,11 @@
 
 #include <QPainter>
 
+namespace {
+// Room around the track for the keyboard focus ring, clear of it by a point.
+constexpr double ringRoom = 3;
+} // namespace
+
 ToggleSwitch::ToggleSwitch(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -15,8 +20,10 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
+    const QRectF track =
+        QRectF(rect()).adjusted(ringRoom + 1, ringRoom + 2, -ringRoom - 1, -ringRoom - 2);
     const QPalette &colours = palette();
+    // On: the window's selection colour, which is the skin's.
     QColor trackColour =
         isChecked() ? colours.color(QPalette::Highlight) : colours.color(QPalette::Mid);
     if (!isEnabled())
@@ -29,9 +36,10 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasFocus()) {
-        painter.setPen(QPen(colours.color(QPalette::Highlight), 1.5));
+        const QRectF ring =
+            track.adjusted(-ringRoom + 1, -ringRoom + 1, ringRoom - 1, ringRoom - 1);
+        painter.setPen(QPen(colours.color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
-                                height() / 2.0);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 }

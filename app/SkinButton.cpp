@@ -1,17 +1,21 @@
 #include "app/SkinButton.h"
 
+#include "app/core/ThemeColours.h"
+#include "platform/Appearance.h"
+
 #include <QPushButton>
 
 void tintProminent(QPushButton *button, BreathSkin skin, bool large)
 {
-    const QColor accent = skin.accent().color();
+    const ThemeColours &colours = themeColours(skin, platform::isDark(button));
     const QString sheet =
-        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                       " border-radius: %4px; padding: %5px 22px; font-weight: 600; }"
+        QStringLiteral("QPushButton { background: %1; color: %4; border: none;"
+                       " border-radius: %5px; padding: %6px 22px; font-weight: 600; }"
                        "QPushButton:hover { background: %2; }"
                        "QPushButton:pressed { background: %3; }"
                        "QPushButton:focus { outline: none; }")
-            .arg(accent.name(), accent.lighter(108).name(), accent.darker(115).name())
+            .arg(colours.fill.name(), colours.fillHover.name(), colours.fillPressed.name(),
+                 colours.onFill.name())
             .arg(large ? 8 : 6)
             .arg(large ? 7 : 4);
     if (button->styleSheet() != sheet)
@@ -40,7 +44,7 @@ void tintSubtle(QPushButton *button, BreathSkin skin, const QColor &text)
                        "QPushButton:pressed { background: %3; }"
                        "QPushButton:focus { border-color: %5; }")
             .arg(rgba(accent.color(0.14)), rgba(accent.color(0.22)), rgba(accent.color(0.3)),
-                 rgba(text), rgba(accent.color()));
+                 rgba(text), rgba(themeColours(skin, platform::isDark(button)).accent));
     if (button->styleSheet() != sheet)
         button->setStyleSheet(sheet);
 }

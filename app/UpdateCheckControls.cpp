@@ -1,6 +1,7 @@
 #include "app/UpdateCheckControls.h"
 
 #include "app/UpdateCheck.h"
+#include "platform/TextStyles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,9 +46,9 @@ UpdateControls::UpdateControls(bool chinese, UpdateCenter &updates, QWidget *par
     setFont(scaledBodyFont(smallControlScale));
     check_->setFlat(false);
     download_->setFlat(false);
+    // The secondary text colour, which reads on both palettes and follows a change.
+    platform::style(note_, platform::TextStyle::callout, platform::Foreground::secondary);
     note_->setFont(scaledBodyFont(calloutScale));
-    // The role, not a fixed colour, so the note follows a light or dark palette.
-    note_->setForegroundRole(QPalette::PlaceholderText);
     note_->setAlignment(Qt::AlignHCenter);
     note_->setWordWrap(true);
     // The note carries the feed's version: never read as markup.

@@ -2,6 +2,7 @@
 #include "app/BreathViewSphere.h"
 #include "app/BreathViewSphereRaster.h"
 #include "app/BreathViewSphereWord.h"
+#include "app/core/ThemeColours.h"
 #include "platform/FrameClock.h"
 #include "support/ImageDifference.h"
 #include "support/PaintCounter.h"
@@ -408,9 +409,9 @@ double ringLuminance(const QImage &scene, const std::vector<char> &core, int dis
 
 } // namespace
 
-// The white word keeps at least 3:1 against what lies right around its letters, in every
-// skin, at both ends of the inhale and the exhale (the palest and the fullest cloud), on
-// the light and the dark window, at ratio 1 and 2.
+// The word keeps at least 3:1 against what lies right around its letters, in every skin,
+// at both ends of the inhale and the exhale (the palest and the fullest cloud), on the
+// light window (in the skin's dark ink) and the dark one (white), at ratio 1 and 2.
 TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
 {
     const QColor windows[] = {QColor(0xef, 0xef, 0xef), QColor(0x2a, 0x2a, 0x2c)};
@@ -447,20 +448,22 @@ TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
                         QPainter wordOnly(&alone);
                         sphereword::draw(wordOnly, word, sample.fill, size, skin, window);
                     }
-                    // The letters' own pixels: where the word alone is opaque white.
+                    // The letters' own pixels: where the word alone is its ink, opaque.
+                    const QColor ink = themeColours(skin, window.lightness() < 128).word;
                     std::vector<char> core(size_t(alone.width()) * size_t(alone.height()));
                     int letters = 0;
                     for (int y = 0; y < alone.height(); ++y)
                         for (int x = 0; x < alone.width(); ++x) {
-                            const bool white = alone.pixel(x, y) == 0xffffffffu;
-                            core[size_t(y) * size_t(alone.width()) + size_t(x)] = white;
-                            letters += white;
+                            const bool letter = alone.pixel(x, y) == (ink.rgb() | 0xff000000u);
+                            core[size_t(y) * size_t(alone.width()) + size_t(x)] = letter;
+                            letters += letter;
                         }
                     ASSERT_GT(letters, 20 * ratio * ratio);
                     // What lies within about a point beyond the letters' solid strokes.
                     const int step = int(ratio);
                     const double around = ringLuminance(scene, core, step, 2 * step);
-                    const double ratioFound = sphereword::contrast(1, around);
+                    const double ratioFound =
+                        sphereword::contrast(sphereword::luminance(ink), around);
                     weakest = std::min(weakest, ratioFound);
                     EXPECT_GE(ratioFound, 3.0)
                         << skin.rawValue().toStdString() << ", " << moment.name << ", window "
