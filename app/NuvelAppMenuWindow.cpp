@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -65,6 +66,21 @@ void MenuWindow::toggleNear(const QRect &anchor)
     if (besideTray_ && sinceAutoHide_.isValid() && sinceAutoHide_.elapsed() < reopenGuardMs)
         return;
     showNear(anchor);
+}
+
+void MenuWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!besideTray_)
+        return;
+    QPainter painter(this);
+    // Darker than the light window, lighter than the dark one: either way it reads
+    // against the window and against most of what lies under it.
+    const QColor window = palette().color(QPalette::Window);
+    const QColor edge = window.lightness() < 128 ? window.lighter(190) : window.darker(150);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 bool MenuWindow::event(QEvent *event)

@@ -25,6 +25,9 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // Beside a tray: a hairline border inside its edge, so that it stands apart from a
+    // window of the same colour under it. The shadow is the compositor's, where one runs.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool besideTray_;

@@ -161,6 +161,7 @@ void SettingsForm::refresh()
     loginMessage_->setText(model_.launchAtLoginMessage().value_or(QString()));
     loginMessage_->setVisible(model_.launchAtLoginMessage().has_value());
     loginFooter_->setText(s("登录后在托盘里等着。", "It waits in the tray after you log in."));
+    alignPickers();
 
     for (auto [label, control] : {std::pair<QLabel *, QWidget *>{languageLabel_, language_},
                                   {themeLabel_, theme_},
@@ -181,6 +182,20 @@ void SettingsForm::refresh()
     if (const auto message = model_.launchAtLoginMessage())
         loginHelp = *message + QLatin1Char(' ') + loginHelp;
     login_->setAccessibleDescription(loginHelp);
+}
+
+void SettingsForm::alignPickers()
+{
+    // One width for every pop-up of the form, the widest one's in this language, so that
+    // the controls' column keeps a straight edge.
+    const QList<QComboBox *> pickers = findChildren<QComboBox *>();
+    int widest = 0;
+    for (QComboBox *picker : pickers) {
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        widest = std::max(widest, picker->sizeHint().width());
+    }
+    for (QComboBox *picker : pickers)
+        picker->setFixedWidth(widest);
 }
 
 void SettingsForm::showEvent(QShowEvent *event)

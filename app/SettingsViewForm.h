@@ -42,6 +42,7 @@ protected:
 
 private:
     void refresh();
+    void alignPickers();
 
     BreathModel &model_;
     QLabel *languageLabel_;

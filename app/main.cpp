@@ -2,6 +2,7 @@
 #include "app/NuvelAppWhere.h"
 #include "app/UpdateCheck.h"
 #include "app/core/CommandLine.h"
+#include "app/core/FlatStyle.h"
 #include "platform/AppIdentity.h"
 #include "platform/BuildInfo.h"
 #include "platform/DisplayReach.h"
@@ -102,7 +103,7 @@ int main(int argc, char *argv[])
 
     platform::drawInSoftwareOnly();
     platform::letDrawingThreadsEndSoon();
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new FlatStyle);
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(appId);
     platform::nameWindowsAfterApp(appId);

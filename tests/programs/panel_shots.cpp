@@ -5,13 +5,13 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
+#include "app/core/FlatStyle.h"
 #include "platform/Appearance.h"
 #include "platform/LinuxServices.h"
 #include "support/ShiftedQueue.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new FlatStyle);
     QApplication app(argc, argv);
     const platform::LinuxServices session;
     const platform::Services real = session.services();
