@@ -1,14 +1,18 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/MenuView.h"
+#include "app/NuvelAppMenuWindow.h"
 #include "app/UpdateCheck.h"
+#include "app/core/ThemeColours.h"
 #include "platform/Appearance.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -169,4 +173,34 @@ TEST_F(MenuViewTest, ShowingAppliesTheThemeToItsWindow)
     platform::setAppearance(&window, platform::Appearance::light, desktop_);
     window.show();
     EXPECT_TRUE(platform::isDark(&window));
+}
+
+// Beside a tray the window has no frame of the window manager's: its own edge stands
+// apart from its face and from a window of either theme under it.
+TEST_F(MenuViewTest, TheWindowBesideATrayHasAnEdgeOfItsOwn)
+{
+    for (const bool dark : {false, true}) {
+        model_->setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
+        MenuWindow window(new MenuView(*model_, updates_, [](const QString &) {}), true,
+                          QStringLiteral("Nuvel"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+        QImage image(window.size(), QImage::Format_RGB32);
+        window.render(&image);
+        const QColor face = window.palette().color(QPalette::Window);
+        for (const QPoint at : {QPoint(window.width() / 2, 0), QPoint(0, window.height() / 2),
+                                QPoint(window.width() / 2, window.height() - 1),
+                                QPoint(window.width() - 1, window.height() / 2)}) {
+            const QColor edge(image.pixel(at));
+            EXPECT_GE(contrastRatio(edge, face), 1.5) << dark << " at " << at.x() << "," << at.y();
+            for (const QColor under :
+                 {QColor(Qt::white), platform::lightPalette().color(QPalette::Window),
+                  platform::darkPalette().color(QPalette::Window)})
+                if (contrastRatio(under, face) < 1.5) {
+                    EXPECT_GE(contrastRatio(edge, under), 1.5)
+                        << dark << " over " << under.name().toStdString();
+                }
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
 
 namespace {
 
@@ -65,8 +66,9 @@ void drawChevron(QPainter *painter, const QRectF &box, const QPalette &palette, 
     colour.setAlphaF(enabled ? 0.7f : 0.3f);
     painter->setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF centre = box.center();
-    const double half = 3.5;
-    const double rise = up ? -2 : 2;
+    // Smaller in a squeezed control, so that the two of a spin box never meet.
+    const double half = std::min(3.5, box.width() / 3);
+    const double rise = (up ? -1 : 1) * std::min(2.0, box.height() / 5);
     QPainterPath path;
     path.moveTo(centre.x() - half, centre.y() - rise);
     path.lineTo(centre.x(), centre.y() + rise);
