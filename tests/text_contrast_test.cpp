@@ -195,3 +195,22 @@ TEST_F(TextContrastTest, SettingsTextsReadOnBothTabs)
             expectTextsRead(window, named(skin, dark) + ", about");
         }
 }
+
+// What no window above shows on its own: a selected item of a pop-up list, and the
+// accent (focus rings, a switch that is on) against the window and the fields.
+TEST(ThemeColours, SelectionsAndRingsReadInEveryThemeAndSkin)
+{
+    for (const bool dark : {false, true}) {
+        const QPalette palette = dark ? platform::darkPalette() : platform::lightPalette();
+        for (const BreathSkin skin : BreathSkin::allCases) {
+            const ThemeColours &colours = themeColours(skin, dark);
+            const std::string where = named(skin, dark);
+            EXPECT_GE(contrastRatio(colours.onAccent, colours.accent), textContrast) << where;
+            EXPECT_GE(contrastRatio(colours.onFill, colours.fillHover), textContrast) << where;
+            EXPECT_GE(contrastRatio(colours.onFill, colours.fillPressed), textContrast) << where;
+            for (const auto role : {QPalette::Window, QPalette::Base})
+                EXPECT_GE(contrastRatio(colours.accent, palette.color(role)), 3.0)
+                    << where << ", role " << int(role);
+        }
+    }
+}

@@ -92,8 +92,9 @@ ThemeColours darkColours(BreathSkin skin)
         return contrastRatio(colours.onFill, colour) >= labelContrast;
     });
     colours.fill = fill.color();
-    colours.fillHover = fill.mixed(white, 0.08).color();
-    colours.fillPressed = fill.mixed(black, 0.2).color();
+    // Hovered and pressed deepen it, as in the light theme: lighter, white would not read.
+    colours.fillHover = fill.mixed(black, 0.1).color();
+    colours.fillPressed = fill.mixed(black, 0.22).color();
     colours.accent = lightened(skin, [&](const QColor &colour) {
                          return contrastRatio(colour, window) >= markContrast &&
                                 contrastRatio(colour, field) >= markContrast;
