@@ -102,6 +102,9 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
 
     refresh();
     new BreathModelObserver(model_, this, [this] { refresh(); });
+    const auto followMotion = [this] { prose_->setStill(!model_.desktop().animationsEnabled()); };
+    connect(&model_.desktop(), &platform::Desktop::accessibilityChanged, this, followMotion);
+    followMotion();
 }
 
 void AboutPage::refresh()

@@ -1,6 +1,7 @@
 #include "app/BreathViewSphereWord.h"
 
 #include "app/BreathViewSphereRaster.h"
+#include "platform/HighContrast.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -181,8 +182,15 @@ quint32 opaque(const Rgb &colour)
 
 // This frame's glow in the accent, the shade over it and the text over both, blended
 // over the canvas with the word's top-left pixel at `at`.
+// For high contrast: letters in `ink` on a full halo of the window's colour, no glow.
+struct StrongInk {
+    quint32 ink = 0;
+    quint32 halo = 0;
+};
+
 SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered,
-                                double fill, BreathSkin skin, double shade)
+                                double fill, BreathSkin skin, double shade,
+                                const StrongInk *strong = nullptr)
 {
     const double position = std::clamp(std::log(shadowBlur(fill) / 2 / narrowest) /
                                            std::log(widest / narrowest) * (levels - 1),
@@ -191,16 +199,19 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
     const quint32 toUpper = quint32(std::lround((position - lower) * 256));
     const std::vector<quint8> &below = glowAt(rendered, lower);
     const std::vector<quint8> &above = glowAt(rendered, lower + 1);
-    const quint32 opacity = quint32(std::lround(shadowOpacity(fill) * 255));
+    const quint32 opacity = strong ? 0 : quint32(std::lround(shadowOpacity(fill) * 255));
     const quint32 colour = opaque(skin.accent());
-    const quint32 shadeColour = opaque(shadeColor(skin));
-    const quint32 shadeOpacity = quint32(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
-    // This frame's glow and shade for each coverage level.
+    const quint32 shadeColour = strong ? strong->halo : opaque(shadeColor(skin));
+    const quint32 shadeOpacity =
+        strong ? 255 : quint32(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
+    // This frame's glow, shade and letters for each coverage level.
     std::array<quint32, 256> glows;
     std::array<quint32, 256> shades;
+    std::array<quint32, 256> letters;
     for (quint32 level = 0; level < 256; ++level) {
         glows[level] = sphereraster::byteMul(colour, level * opacity / 255);
         shades[level] = sphereraster::byteMul(shadeColour, level * shadeOpacity / 255);
+        letters[level] = strong ? sphereraster::byteMul(strong->ink, level) : 0;
     }
     const int width = rendered.text.width();
     const QRect box(at, rendered.text.size());
@@ -220,7 +231,7 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
             const quint8 *__restrict const shadeAt = rendered.shade.data() + start;
             quint32 *__restrict const row = out + at.x();
             for (int tx = part.left() - at.x(); tx <= part.right() - at.x(); ++tx) {
-                const quint32 letter = text[tx];
+                const quint32 letter = strong ? letters[text[tx] >> 24] : text[tx];
                 const quint32 level = (low[tx] * (256 - toUpper) + high[tx] * toUpper) >> 8;
                 const quint32 shaded = shades[shadeAt[tx]];
                 quint32 word = glows[level];
@@ -246,6 +257,12 @@ QColor over(const QColor &under, const Rgb &top, double opacity)
     const auto mix = [&](float a, double b) { return float(a + opacity * (b - a)); };
     return QColor::fromRgbF(mix(under.redF(), top.r), mix(under.greenF(), top.g),
                             mix(under.blueF(), top.b));
+}
+
+StrongInk strongInkOn(const QColor &backdrop)
+{
+    const QColor ink = platform::strongestInkOn(backdrop);
+    return {ink.rgb() | 0xff000000u, backdrop.rgb() | 0xff000000u};
 }
 
 } // namespace
@@ -307,10 +324,12 @@ QFont font()
 }
 
 void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
-          const QColor &backdrop)
+          const QColor &backdrop, bool highContrast)
 {
     if (word.isEmpty())
         return;
+    const StrongInk strong = strongInkOn(backdrop);
+    const StrongInk *const ink = highContrast ? &strong : nullptr;
     const double upright = sphereraster::uprightScale(painter);
     const double scale = upright > 0 ? upright : 2;
     Rendered &rendered = rendering(word, font(), scale);
@@ -322,7 +341,7 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         const QPoint pixel(int(std::lround(at.x())), int(std::lround(at.y())));
         static QRegion clip;
         if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
-            compose(*canvas, pixel, rendered, fill, skin, shade);
+            compose(*canvas, pixel, rendered, fill, skin, shade, ink);
             return;
         }
     }
@@ -330,7 +349,7 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
         rendered.frame = QImage(rendered.text.size(), QImage::Format_ARGB32_Premultiplied);
     rendered.frame.fill(Qt::transparent);
     QRect whole;
-    compose(sphereraster::canvasOf(rendered.frame, whole), {}, rendered, fill, skin, shade);
+    compose(sphereraster::canvasOf(rendered.frame, whole), {}, rendered, fill, skin, shade, ink);
     if (upright > 0) {
         const QPointF at = sphereraster::devicePoint(painter, topLeft);
         sphereraster::blitAt(painter, rendered.frame,
@@ -344,14 +363,15 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
 }
 
 void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &word, double fill,
-            QSizeF size, BreathSkin skin, const QColor &backdrop)
+            QSizeF size, BreathSkin skin, const QColor &backdrop, bool highContrast)
 {
     if (word.isEmpty())
         return;
     Rendered &rendered = rendering(word, font(), scale);
     const QPointF at = topLeftOf(rendered, size) * scale;
+    const StrongInk strong = strongInkOn(backdrop);
     compose(canvas, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), rendered, fill,
-            skin, shadeOpacity(fill, skin, backdrop));
+            skin, shadeOpacity(fill, skin, backdrop), highContrast ? &strong : nullptr);
 }
 
 QRectF bounds(const QString &word, QSizeF size)

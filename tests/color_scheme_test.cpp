@@ -85,8 +85,13 @@ public:
             heldFontReads.push_back(message);
             return true;
         }
-        EXPECT_EQ(message.arguments(), (QList<QVariant>{appearanceGroup, colorSchemeKey}));
-        held.push_back(message);
+        if (message.arguments() == QList<QVariant>{appearanceGroup, colorSchemeKey}) {
+            held.push_back(message);
+            return true;
+        }
+        // The other settings Nuvel asks for are not this portal's, as in an older one.
+        bus_.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                           QStringLiteral("Requested setting not found")));
         return true;
     }
 
@@ -125,7 +130,9 @@ protected:
     // Launches as Nuvel does: the desktop service first, then a window that follows it.
     void launch()
     {
-        linuxDesktop_ = std::make_unique<platform::LinuxDesktop>();
+        // GNOME, whose interface font the portal's GNOME key gives.
+        linuxDesktop_ = std::make_unique<platform::LinuxDesktop>(QDBusConnection::sessionBus(),
+                                                                 platform::DesktopKind::gnome);
         window_ = std::make_unique<QWidget>();
         platform::setAppearance(window_.get(), platform::Appearance::none, *linuxDesktop_);
     }
