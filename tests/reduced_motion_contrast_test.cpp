@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -260,4 +261,26 @@ TEST_F(StillProse, TheAboutPagesProseStandsStillAndMovesByWheelKeysAndDrag)
     // And the wheel leaves a rising column to the page.
     QCoreApplication::sendEvent(prose, &wheel);
     EXPECT_NEAR(shift(), -30 - RisingLinesMotion::speed, 1e-9);
+}
+
+// The filled Start/End button's label turns black or white, whichever reads better on the
+// skin's fill, as soon as the desktop asks for high contrast, and back.
+TEST_F(BreathViewMotion, TheStartButtonsLabelTakesTheStrongestInkOnItsFill)
+{
+    platform::setAppearance(view_.get(), platform::Appearance::light, desktop_);
+    settle();
+    auto *button = view_->findChild<QPushButton *>();
+    ASSERT_TRUE(button);
+    const auto label = [&] { return button->palette().color(QPalette::ButtonText); };
+    EXPECT_EQ(label(), QColor(Qt::white));
+    for (const BreathSkin skin : BreathSkin::allCases) {
+        model_->setSkin(skin);
+        desktop_.setAccessibility(true, true);
+        settle();
+        EXPECT_EQ(label(), platform::strongestInkOn(skin.accent().color()))
+            << skin.rawValue().toStdString();
+        desktop_.setAccessibility(true, false);
+        settle();
+        EXPECT_EQ(label(), QColor(Qt::white));
+    }
 }
