@@ -102,7 +102,11 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
 
     refresh();
     new BreathModelObserver(model_, this, [this] { refresh(); });
-    const auto followMotion = [this] { prose_->setStill(!model_.desktop().animationsEnabled()); };
+    const auto followMotion = [this] {
+        const bool still = !model_.desktop().animationsEnabled();
+        prose_->setStill(still);
+        mark_->setStill(still);
+    };
     connect(&model_.desktop(), &platform::Desktop::accessibilityChanged, this, followMotion);
     followMotion();
 }

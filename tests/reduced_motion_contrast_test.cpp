@@ -5,11 +5,13 @@
 #include "app/BreathModel.h"
 #include "app/BreathView.h"
 #include "app/BreathViewAbout.h"
+#include "app/BreathViewMark.h"
 #include "app/BreathViewSphere.h"
 #include "app/BreathViewSphereWord.h"
 #include "app/RisingLines.h"
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
+#include "platform/FrameClock.h"
 #include "platform/HighContrast.h"
 #include "platform/TextStyles.h"
 #include "support/BreathViewFixture.h"
@@ -221,11 +223,16 @@ TEST_F(StillProse, TheAboutPagesProseStandsStillAndMovesByWheelKeysAndDrag)
     ASSERT_TRUE(prose);
     EXPECT_TRUE(prose->isStill());
     EXPECT_FALSE(prose->isAnimating()) << "a still column asks for no frames";
+    auto *mark = page.findChild<BreathMark *>();
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->isStill());
+    const QImage markBefore = mark->grab().toImage();
     const double period = prose->period();
     const auto shift = [&] { return prose->motion().shownOffset(queue_.steadyNow(), period); };
     EXPECT_EQ(shift(), 0);
     queue_.advance(5);
     EXPECT_EQ(shift(), 0) << "time moves it no more";
+    EXPECT_EQ(mark->grab().toImage(), markBefore);
 
     // A notch of the wheel down moves it up, the up key back.
     QWheelEvent wheel(QPointF(10, 10), prose->mapToGlobal(QPointF(10, 10)), QPoint(),
@@ -255,6 +262,8 @@ TEST_F(StillProse, TheAboutPagesProseStandsStillAndMovesByWheelKeysAndDrag)
     desktop_.setAccessibility(true, false);
     EXPECT_FALSE(prose->isStill());
     EXPECT_TRUE(prose->isAnimating());
+    EXPECT_FALSE(mark->isStill());
+    EXPECT_TRUE(mark->frameClock().isRunning());
     EXPECT_NEAR(shift(), -30, 1e-9);
     queue_.advance(1);
     EXPECT_NEAR(shift(), -30 - RisingLinesMotion::speed, 1e-9);
