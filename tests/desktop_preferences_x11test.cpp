@@ -144,6 +144,16 @@ TEST_F(DesktopPreferences, APortalThatCrashesAndComesBackIsReadAgainAndHeardAgai
     ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
                                   QStringLiteral("enable-animations"), QStringLiteral("false")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop_->animationsEnabled(); }, patience));
+
+    // The backend alone crashes and comes back, the portal staying: the same.
+    ASSERT_TRUE(portal_.killGtkBackend());
+    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.a11y.interface"),
+                                  QStringLiteral("high-contrast"), QStringLiteral("false")));
+    ASSERT_TRUE(portal_.startGtkBackend()) << portal_.failure().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop_->prefersHighContrast(); }, patience));
+    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
+                                  QStringLiteral("enable-animations"), QStringLiteral("true")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop_->animationsEnabled(); }, patience));
 }
 
 // Plasma recommends xdg-desktop-portal-gtk, which answers GNOME's keys as well: on KDE only

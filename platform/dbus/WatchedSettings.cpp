@@ -24,16 +24,21 @@ QVariant unwrapped(QVariant value)
 
 WatchedSettings::Service WatchedSettings::portal()
 {
-    return {desktopPortal::service, desktopPortal::path,
-            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"),
-            QStringLiteral("SettingChanged")};
+    return {desktopPortal::service,
+            desktopPortal::path,
+            QStringLiteral("org.freedesktop.portal.Settings"),
+            QStringLiteral("Read"),
+            QStringLiteral("SettingChanged"),
+            {QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"),
+             QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"),
+             QStringLiteral("org.freedesktop.impl.portal.desktop.kde")}};
 }
 
 WatchedSettings::Service WatchedSettings::xfconf()
 {
     return {QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
             QStringLiteral("org.xfce.Xfconf"), QStringLiteral("GetProperty"),
-            QStringLiteral("PropertyChanged")};
+            QStringLiteral("PropertyChanged"), {}};
 }
 
 WatchedSettings::WatchedSettings(const QDBusConnection &bus, Service service, QList<Key> keys,
@@ -48,13 +53,15 @@ WatchedSettings::WatchedSettings(const QDBusConnection &bus, Service service, QL
     // The slot's argument types are looked up by name: QDBusVariant must be known by then,
     // or the connection is refused and no change is ever heard.
     qRegisterMetaType<QDBusVariant>();
+    for (const QString &name : service_.behind)
+        returns_->addWatchedService(name);
     // Listening before reading: a change that comes after the answer is heard. Qt follows
     // the name to its new owner when the service comes back.
     if (!bus_.connect(service_.name, service_.path, service_.interface, service_.changedSignal,
                       this, SLOT(onChanged(QString, QString, QDBusVariant))))
         qCDebug(desktopLog) << "not listening for" << service_.name << "changes";
-    connect(returns_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        qCDebug(desktopLog) << service_.name << "is back: reading its settings again";
+    connect(returns_, &QDBusServiceWatcher::serviceRegistered, this, [this](const QString &name) {
+        qCDebug(desktopLog) << name << "is back: reading the settings again";
         readAll();
     });
     readAll();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QDBusServiceWatcher;
 
@@ -12,8 +13,9 @@ namespace platform {
 
 // A few settings of a desktop service that answers them by group and key and announces
 // their changes (the XDG desktop portal's Settings, xfconf). Each is read when this is
-// made, without waiting, and again every time the service comes back on the bus (an
-// update, a crash): what changed while it was away is caught up silently. Answers and
+// made, without waiting, and again every time the service, or one of the services behind
+// it, comes back on the bus (an update, a crash): what changed while it was away is
+// caught up silently. Answers and
 // announcements come out alike, in the order the service sent them, so the last is
 // current. A setting the service does not have answers with an error and comes out not
 // at all.
@@ -26,6 +28,9 @@ public:
         QString interface;
         QString readMethod;    // (group, key) → v
         QString changedSignal; // (group, key, v)
+        // The services behind it, whose return means its settings may have changed too
+        // (the portal's backends).
+        QStringList behind;
     };
     struct Key {
         QString group;

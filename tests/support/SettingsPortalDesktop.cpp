@@ -122,10 +122,24 @@ bool SettingsPortalDesktop::start(const QString &desktop, Backends backends, boo
     if (usesKde(backends) &&
         (!kde_.start({kdeProgram}, environment(), log) || !waitForName(kdeName, true)))
         return fail(QStringLiteral("the KDE backend did not start"));
-    if (usesGtk(backends) &&
-        (!gtk_.start({gtkProgram}, environment(), log) || !waitForName(gtkName, true)))
-        return fail(QStringLiteral("the GTK backend did not start"));
+    if (usesGtk(backends) && !startGtkBackend())
+        return false;
     return startPortal();
+}
+
+bool SettingsPortalDesktop::startGtkBackend()
+{
+    if (!gtk_.start({gtkProgram}, environment(),
+                    QDir(folder_.path()).filePath(QStringLiteral("desktop.log"))) ||
+        !waitForName(gtkName, true))
+        return fail(QStringLiteral("the GTK backend did not start"));
+    return true;
+}
+
+bool SettingsPortalDesktop::killGtkBackend()
+{
+    gtk_.kill();
+    return waitForName(gtkName, false);
 }
 
 bool SettingsPortalDesktop::startPortal()

@@ -32,6 +32,9 @@ public:
     // starts it again and waits until it has its name back.
     bool killPortal();
     bool startPortal();
+    // The same for the GTK backend alone, the portal staying.
+    bool killGtkBackend();
+    bool startGtkBackend();
 
     // Sets a GSettings key (`value` in GVariant text: "false", "'Cantarell 11'"), as the
     // desktop's settings would. Before start() it is what the backend finds at its start.
