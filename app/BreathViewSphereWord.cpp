@@ -180,14 +180,14 @@ quint32 opaque(const Rgb &colour)
            quint32(std::lround(colour.g * 255)) << 8 | quint32(std::lround(colour.b * 255));
 }
 
-// This frame's glow in the accent, the shade over it and the text over both, blended
-// over the canvas with the word's top-left pixel at `at`.
 // For high contrast: letters in `ink` on a full halo of the window's colour, no glow.
 struct StrongInk {
     quint32 ink = 0;
     quint32 halo = 0;
 };
 
+// This frame's glow in the accent, the shade over it and the text over both, blended
+// over the canvas with the word's top-left pixel at `at`; with `strong`, its ink and halo.
 SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, Rendered &rendered,
                                 double fill, BreathSkin skin, double shade,
                                 const StrongInk *strong = nullptr)
