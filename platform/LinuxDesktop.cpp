@@ -90,8 +90,9 @@ void LinuxDesktop::listen()
         connect(xfconf, &WatchedSettings::valueChanged, this, &LinuxDesktop::use);
     }
     if (kind_ == DesktopKind::kde) {
-        // Plasma's settings announce what they wrote to kdeglobals (KConfig's notify);
-        // the KDE backend passes on the font but not the animation speed.
+        // WORKAROUND: KDE Plasma 5.27's portal backend passes on a new font but not a
+        // new animation speed; Plasma's settings announce both as they write kdeglobals
+        // (KConfig's notify), so that is heard and the file read again.
         if (!bus_.connect(QString(), QStringLiteral("/kdeglobals"),
                           QStringLiteral("org.kde.kconfig.notify"), QStringLiteral("ConfigChanged"),
                           this, SLOT(onKdeGlobalsChanged(QDBusMessage))))
