@@ -15,9 +15,12 @@ enum class DesktopKind { gnome, kde, xfce, other };
 inline DesktopKind desktopKindOf(const QString &currentDesktop)
 {
     const QStringList names = currentDesktop.split(u':', Qt::SkipEmptyParts);
+    // Desktops built on GNOME's settings keep their font in GNOME's key too.
+    static constexpr const char *gnomeLike[] = {"GNOME", "Unity", "Pantheon", "Budgie"};
     for (const QString &name : names) {
-        if (name.compare(QLatin1StringView("GNOME"), Qt::CaseInsensitive) == 0)
-            return DesktopKind::gnome;
+        for (const char *gnome : gnomeLike)
+            if (name.compare(QLatin1StringView(gnome), Qt::CaseInsensitive) == 0)
+                return DesktopKind::gnome;
         if (name.compare(QLatin1StringView("KDE"), Qt::CaseInsensitive) == 0)
             return DesktopKind::kde;
         if (name.compare(QLatin1StringView("XFCE"), Qt::CaseInsensitive) == 0)

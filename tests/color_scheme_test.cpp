@@ -249,6 +249,8 @@ TEST(DesktopKindTest, TheFirstKnownNameOfTheListCounts)
         {"XFCE", DesktopKind::xfce},        {"sway", DesktopKind::other},
         {"", DesktopKind::other},           {"GNOME-Flashback:GNOME", DesktopKind::gnome},
         {"X-Cinnamon", DesktopKind::other}, {"Budgie:GNOME", DesktopKind::gnome},
+        {"Unity", DesktopKind::gnome},      {"Pantheon", DesktopKind::gnome},
+        {"LXQt", DesktopKind::other},
     };
     for (const auto &c : cases)
         EXPECT_EQ(platform::desktopKindOf(QString::fromLatin1(c.value)), c.kind) << c.value;
