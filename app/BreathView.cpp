@@ -9,6 +9,7 @@
 #include "app/FocusRing.h"
 #include "app/SkinButton.h"
 #include "app/core/SkinPalette.h"
+#include "platform/Desktop.h"
 #include "platform/TextStyles.h"
 
 #include <QAccessible>
@@ -77,6 +78,8 @@ BreathView::BreathView(BreathModel &model, QWidget *parent)
     connect(sound_, &QCheckBox::toggled, this, [this](bool on) { model_.setSoundOn(on); });
 
     new BreathModelObserver(model_, this, [this] { refresh(); });
+    connect(&model_.desktop(), &platform::Desktop::accessibilityChanged, this,
+            [this] { refresh(); });
     refresh();
 }
 
@@ -86,8 +89,10 @@ void BreathView::refresh()
     const auto step = model_.step();
     if (running) {
         const QString word = phaseWord(model_).value_or(QString());
-        sphere_->setSphere(phaseSphere(model_.skin(), step, model_.phaseBeganSteady(),
-                                       model_.phaseDuration(), word));
+        BreathSphere sphere = phaseSphere(model_.skin(), step, model_.phaseBeganSteady(),
+                                          model_.phaseDuration(), word);
+        sphere.still = !model_.desktop().animationsEnabled();
+        sphere_->setSphere(sphere);
         // Named before it appears, so a sphere shown now is announced with its word.
         announcePhase(word, sphere_->isVisible());
         centre_->setCurrentIndex(1);

@@ -3,6 +3,7 @@
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
 #include "app/BreathViewMark.h"
+#include "app/FocusRing.h"
 #include "app/RisingLines.h"
 #include "app/UpdateCheck.h"
 #include "app/UpdateCheckControls.h"
@@ -102,6 +103,15 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
 
     refresh();
     new BreathModelObserver(model_, this, [this] { refresh(); });
+    // Still, the prose takes the keyboard focus to be scrolled: the ring shows where it is.
+    addFocusRing(prose_, 6);
+    const auto followMotion = [this] {
+        const bool still = !model_.desktop().animationsEnabled();
+        prose_->setStill(still);
+        mark_->setStill(still);
+    };
+    connect(&model_.desktop(), &platform::Desktop::accessibilityChanged, this, followMotion);
+    followMotion();
 }
 
 void AboutPage::refresh()

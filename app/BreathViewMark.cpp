@@ -28,6 +28,19 @@ void BreathMark::setSkin(BreathSkin skin)
     update();
 }
 
+void BreathMark::setStill(bool still)
+{
+    if (still == isStill())
+        return;
+    if (still) {
+        delete clock_;
+        clock_ = nullptr;
+    } else {
+        clock_ = new platform::FrameClock(this, [this] { update(); });
+    }
+    update();
+}
+
 void BreathMark::setRhythm(const RhythmTimes &times)
 {
     rhythm_ = times;
@@ -94,7 +107,9 @@ void BreathMark::cutToCircle(QImage &image)
 void BreathMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const double now = queue_.steadyNow();
+    // Still: the moment the cloud is full, the exhale about to begin.
+    const double now = isStill() ? BreathSphere::clockEpoch + rhythm_.inhale + rhythm_.holdFull
+                                 : queue_.steadyNow();
     // Drawn at the pixel scale of what is painted on (a screen at any ratio, or an image
     // of one), never at an assumed ratio: the frame must fill the widget's square.
     const double scale = sphereraster::uprightScale(painter);

@@ -27,7 +27,12 @@ public:
     void setRhythm(const RhythmTimes &times);
     const RhythmTimes &rhythm() const { return rhythm_; }
     double side() const { return side_; }
+    // While the mark moves (not still).
     const platform::FrameClock &frameClock() const { return *clock_; }
+    // Where the desktop asks for less motion the mark holds still, full, and asks for no
+    // frames.
+    void setStill(bool still);
+    bool isStill() const { return !clock_; }
 
     // The sphere the mark shows at moment `now` (Unix seconds, on the steady clock).
     static BreathSphere sphereAt(double now, BreathSkin skin, const RhythmTimes &times = {});

@@ -64,6 +64,9 @@ struct BreathSphere {
     double duration = 4;
     bool inhaling = true;
     QString word;
+    // The desktop asks for less motion: the cloud still swells and sinks, but its particles
+    // neither drift nor twinkle.
+    bool still = false;
 
     Sample sample(double now) const;
 

@@ -2,6 +2,7 @@
 #include "app/BreathViewSphereRaster.h"
 #include "app/BreathViewSphereWord.h"
 #include "platform/FrameClock.h"
+#include "platform/HighContrast.h"
 #include "platform/MainQueue.h"
 #include "platform/WindowPixels.h"
 
@@ -107,7 +108,9 @@ void BreathSphereView::prepare(double now)
 {
     sample_ = sphere_.sample(now);
     const QSizeF surface(size());
-    BreathSphere::discsInto(discs_, sample_, BreathSphere::clockAt(now), surface, sphere_.skin);
+    // A still cloud's particles keep one moment of their small motions.
+    const double clock = sphere_.still ? 0 : BreathSphere::clockAt(now);
+    BreathSphere::discsInto(discs_, sample_, clock, surface, sphere_.skin);
     frameReach_ = BreathSphere::extent(sample_, discs_, surface);
     prepared_ = true;
 }
@@ -173,7 +176,7 @@ bool BreathSphereView::showDirectly()
     sphereraster::renderOver(canvas, backdrop, QPointF(0, 0), scale, sample_, discs_, surface,
                              sphere_.skin);
     sphereword::drawOn(canvas, scale, sphere_.word, sample_.fill, surface, sphere_.skin,
-                       palette().color(QPalette::Window));
+                       palette().color(QPalette::Window), platform::isHighContrast(palette()));
     pixels_->show(clip);
     prepared_ = false;
     paintedReach_ = frameReach_;
@@ -220,5 +223,5 @@ void BreathSphereView::paintEvent(QPaintEvent *)
     else
         BreathSphere::draw(painter, sample_, discs_, surface, sphere_.skin);
     sphereword::draw(painter, sphere_.word, sample_.fill, surface, sphere_.skin,
-                     palette().color(QPalette::Window));
+                     palette().color(QPalette::Window), platform::isHighContrast(palette()));
 }

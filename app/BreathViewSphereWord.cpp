@@ -2,6 +2,7 @@
 
 #include "app/BreathViewSphereRaster.h"
 #include "app/core/ThemeColours.h"
+#include "platform/HighContrast.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -182,13 +183,15 @@ quint32 opaque(const Rgb &colour)
 
 // How the word is inked over one backdrop: white in the accent's glow, with a shade where
 // white alone would not read, or a dark ink of the skin's colour with neither.
+// With high contrast: black or white letters on a full halo of the window's colour.
 struct Ink {
     QColor letters;
     bool glows = true;
     double shade = 0;
+    std::optional<QColor> halo;
 };
 
-Ink inkFor(double fill, BreathSkin skin, const QColor &backdrop);
+Ink inkFor(double fill, BreathSkin skin, const QColor &backdrop, bool highContrast);
 
 // This frame's glow in the accent, the shade over it and the text over both, blended
 // over the canvas with the word's top-left pixel at `at`.
@@ -206,7 +209,8 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
     const quint32 opacity = ink.glows ? quint32(std::lround(shadowOpacity(fill) * 255)) : 0;
     const quint32 letterColour = ink.letters.rgb() | 0xff000000u;
     const quint32 colour = opaque(skin.accent());
-    const quint32 shadeColour = opaque(shadeColor(skin));
+    const quint32 shadeColour =
+        ink.halo ? (ink.halo->rgb() | 0xff000000u) : opaque(shadeColor(skin));
     const quint32 shadeOpacity = quint32(std::lround(std::clamp(shade, 0.0, 1.0) * 255));
     // This frame's glow and shade for each coverage level.
     std::array<quint32, 256> glows;
@@ -261,8 +265,10 @@ QColor over(const QColor &under, const Rgb &top, double opacity)
                             mix(under.blueF(), top.b));
 }
 
-Ink inkFor(double fill, BreathSkin skin, const QColor &backdrop)
+Ink inkFor(double fill, BreathSkin skin, const QColor &backdrop, bool highContrast)
 {
+    if (highContrast)
+        return {platform::strongestInkOn(backdrop), false, 1, backdrop};
     const ThemeColours &colours = themeColours(skin, backdrop.lightness() < 128);
     if (!colours.wordGlows)
         return {colours.word, false, 0};
@@ -324,14 +330,14 @@ QFont font()
 }
 
 void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
-          const QColor &backdrop)
+          const QColor &backdrop, bool highContrast)
 {
     if (word.isEmpty())
         return;
     const double upright = sphereraster::uprightScale(painter);
     const double scale = upright > 0 ? upright : 2;
     Rendered &rendered = rendering(word, font(), scale);
-    const Ink ink = inkFor(fill, skin, backdrop);
+    const Ink ink = inkFor(fill, skin, backdrop, highContrast);
 
     const QPointF topLeft = topLeftOf(rendered, size);
     if (upright > 0) {
@@ -361,14 +367,14 @@ void draw(QPainter &painter, const QString &word, double fill, QSizeF size, Brea
 }
 
 void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &word, double fill,
-            QSizeF size, BreathSkin skin, const QColor &backdrop)
+            QSizeF size, BreathSkin skin, const QColor &backdrop, bool highContrast)
 {
     if (word.isEmpty())
         return;
     Rendered &rendered = rendering(word, font(), scale);
     const QPointF at = topLeftOf(rendered, size) * scale;
     compose(canvas, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), rendered, fill,
-            skin, inkFor(fill, skin, backdrop));
+            skin, inkFor(fill, skin, backdrop, highContrast));
 }
 
 QRectF bounds(const QString &word, QSizeF size)

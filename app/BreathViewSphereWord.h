@@ -44,14 +44,15 @@ Rgb shadeColor(BreathSkin skin);
 double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop);
 
 // Draws `word` centred in a surface of `size` points, over a window of colour `backdrop`.
-// An empty word draws nothing.
+// An empty word draws nothing. With `highContrast` the word is black or white, whichever
+// stands out more from the window, on a halo of the window's colour, without the glow.
 void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
-          const QColor &backdrop);
+          const QColor &backdrop, bool highContrast = false);
 
 // The same straight into `canvas`, whose pixel (0, 0) is the surface's top-left corner
 // and which has `scale` pixels to the point.
 void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &word, double fill,
-            QSizeF size, BreathSkin skin, const QColor &backdrop);
+            QSizeF size, BreathSkin skin, const QColor &backdrop, bool highContrast = false);
 
 // Where draw() may paint `word` in a surface of `size` points, its glow included (the
 // rounding to device pixels may move it by half a pixel).

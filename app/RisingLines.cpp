@@ -4,9 +4,11 @@
 #include "platform/FrameClock.h"
 #include "platform/MainQueue.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cmath>
 
 RisingLines::RisingLines(const platform::MainQueue &queue, QStringList paragraphs, QWidget *parent)
@@ -34,7 +36,29 @@ void RisingLines::setParagraphs(QStringList paragraphs)
 
 bool RisingLines::isAnimating() const
 {
-    return clock_->isRunning();
+    return clock_ && clock_->isRunning();
+}
+
+void RisingLines::setStill(bool still)
+{
+    if (still == isStill())
+        return;
+    motion_.setStill(queue_.steadyNow(), still, period());
+    // A still column asks for no frames at all: it is drawn again when moved by hand.
+    if (still) {
+        delete clock_;
+        clock_ = nullptr;
+    } else {
+        clock_ = new platform::FrameClock(this, [this] { update(); });
+    }
+    setFocusPolicy(still ? Qt::StrongFocus : Qt::NoFocus);
+    update();
+}
+
+void RisingLines::scrollBy(double points)
+{
+    motion_.scrollBy(points, period());
+    update();
 }
 
 QSize RisingLines::sizeHint() const
@@ -172,4 +196,44 @@ void RisingLines::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     setCursor(Qt::ArrowCursor);
+}
+
+void RisingLines::wheelEvent(QWheelEvent *event)
+{
+    if (!isStill())
+        return QWidget::wheelEvent(event);
+    // Pixel deltas where the device gives them (touchpads), else 20 points a notch.
+    const QPoint pixels = event->pixelDelta();
+    scrollBy(!pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * 20);
+    event->accept();
+}
+
+void RisingLines::keyPressEvent(QKeyEvent *event)
+{
+    if (!isStill())
+        return QWidget::keyPressEvent(event);
+    const double line = 20;
+    const double page = windowHeight - line;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        scrollBy(line);
+        break;
+    case Qt::Key_Down:
+        scrollBy(-line);
+        break;
+    case Qt::Key_PageUp:
+        scrollBy(page);
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        scrollBy(-page);
+        break;
+    case Qt::Key_Home:
+        motion_.start(queue_.steadyNow()); // back to the top, still
+        update();
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    event->accept();
 }

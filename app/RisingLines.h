@@ -16,6 +16,8 @@ class MainQueue;
 // A few short paragraphs as a column of centred rows that rises slowly and endlessly
 // through a window 156 points high, fading out towards its lower edge. The column can
 // be dragged up or down; on release it rises on from where it was let go.
+// Where the desktop asks for less motion the column stands still and moves only by
+// hand: dragged, or scrolled with the wheel and the arrow and page keys.
 class RisingLines final : public QWidget {
     Q_OBJECT
 public:
@@ -40,8 +42,10 @@ public:
     // How often rows and their layout were computed: once per paragraphs and width.
     int layoutCount() const { return layoutCount_; }
     const RisingLinesMotion &motion() const { return motion_; }
-    // Whether the per-frame redraw is running (only while on screen).
+    // Whether the per-frame redraw is running (only while on screen and not still).
     bool isAnimating() const;
+    void setStill(bool still);
+    bool isStill() const { return motion_.isStill(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,10 +59,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layOut();
     void renderColumn();
+    void scrollBy(double points);
 
     const platform::MainQueue &queue_;
     QStringList paragraphs_;
@@ -72,7 +79,7 @@ private:
     // Reused per frame: both copies are drawn here before the fade is applied.
     QImage layer_;
     RisingLinesMotion motion_;
-    platform::FrameClock *clock_;
+    platform::FrameClock *clock_; // none while still
     QPointF pressPoint_;
     bool pressed_ = false;
     bool dragging_ = false;

@@ -23,6 +23,13 @@ public:
     // Releases the drag: the column rises on from the shift shown at release.
     void finishDrag(double now, double period);
 
+    // A still column moves only by hand: it keeps the shift shown at `now`, and rises on
+    // from there when it is let move again.
+    void setStill(double now, bool still, double period);
+    bool isStill() const { return still_; }
+    // Moves a still column by `points` (negative: up), wrapped onto the loop.
+    void scrollBy(double points, double period);
+
     bool isHeld() const { return pausedAt_.has_value(); }
     std::optional<double> started() const { return started_; }
     std::optional<double> pausedAt() const { return pausedAt_; }
@@ -32,4 +39,6 @@ private:
     std::optional<double> started_;
     std::optional<double> pausedAt_;
     double drag_ = 0;
+    bool still_ = false;
+    double stillShift_ = 0; // a still column's shift, in (-period, 0]
 };

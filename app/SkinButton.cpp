@@ -2,12 +2,63 @@
 
 #include "app/core/ThemeColours.h"
 #include "platform/Appearance.h"
+#include "platform/HighContrast.h"
 
+#include <QEvent>
 #include <QPushButton>
+
+namespace {
+
+const QString followerName = QStringLiteral("nuvel-prominent-follower");
+
+// Tints a prominent button again when the palette around it changes: a high-contrast
+// preference turned on or off gives its label another colour.
+class ProminentFollower final : public QObject {
+public:
+    ProminentFollower(QPushButton *button, BreathSkin skin, bool large)
+        : QObject(button)
+        , button_(button)
+        , skin_(skin)
+        , large_(large)
+    {
+        setObjectName(followerName);
+        if (button->parentWidget())
+            button->parentWidget()->installEventFilter(this);
+    }
+    void set(BreathSkin skin, bool large)
+    {
+        skin_ = skin;
+        large_ = large;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            tintProminent(button_, skin_, large_);
+        return false;
+    }
+
+private:
+    QPushButton *button_;
+    BreathSkin skin_;
+    bool large_;
+};
+
+} // namespace
 
 void tintProminent(QPushButton *button, BreathSkin skin, bool large)
 {
+    if (auto *follower = button->findChild<QObject *>(followerName, Qt::FindDirectChildrenOnly))
+        static_cast<ProminentFollower *>(follower)->set(skin, large);
+    else
+        new ProminentFollower(button, skin, large);
     const ThemeColours &colours = themeColours(skin, platform::isDark(button));
+    // High contrast: black or white, whichever stands out more from the fill.
+    const QWidget *around = button->parentWidget() ? button->parentWidget() : button;
+    const QColor label = platform::isHighContrast(around->palette())
+                             ? platform::strongestInkOn(colours.fill)
+                             : colours.onFill;
     const QString sheet =
         QStringLiteral("QPushButton { background: %1; color: %4; border: none;"
                        " border-radius: %5px; padding: %6px 22px; font-weight: 600; }"
@@ -15,7 +66,7 @@ void tintProminent(QPushButton *button, BreathSkin skin, bool large)
                        "QPushButton:pressed { background: %3; }"
                        "QPushButton:focus { outline: none; }")
             .arg(colours.fill.name(), colours.fillHover.name(), colours.fillPressed.name(),
-                 colours.onFill.name())
+                 label.name())
             .arg(large ? 8 : 6)
             .arg(large ? 7 : 4);
     if (button->styleSheet() != sheet)

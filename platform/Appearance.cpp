@@ -1,6 +1,7 @@
 #include "platform/Appearance.h"
 
 #include "platform/Desktop.h"
+#include "platform/HighContrast.h"
 #include "platform/WindowFunctions.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ namespace {
 
 const char *const appearanceProperty = "nuvel.appearance";
 
-QPalette paletteFor(Appearance appearance, const Desktop &desktop)
+QPalette themePalette(Appearance appearance, const Desktop &desktop)
 {
     switch (appearance) {
     case Appearance::light:
@@ -27,6 +28,17 @@ QPalette paletteFor(Appearance appearance, const Desktop &desktop)
     }
     // An empty palette makes the window inherit the application's again.
     return desktop.prefersDark() ? darkPalette() : QPalette();
+}
+
+// The theme's palette, with the desktop's high-contrast preference over it.
+QPalette paletteFor(Appearance appearance, const Desktop &desktop)
+{
+    QPalette palette = themePalette(appearance, desktop);
+    if (!desktop.prefersHighContrast())
+        return palette;
+    if (palette.resolveMask() == 0)
+        palette = QApplication::palette();
+    return highContrast(palette);
 }
 
 // Pop-ups (a combo box's list, a context menu, a tooltip) are windows of their own, and
@@ -94,6 +106,10 @@ void followDesktopChanges(QWidget *window, const Desktop &desktop)
     QObject::connect(&desktop, &Desktop::appearanceChanged, window, [window, &desktop] {
         if (appearanceOf(window) == Appearance::none)
             window->setPalette(paletteFor(Appearance::none, desktop));
+    });
+    // High contrast lies over every appearance, a chosen one too.
+    QObject::connect(&desktop, &Desktop::accessibilityChanged, window, [window, &desktop] {
+        window->setPalette(paletteFor(appearanceOf(window), desktop));
     });
 }
 

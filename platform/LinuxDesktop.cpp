@@ -3,52 +3,56 @@
 #include "platform/BuildInfo.h"
 #include "platform/DesktopFont.h"
 #include "platform/DesktopLog.h"
-#include "platform/DesktopPortal.h"
+#include "platform/KdeGlobals.h"
+#include "platform/dbus/WatchedSettings.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QLocale>
 
 namespace platform {
 
 namespace {
 
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+// The portal's own keys, which any desktop's backend may serve.
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
-// GNOME's interface font, which its portal backend offers with the rest of its settings.
-const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
-const QString fontKey = QStringLiteral("font-name");
+const QString contrastKey = QStringLiteral("contrast");
+const QString reducedMotionKey = QStringLiteral("reduced-motion");
+// GNOME's, which xdg-desktop-portal-gtk answers from GSettings on whatever desktop.
+const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
+const QString gnomeFontKey = QStringLiteral("font-name");
+const QString gnomeAnimationsKey = QStringLiteral("enable-animations");
+const QString gnomeA11yInterface = QStringLiteral("org.gnome.desktop.a11y.interface");
+const QString gnomeHighContrastKey = QStringLiteral("high-contrast");
+// Plasma's kdeglobals, which the KDE backend answers group by group.
+const QString kdeGeneral = QStringLiteral("General");
+const QString kdeFontKey = QStringLiteral("font");
+const QString kdeKde = QStringLiteral("KDE");
+const QString kdeAnimationKey = QStringLiteral("AnimationDurationFactor");
+const QString kdePortalPrefix = QStringLiteral("org.kde.kdeglobals.");
+// xfce's font, the xsettings daemon's Gtk/FontName, kept by xfconf.
+const QString xsettingsChannel = QStringLiteral("xsettings");
+const QString xfceFontProperty = QStringLiteral("/Gtk/FontName");
 
-// Read (version 1) wraps the value in one more variant than ReadOne.
-QVariant unwrapped(QVariant value)
+bool isOne(const QVariant &value)
 {
-    while (value.canConvert<QDBusVariant>() && value.typeId() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
-
-// The portal's color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
-bool isDarkScheme(const QVariant &value)
-{
-    return unwrapped(value).toUInt() == 1;
-}
-
-void useFontOf(const QVariant &value)
-{
-    const QVariant description = unwrapped(value);
-    if (description.typeId() == QMetaType::QString)
-        useDesktopFontFamily(familyOfFontDescription(description.toString()));
+    return value.toUInt() == 1;
 }
 
 } // namespace
 
 LinuxDesktop::LinuxDesktop(QObject *parent)
-    : Desktop(parent)
+    : LinuxDesktop(QDBusConnection::sessionBus(),
+                   desktopKindOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), parent)
 {
+}
+
+LinuxDesktop::LinuxDesktop(const QDBusConnection &bus, DesktopKind kind, QObject *parent)
+    : Desktop(parent)
+    , bus_(bus)
+    , kind_(kind)
+{
+    if (kind_ == DesktopKind::kde)
+        readKdeGlobals();
     // Once the event loop runs: listening to a named service makes Qt wait on the bus for
     // the name's owner, which the start must not (the tray item goes up first).
     QMetaObject::invokeMethod(this, &LinuxDesktop::listen, Qt::QueuedConnection);
@@ -56,19 +60,93 @@ LinuxDesktop::LinuxDesktop(QObject *parent)
 
 void LinuxDesktop::listen()
 {
-    // The slot's argument types are looked up by name: QDBusVariant must be known by then,
-    // or the connection is refused and no change of the scheme is ever heard.
-    qRegisterMetaType<QDBusVariant>();
-    // Listening before reading: a change that comes after the answer is heard.
-    const bool listening = QDBusConnection::sessionBus().connect(
-        desktopPortal::service, desktopPortal::path, settingsInterface,
-        QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    if (!listening)
-        qCDebug(desktopLog) << "not listening for the portal's setting changes";
-    read(appearanceGroup, colorSchemeKey,
-         [this](const QVariant &value) { setDark(isDarkScheme(value)); });
-    read(interfaceGroup, fontKey, useFontOf);
+    QList<WatchedSettings::Key> keys{{appearanceGroup, colorSchemeKey},
+                                     {appearanceGroup, contrastKey},
+                                     {appearanceGroup, reducedMotionKey}};
+    switch (kind_) {
+    case DesktopKind::gnome:
+        keys.append({gnomeInterface, gnomeFontKey});
+        break;
+    case DesktopKind::kde:
+        keys.append({kdePortalPrefix + kdeGeneral, kdeFontKey});
+        keys.append({kdePortalPrefix + kdeKde, kdeAnimationKey});
+        break;
+    case DesktopKind::xfce:
+    case DesktopKind::other:
+        break;
+    }
+    // GNOME's accessibility keys are the ones GTK applications follow everywhere but on
+    // Plasma, which has its own; where GNOME's backend is not installed they are absent.
+    if (kind_ != DesktopKind::kde) {
+        keys.append({gnomeInterface, gnomeAnimationsKey});
+        keys.append({gnomeA11yInterface, gnomeHighContrastKey});
+    }
+    auto *portal = new WatchedSettings(bus_, WatchedSettings::portal(), keys, this);
+    connect(portal, &WatchedSettings::valueChanged, this, &LinuxDesktop::use);
+
+    if (kind_ == DesktopKind::xfce) {
+        auto *xfconf = new WatchedSettings(bus_, WatchedSettings::xfconf(),
+                                           {{xsettingsChannel, xfceFontProperty}}, this);
+        connect(xfconf, &WatchedSettings::valueChanged, this, &LinuxDesktop::use);
+    }
+    if (kind_ == DesktopKind::kde) {
+        // WORKAROUND: KDE Plasma 5.27's portal backend passes on a new font but not a
+        // new animation speed; Plasma's settings announce both as they write kdeglobals
+        // (KConfig's notify), so that is heard and the file read again.
+        if (!bus_.connect(QString(), QStringLiteral("/kdeglobals"),
+                          QStringLiteral("org.kde.kconfig.notify"), QStringLiteral("ConfigChanged"),
+                          this, SLOT(onKdeGlobalsChanged(QDBusMessage))))
+            qCDebug(desktopLog) << "not listening for kdeglobals changes";
+    }
+}
+
+void LinuxDesktop::use(const QString &group, const QString &key, const QVariant &value)
+{
+    if (group == appearanceGroup) {
+        if (key == colorSchemeKey)
+            setDark(isOne(value)); // 0 no preference, 1 prefer dark, 2 prefer light
+        else if (key == contrastKey)
+            contrastHigh_ = isOne(value);
+        else if (key == reducedMotionKey)
+            reducedMotion_ = isOne(value);
+    } else if (group == gnomeInterface && key == gnomeFontKey) {
+        if (value.typeId() == QMetaType::QString)
+            useDesktopFontFamily(familyOfFontDescription(value.toString()));
+    } else if (group == gnomeInterface && key == gnomeAnimationsKey) {
+        gnomeAnimationsOff_ = value.typeId() == QMetaType::Bool && !value.toBool();
+    } else if (group == gnomeA11yInterface && key == gnomeHighContrastKey) {
+        gnomeHighContrast_ = value.typeId() == QMetaType::Bool && value.toBool();
+    } else if (group == kdePortalPrefix + kdeGeneral && key == kdeFontKey) {
+        useDesktopFontFamily(kdeGlobals::familyOfFontEntry(value.toString()));
+    } else if (group == kdePortalPrefix + kdeKde && key == kdeAnimationKey) {
+        setKdeAnimationFactor(value.toString());
+    } else if (group == xsettingsChannel && key == xfceFontProperty) {
+        if (value.typeId() == QMetaType::QString)
+            useDesktopFontFamily(familyOfFontDescription(value.toString()));
+    }
+    updateAccessibility();
+}
+
+void LinuxDesktop::readKdeGlobals()
+{
+    if (const auto font = kdeGlobals::read(kdeGeneral, kdeFontKey))
+        useDesktopFontFamily(kdeGlobals::familyOfFontEntry(*font));
+    setKdeAnimationFactor(kdeGlobals::read(kdeKde, kdeAnimationKey).value_or(QString()));
+    updateAccessibility();
+}
+
+void LinuxDesktop::onKdeGlobalsChanged(const QDBusMessage &)
+{
+    // Which groups changed hardly matters: the two entries are read again.
+    readKdeGlobals();
+}
+
+void LinuxDesktop::setKdeAnimationFactor(const QString &factor)
+{
+    // Plasma's animation speed slider: 0 is "instant", animations off.
+    bool ok = false;
+    const double value = factor.toDouble(&ok);
+    kdeAnimationsOff_ = ok && value == 0;
 }
 
 QStringList LinuxDesktop::preferredLanguages() const
@@ -81,6 +159,16 @@ bool LinuxDesktop::prefersDark() const
     return dark_;
 }
 
+bool LinuxDesktop::animationsEnabled() const
+{
+    return animations_;
+}
+
+bool LinuxDesktop::prefersHighContrast() const
+{
+    return highContrast_;
+}
+
 std::optional<QString> LinuxDesktop::versionText() const
 {
     const QString version = QString::fromUtf8(build::version);
@@ -89,47 +177,23 @@ std::optional<QString> LinuxDesktop::versionText() const
     return version;
 }
 
-// Asked without waiting: a slow or broken portal must not hold up the launch. Until it
-// answers the desktop counts as light with the platform theme's font, and the windows
-// follow the answer when it comes. A portal started on demand may take seconds, hence
-// D-Bus's default time-out. The portal sends its replies and signals in order, so
-// whichever arrives last is current. A portal without the setting answers with an error,
-// which leaves things as they are.
-void LinuxDesktop::read(const QString &group, const QString &key,
-                        std::function<void(const QVariant &)> use)
-{
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    auto call = QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
-                                               settingsInterface, QStringLiteral("Read"));
-    call << group << key;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [key, use = std::move(use)](QDBusPendingCallWatcher *w) {
-                w->deleteLater();
-                const QDBusMessage reply = w->reply();
-                qCDebug(desktopLog) << "portal" << key << ":" << reply;
-                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                    use(reply.arguments().constFirst());
-            });
-}
-
-void LinuxDesktop::onSettingChanged(const QString &group, const QString &key,
-                                    const QDBusVariant &value)
-{
-    if (group == appearanceGroup && key == colorSchemeKey)
-        setDark(isDarkScheme(value.variant()));
-    else if (group == interfaceGroup && key == fontKey)
-        useFontOf(value.variant());
-}
-
 void LinuxDesktop::setDark(bool dark)
 {
     if (dark == dark_)
         return;
     dark_ = dark;
     emit appearanceChanged();
+}
+
+void LinuxDesktop::updateAccessibility()
+{
+    const bool animations = !(reducedMotion_ || gnomeAnimationsOff_ || kdeAnimationsOff_);
+    const bool highContrast = contrastHigh_ || gnomeHighContrast_;
+    if (animations == animations_ && highContrast == highContrast_)
+        return;
+    animations_ = animations;
+    highContrast_ = highContrast;
+    emit accessibilityChanged();
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/TextStyles.h"
 
+#include "platform/HighContrast.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -90,6 +92,8 @@ QFont font(TextStyle style)
 QColor secondaryText(const QPalette &palette)
 {
     QColor colour = palette.color(QPalette::WindowText);
+    if (isHighContrast(palette))
+        return colour;
     colour.setAlphaF(0.62f);
     return colour;
 }
@@ -97,6 +101,8 @@ QColor secondaryText(const QPalette &palette)
 QColor tertiaryText(const QPalette &palette)
 {
     QColor colour = palette.color(QPalette::WindowText);
+    if (isHighContrast(palette))
+        return colour;
     colour.setAlphaF(0.42f);
     return colour;
 }

@@ -20,6 +20,9 @@ test+=(gnome-shell gnome-shell-extension-appindicator xwayland gnome-screenshot)
 test+=(dunst)
 # The real KDE global-shortcut portal, for the test run against it (100 packages, 28 MB).
 test+=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin)
+# GNOME's settings backend of the portal, which answers GNOME's font, animation and contrast
+# keys on any desktop (1 package, 0.7 MB; GTK 3 comes with gnome-shell above).
+test+=(xdg-desktop-portal-gtk)
 # Two monitors on one Xvfb (xrandr) and KWin and xfwm4 as other window managers there,
 # without compositing (x11-xserver-utils: 2 packages, 1 MB; kwin-x11: 45 packages, 50 MB;
 # xfwm4: 2 packages, 3 MB).

@@ -3,7 +3,9 @@
 // it can only be heard by a read that does not block that thread.
 #include "platform/Appearance.h"
 #include "platform/DesktopFont.h"
+#include "platform/DesktopKind.h"
 #include "platform/DesktopPortal.h"
+#include "platform/KdeGlobals.h"
 #include "platform/LinuxDesktop.h"
 #include "platform/TextStyles.h"
 #include "support/NextTurn.h"
@@ -85,8 +87,13 @@ public:
             heldFontReads.push_back(message);
             return true;
         }
-        EXPECT_EQ(message.arguments(), (QList<QVariant>{appearanceGroup, colorSchemeKey}));
-        held.push_back(message);
+        if (message.arguments() == QList<QVariant>{appearanceGroup, colorSchemeKey}) {
+            held.push_back(message);
+            return true;
+        }
+        // The other settings Nuvel asks for are not this portal's, as in an older one.
+        bus_.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                           QStringLiteral("Requested setting not found")));
         return true;
     }
 
@@ -125,7 +132,9 @@ protected:
     // Launches as Nuvel does: the desktop service first, then a window that follows it.
     void launch()
     {
-        linuxDesktop_ = std::make_unique<platform::LinuxDesktop>();
+        // GNOME, whose interface font the portal's GNOME key gives.
+        linuxDesktop_ = std::make_unique<platform::LinuxDesktop>(QDBusConnection::sessionBus(),
+                                                                 platform::DesktopKind::gnome);
         window_ = std::make_unique<QWidget>();
         platform::setAppearance(window_.get(), platform::Appearance::none, *linuxDesktop_);
     }
@@ -225,4 +234,54 @@ TEST_F(ColorSchemeTest, TheDesktopsInterfaceFontFamilyIsFollowedAtLaunchAndLater
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return caption.font().family() == QStringLiteral("DejaVu Serif"); }, 5000));
     EXPECT_DOUBLE_EQ(caption.font().pointSizeF(), captionSize);
+}
+
+// Which desktop's keys are trusted comes from XDG_CURRENT_DESKTOP, a list of names.
+TEST(DesktopKindTest, TheFirstKnownNameOfTheListCounts)
+{
+    using platform::DesktopKind;
+    const struct {
+        const char *value;
+        DesktopKind kind;
+    } cases[] = {
+        {"GNOME", DesktopKind::gnome},      {"ubuntu:GNOME", DesktopKind::gnome},
+        {"KDE", DesktopKind::kde},          {"kde", DesktopKind::kde},
+        {"XFCE", DesktopKind::xfce},        {"sway", DesktopKind::other},
+        {"", DesktopKind::other},           {"GNOME-Flashback:GNOME", DesktopKind::gnome},
+        {"X-Cinnamon", DesktopKind::other}, {"Budgie:GNOME", DesktopKind::gnome},
+        {"Unity", DesktopKind::gnome},      {"Pantheon", DesktopKind::gnome},
+        {"LXQt", DesktopKind::other},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::desktopKindOf(QString::fromLatin1(c.value)), c.kind) << c.value;
+}
+
+// Plasma's kdeglobals as KConfig writes it: only the plain entry of the very group counts.
+TEST(KdeGlobalsTest, AnEntryIsReadFromItsOwnGroupOnly)
+{
+    const QByteArray text = "# comment\n"
+                            "[General]\n"
+                            "font=Noto Sans,10,-1,5,50,0,0,0,0,0\n"
+                            "font[de]=Other,10\n"
+                            "fixed = Hack,10\n"
+                            "\n"
+                            "[KDE]\n"
+                            "AnimationDurationFactor=0\n"
+                            "[KDE][Nested]\n"
+                            "AnimationDurationFactor=1\n"
+                            "[General]\n"
+                            "toolBarFont=Noto Sans,9\n";
+    using platform::kdeGlobals::entry;
+    EXPECT_EQ(entry(text, QStringLiteral("General"), QStringLiteral("font")),
+              QStringLiteral("Noto Sans,10,-1,5,50,0,0,0,0,0"));
+    EXPECT_EQ(entry(text, QStringLiteral("General"), QStringLiteral("fixed")),
+              QStringLiteral("Hack,10"));
+    EXPECT_EQ(entry(text, QStringLiteral("KDE"), QStringLiteral("AnimationDurationFactor")),
+              QStringLiteral("0"));
+    EXPECT_EQ(entry(text, QStringLiteral("General"), QStringLiteral("missing")), std::nullopt);
+    EXPECT_EQ(entry(text, QStringLiteral("Other"), QStringLiteral("font")), std::nullopt);
+    EXPECT_EQ(platform::kdeGlobals::familyOfFontEntry(QStringLiteral("Noto Sans,10,-1,5,50")),
+              QStringLiteral("Noto Sans"));
+    EXPECT_EQ(platform::kdeGlobals::familyOfFontEntry(QStringLiteral("Hack")),
+              QStringLiteral("Hack"));
 }

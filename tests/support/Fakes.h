@@ -30,12 +30,23 @@ public:
     std::optional<QString> version = QStringLiteral("0.1.0");
 
     QStringList preferredLanguages() const override { return languages; }
+    bool animations = true;
+    bool highContrast = false;
+
     bool prefersDark() const override { return dark; }
+    bool animationsEnabled() const override { return animations; }
+    bool prefersHighContrast() const override { return highContrast; }
     std::optional<QString> versionText() const override { return version; }
     void setDark(bool value)
     {
         dark = value;
         emit appearanceChanged();
+    }
+    void setAccessibility(bool animationsOn, bool highContrastOn)
+    {
+        animations = animationsOn;
+        highContrast = highContrastOn;
+        emit accessibilityChanged();
     }
 };
 
