@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace sphereword {
@@ -271,8 +272,8 @@ Ink inkFor(double fill, BreathSkin skin, const QColor &backdrop, bool highContra
         return {platform::strongestInkOn(backdrop), false, 1, backdrop};
     const ThemeColours &colours = themeColours(skin, backdrop.lightness() < 128);
     if (!colours.wordGlows)
-        return {colours.word, false, 0};
-    return {colours.word, true, shadeOpacity(fill, skin, backdrop)};
+        return {colours.word, false, 0, std::nullopt};
+    return {colours.word, true, shadeOpacity(fill, skin, backdrop), std::nullopt};
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/BreathViewSphereWord.h"
 #include "app/RisingLines.h"
 #include "app/UpdateCheck.h"
+#include "app/core/ThemeColours.h"
 #include "platform/Appearance.h"
 #include "platform/FrameClock.h"
 #include "platform/HighContrast.h"
@@ -286,7 +287,7 @@ TEST_F(BreathViewMotion, TheStartButtonsLabelTakesTheStrongestInkOnItsFill)
         model_->setSkin(skin);
         desktop_.setAccessibility(true, true);
         settle();
-        EXPECT_EQ(label(), platform::strongestInkOn(skin.accent().color()))
+        EXPECT_EQ(label(), platform::strongestInkOn(themeColours(skin, false).fill))
             << skin.rawValue().toStdString();
         desktop_.setAccessibility(true, false);
         settle();
