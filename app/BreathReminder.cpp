@@ -41,7 +41,9 @@ BreathReminder::BreathReminder(BreathModel &model, platform::MainQueue &queue,
 
 BreathReminder::~BreathReminder()
 {
-    disarm();
+    // Without a word to anyone: whoever follows it may be gone already.
+    if (timer_)
+        queue_.cancel(*timer_);
     if (settling_)
         queue_.cancel(*settling_);
 }
