@@ -216,6 +216,19 @@ TEST_P(WindowManagerTest, AfterAnotherWindowManagerTakesOverThePanelIsStillOnEve
             << state.toStdString();
         EXPECT_EQ(panel(), window) << "the same panel, still shown";
     }
+
+    // Put on the first workspace alone by hand, the panel asks for every one again when it is
+    // presented again (`nuvel --breathe` during the breath).
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("set_desktop_for_window"), window, QStringLiteral("0")});
+    ASSERT_TRUE(eventually([&] {
+        return properties(window).contains(QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 0"));
+    }));
+    Nuvel again(session(desktopEnvironment(home_.filePath(QStringLiteral("config")))),
+                {QStringLiteral("--breathe")});
+    ASSERT_TRUE(again.process().waitForFinished(10000));
+    const QString state = panelOnceSettled(window);
+    EXPECT_TRUE(state.contains(QString::fromLatin1(allWorkspaces))) << state.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowManagerTest,
