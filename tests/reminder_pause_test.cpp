@@ -305,6 +305,7 @@ TEST_F(ReminderPauseTest, TimesFollowTheChosenLanguagesLocale)
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(shortTime(afternoon, false),
               QLocale(QLocale::English).toString(QTime(14, 30), QLocale::ShortFormat));
-    EXPECT_TRUE(shortTime(afternoon, false).startsWith("2:30")) << shortTime(afternoon, false).toStdString();
+    EXPECT_TRUE(shortTime(afternoon, false).startsWith("2:30"))
+        << shortTime(afternoon, false).toStdString();
     QLocale::setDefault(before);
 }
