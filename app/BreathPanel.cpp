@@ -7,6 +7,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyMonitors.h"
 #include "platform/WindowFunctions.h"
+#include "platform/WindowStanding.h"
 #include "platform/WorkArea.h"
 #include "platform/Workspaces.h"
 
@@ -101,8 +102,8 @@ BreathPanelWindow *BreathPanelController::ensurePanel()
     layout->addWidget(new BreathView(model_, window));
     window->setFixedSize(width, int(BreathTask::panelHeight));
     window->winId();
-    platform::offerFixedWindowFunctions(window, platform::Minimise::withheld);
-    platform::showOnAllWorkspaces(window);
+    standing_ = new platform::WindowStanding(window, platform::WindowStanding::Kind::panel);
+    standing_->reassert();
     panel_ = window;
     return panel_;
 }
@@ -128,7 +129,12 @@ void BreathPanelController::present(double height)
         panel->showNormal();
         panel->move(where);
     }
+    // Asked for again each time: the panel withdrawn between breaths has lost them, and a
+    // window manager that took over may not have kept them.
+    if (!panel->isVisible())
+        standing_->reassert();
     panel->show();
+    standing_->reassert();
     platform::bringForward(panel);
 }
 

@@ -8,7 +8,8 @@
 
 namespace platform {
 class KeyMonitors;
-}
+class WindowStanding;
+} // namespace platform
 
 class BreathPanelWindow;
 
@@ -45,4 +46,6 @@ private:
     BreathModel &model_;
     platform::KeyMonitors &keys_;
     QPointer<BreathPanelWindow> panel_;
+    // The panel's requests to the window manager; the panel's child.
+    QPointer<platform::WindowStanding> standing_;
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 class BreathModel;
+class ReminderPause;
 
 namespace platform {
 class Notifications;
@@ -19,9 +20,11 @@ class SessionState;
 // end. When the count runs out the desktop is asked whether the user is there: locked or
 // away (idle for at least the interval) holds the reminder back and, once the user is
 // back, starts the count anew; a full-screen window holds it back until it is gone. While
-// held back the desktop is asked again every minute. Where no notification server answers
-// (or it shows no buttons), the breath stays due until the next breath. With reminders off
-// nothing is scheduled and the desktop is never asked.
+// held back the desktop is asked again every minute. The notification stays until it is
+// answered and goes once the user breathes or answers; where no notification server
+// answers (or it shows no buttons), or the server drops it unanswered, the breath stays due
+// until the next breath. While `pause` lasts nothing is scheduled; its end counts a whole
+// interval anew. With reminders off nothing is scheduled and the desktop is never asked.
 class BreathReminder final : public QObject {
     Q_OBJECT
 public:
@@ -33,16 +36,22 @@ public:
 
     BreathReminder(BreathModel &model, platform::MainQueue &queue,
                    platform::Notifications &notifications, platform::SessionState &session,
-                   QObject *parent = nullptr);
+                   ReminderPause *pause = nullptr, QObject *parent = nullptr);
     ~BreathReminder() override;
 
     // A reminder came that no notification showed with its buttons; until the next breath.
     bool due() const { return due_; }
     // When the desktop is next asked, on the queue's monotonic clock; none when never.
     std::optional<double> nextCheck() const { return nextCheck_; }
+    // The same moment on the wall clock, in seconds since 1970, as of now.
+    std::optional<double> nextCheckAt() const;
+    // Reminders are on and held off by the user's pause.
+    bool paused() const;
 
 signals:
     void dueChanged();
+    // nextCheck() or paused() changed.
+    void scheduleChanged();
 
 private:
     enum class HeldBack { no, userAway, fullScreen };
@@ -58,16 +67,21 @@ private:
     void remind();
     void actionInvoked(const QString &key);
     void setDue(bool due);
+    void pauseChanged();
+    void dropped();
 
     BreathModel &model_;
     platform::MainQueue &queue_;
     platform::Notifications &notifications_;
     platform::SessionState &session_;
+    ReminderPause *pause_;
     int interval_ = 0;
     bool breathing_ = false;
     std::optional<platform::MainQueue::Ticket> settling_;
     HeldBack heldBack_ = HeldBack::no;
     bool due_ = false;
+    // A reminder is on the desktop, unanswered.
+    bool outstanding_ = false;
     std::optional<platform::MainQueue::Ticket> timer_;
     std::optional<double> nextCheck_;
 };

@@ -39,4 +39,13 @@ QString sentence(int breathMinutes, bool chinese)
     return QStringLiteral("Time for %1 slow %2").arg(words.left(space), words.mid(space + 1));
 }
 
+QString body(int breathMinutes, const QString &rhythmName, bool chinese)
+{
+    const QString words = BreathLength::words(breathMinutes, chinese);
+    if (chinese)
+        return QStringLiteral("以「%1」的节奏呼吸%2。").arg(rhythmName, words);
+    return QStringLiteral("%1 of %2 breathing.")
+        .arg(words.left(1).toUpper() + words.mid(1), rhythmName);
+}
+
 } // namespace ReminderInterval

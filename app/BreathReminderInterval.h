@@ -27,4 +27,8 @@ QString option(int minutes, bool chinese);
 // "Time for three slow minutes"; "该慢慢呼吸一分钟了".
 QString sentence(int breathMinutes, bool chinese);
 
+// The reminder's body: its length and rhythm, "One minute of Calm 4·6 breathing.";
+// "以「平静 4·6」的节奏呼吸一分钟。".
+QString body(int breathMinutes, const QString &rhythmName, bool chinese);
+
 } // namespace ReminderInterval

@@ -144,6 +144,13 @@ QString MenuView::subtitle() const
                     QStringLiteral("Breathe for ") + BreathLength::words(minutes, false));
 }
 
+void MenuView::addRow(QWidget *row)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    row->setParent(this);
+    column->insertWidget(column->indexOf(updateNotice_), row);
+}
+
 void MenuView::refresh()
 {
     const bool running = model_.running();

@@ -24,6 +24,8 @@ public:
 
     // The breath's state under the name ("Breathe for one minute" when idle).
     QString subtitle() const;
+    // Adds a row of the application's own under the shortcut hints.
+    void addRow(QWidget *row);
 
 protected:
     void showEvent(QShowEvent *event) override;

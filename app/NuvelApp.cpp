@@ -11,6 +11,7 @@
 #include "app/NuvelAppTrayIcon.h"
 #include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
+#include "app/tray/ReminderRow.h"
 #include "app/tray/TrayFallback.h"
 #include "app/tray/TrayMenu.h"
 #include "platform/Appearance.h"
@@ -65,7 +66,9 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     , model_(hotKey_, breathServices(services))
     , panel_(model_, services.keyMonitors)
     , updates_(std::move(updateFeed), services.https, services.browser, services.desktop)
-    , reminder_(model_, services.mainQueue, services.notifications, services.session)
+    , reminderPause_(services.preferences, services.mainQueue)
+    , reminder_(model_, services.mainQueue, services.notifications, services.session,
+                &reminderPause_)
     , screenAwake_(model_, services.idleInhibitor)
     , delegate_(model_, hotKey_, panel_, updates_, services.mainQueue)
     , tray_(
@@ -221,6 +224,7 @@ MenuWindow &NuvelApp::menuWindow()
     if (!menuWindow_) {
         auto *content =
             new MenuView(model_, updates_, [this](const QString &id) { openWindow(id); });
+        content->addRow(new ReminderRow(model_, reminder_, reminderPause_));
         menuWindow_ = new MenuWindow(content, tray_->isVisible(),
                                      model_.s(Language::productTitleZh, Language::productTitleEn));
     }

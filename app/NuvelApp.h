@@ -6,6 +6,7 @@
 #include "app/BreathReminder.h"
 #include "app/NuvelAppTrayIcon.h"
 #include "app/UpdateCheck.h"
+#include "app/core/ReminderPause.h"
 #include "app/core/ScreenAwake.h"
 #include "platform/TrayItem.h"
 
@@ -95,6 +96,7 @@ public:
     BreathPanelController &panel() { return panel_; }
     UpdateCenter &updates() { return updates_; }
     BreathReminder &reminder() { return reminder_; }
+    ReminderPause &reminderPause() { return reminderPause_; }
 
 private:
     // The windows the application made (those it has made so far) follow the theme and
@@ -110,6 +112,7 @@ private:
     BreathModel model_;
     BreathPanelController panel_;
     UpdateCenter updates_;
+    ReminderPause reminderPause_;
     BreathReminder reminder_;
     ScreenAwake screenAwake_;
     AppDelegate delegate_;

@@ -1,6 +1,7 @@
 #include "app/NuvelAppMenuWindow.h"
 
 #include "platform/WindowFunctions.h"
+#include "platform/WindowStanding.h"
 #include "platform/WorkArea.h"
 
 #include <QCursor>
@@ -26,6 +27,10 @@ MenuWindow::MenuWindow(QWidget *content, bool besideTray, const QString &title)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     content->setParent(this);
     layout->addWidget(content);
+    if (besideTray_) {
+        winId();
+        standing_ = new platform::WindowStanding(this, platform::WindowStanding::Kind::trayWindow);
+    }
 }
 
 void MenuWindow::showNear(const QRect &anchor)
@@ -53,7 +58,11 @@ void MenuWindow::showNear(const QRect &anchor)
         if (!area.isEmpty())
             setGeometry(QRect(area.center() - QPoint(width() / 2, height() / 2), size()));
     }
+    if (standing_ && !isVisible())
+        standing_->reassert();
     show();
+    if (standing_)
+        standing_->reassert();
     platform::bringForward(this);
 }
 

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+namespace platform {
+class WindowStanding;
+}
+
 // The window that holds the tray item's content. Beside a tray it drops down from the
 // item without a frame and goes away when Nuvel loses focus; on a desktop without a
 // tray it is an ordinary small window.
@@ -33,5 +37,7 @@ private:
     bool besideTray_;
     // Whether the window without a tray has been given its first place.
     bool placed_ = false;
+    // Beside a tray: its requests to the window manager (out of the task manager).
+    platform::WindowStanding *standing_ = nullptr;
     QElapsedTimer sinceAutoHide_;
 };

@@ -3,7 +3,9 @@
 #include "platform/BuildInfo.h"
 #include "platform/TrayItem.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
@@ -24,12 +26,46 @@ QDBusMessage call(const QString &method, const QString &destination = service)
     return QDBusMessage::createMethodCall(destination, path, interface, method);
 }
 
+// NotificationClosed's reasons.
+constexpr uint closedExpired = 1;
+constexpr uint closedUndefined = 4;
+
+// The "image-data" hint: raw pixels, (iiibiiay) width, height, bytes a row, alpha, bits a
+// sample, samples a pixel, the bytes.
+struct ImageData {
+    QImage rgba;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ImageData &image)
+{
+    const QImage &rgba = image.rgba;
+    argument.beginStructure();
+    argument << rgba.width() << rgba.height() << int(rgba.bytesPerLine()) << true << 8 << 4
+             << QByteArray(reinterpret_cast<const char *>(rgba.constBits()),
+                           qsizetype(rgba.sizeInBytes()));
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ImageData &)
+{
+    // Only ever sent.
+    return argument;
+}
+
 } // namespace
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::ImageData)
+
+namespace platform {
 
 DBusNotifications::DBusNotifications(QDBusConnection bus, QObject *parent)
     : Notifications(parent)
     , bus_(std::move(bus))
 {
+    qDBusRegisterMetaType<ImageData>();
 }
 
 void DBusNotifications::follow()
@@ -48,7 +84,7 @@ void DBusNotifications::follow()
 }
 
 void DBusNotifications::show(const QString &appName, const QString &summary, const QString &body,
-                             const std::vector<Action> &actions)
+                             const std::vector<Action> &actions, const Options &options)
 {
     follow();
     // The buttons go only to a server that says it shows them: elsewhere the caller
@@ -56,21 +92,21 @@ void DBusNotifications::show(const QString &appName, const QString &summary, con
     auto *watcher =
         new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, appName, summary, body, actions](QDBusPendingCallWatcher *done) {
+            [this, appName, summary, body, actions, options](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
                 const QDBusPendingReply<QStringList> reply = *done;
                 if (reply.isError()) {
                     emit failed();
                     return;
                 }
-                notify(appName, summary, body, actions,
+                notify(appName, summary, body, actions, options,
                        reply.value().contains(QStringLiteral("actions")), reply.reply().service());
             });
 }
 
 void DBusNotifications::notify(const QString &appName, const QString &summary, const QString &body,
-                               const std::vector<Action> &actions, bool withActions,
-                               const QString &server)
+                               const std::vector<Action> &actions, const Options &options,
+                               bool withActions, const QString &server)
 {
     // Another server's ids are not ours to replace: one it gave may be another
     // application's notification.
@@ -82,13 +118,21 @@ void DBusNotifications::notify(const QString &appName, const QString &summary, c
             pairs << action.key << action.label;
     }
     QDBusMessage message = call(QStringLiteral("Notify"), server);
-    // No timeout of our own: the server's default for a normal notification.
     // The desktop entry names the sender (GNOME lists its notifications under it, and the
-    // user's per-application settings apply); the icon is the installed one, if any.
+    // user's per-application settings apply); the icon is the installed one, else the
+    // caller's pixels.
     const QString appId = QString::fromUtf8(build::appId);
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), appId}};
-    message << appName << current_ << installedIconName(appId) << summary << body << pairs << hints
-            << -1;
+    const QString iconName = installedIconName(appId);
+    constexpr uchar urgencyNormal = 1;
+    QVariantMap hints{{QStringLiteral("desktop-entry"), appId},
+                      {QStringLiteral("urgency"), QVariant::fromValue(urgencyNormal)}};
+    if (iconName.isEmpty() && !options.icon.isNull()) {
+        hints.insert(
+            QStringLiteral("image-data"),
+            QVariant::fromValue(ImageData{options.icon.convertToFormat(QImage::Format_RGBA8888)}));
+    }
+    message << appName << current_ << iconName << summary << body << pairs << hints
+            << options.timeoutMs;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, withActions, server](QDBusPendingCallWatcher *done) {
@@ -133,16 +177,24 @@ void DBusNotifications::onActionInvoked(uint id, const QString &key, const QDBus
         emit actionInvoked(key);
 }
 
-void DBusNotifications::onClosed(uint id, uint, const QDBusMessage &message)
+void DBusNotifications::onClosed(uint id, uint reason, const QDBusMessage &message)
 {
-    if (fromCurrentServer(id, message))
-        forget();
+    if (!fromCurrentServer(id, message))
+        return;
+    forget();
+    // Dismissed by the user is an answer; closed on request was ours.
+    if (reason == closedExpired || reason == closedUndefined)
+        emit dropped();
 }
 
 void DBusNotifications::onOwnerChanged(const QString &, const QString &, const QString &newOwner)
 {
-    if (newOwner != server_)
-        forget();
+    if (newOwner == server_)
+        return;
+    const bool wasShown = current_ != 0;
+    forget();
+    if (wasShown)
+        emit dropped();
 }
 
 } // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 // signals are followed from the first show() on; before that nothing is asked of the bus.
 // An id belongs to the server (the bus connection) that gave it: it is forgotten when the
 // name passes to another server or that server closes it, and only that server's signals
-// about it count.
+// about it count. One that expires, or whose server leaves, is reported dropped().
 class DBusNotifications final : public Notifications {
     Q_OBJECT
 public:
@@ -21,7 +21,7 @@ public:
                                QObject *parent = nullptr);
 
     void show(const QString &appName, const QString &summary, const QString &body,
-              const std::vector<Action> &actions) override;
+              const std::vector<Action> &actions, const Options &options = {}) override;
     void withdraw() override;
 
 private slots:
@@ -32,7 +32,8 @@ private slots:
 private:
     void follow();
     void notify(const QString &appName, const QString &summary, const QString &body,
-                const std::vector<Action> &actions, bool withActions, const QString &server);
+                const std::vector<Action> &actions, const Options &options, bool withActions,
+                const QString &server);
     // Whether `message` comes from the server that gave the notification shown now.
     bool fromCurrentServer(uint id, const QDBusMessage &message) const;
     void forget();

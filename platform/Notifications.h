@@ -1,10 +1,20 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <vector>
 
 namespace platform {
+
+// How a notification is shown, where the defaults do not fit.
+struct NotificationOptions {
+    // Milliseconds on screen before the server takes it away: -1 is the server's own
+    // time-out, 0 keeps it until it is answered.
+    int timeoutMs = -1;
+    // The application's icon, for a server that finds no installed one by its name.
+    QImage icon;
+};
 
 // Desktop notifications: one at a time, each new one taking the place of the last. Nothing
 // reaches the desktop before the first show().
@@ -19,13 +29,15 @@ public:
         QString label;
     };
 
+    using Options = NotificationOptions;
+
     using QObject::QObject;
     ~Notifications() override = default;
 
     // Asks the desktop to show a notification with these buttons; later answers come as
     // shown(), or failed() when no notification server took it.
     virtual void show(const QString &appName, const QString &summary, const QString &body,
-                      const std::vector<Action> &actions) = 0;
+                      const std::vector<Action> &actions, const Options &options = {}) = 0;
     // Takes the notification away if it is still shown.
     virtual void withdraw() = 0;
 
@@ -37,6 +49,8 @@ signals:
     // The user chose one of the buttons (its key) or the notification itself
     // (defaultAction).
     void actionInvoked(const QString &key);
+    // The notification went without an answer: it expired, or its server left the bus.
+    void dropped();
 };
 
 } // namespace platform

@@ -170,4 +170,47 @@ TEST_F(NotificationServers, OnlyTheServerThatGaveTheIdIsHeardAboutIt)
     EXPECT_EQ(actionsAfter(other, 7), QStringList{QStringLiteral("breathe")});
 }
 
+// Gone without an answer (expired, a reason the server does not say, or the server left
+// the bus) is told apart from an answer: dismissed by the user, or withdrawn by Nuvel.
+TEST_F(NotificationServers, OneThatExpiresOrLosesItsServerIsDroppedOneDismissedIsNot)
+{
+    enum class Then { closed, serverLeaves, withdrawn };
+    const struct {
+        const char *what;
+        Then then;
+        uint reason;
+        bool dropped;
+    } cases[] = {
+        {"expired", Then::closed, 1, true},
+        {"dismissed by the user", Then::closed, 2, false},
+        {"closed on request", Then::closed, 3, false},
+        {"closed for a reason not given", Then::closed, 4, true},
+        {"the server left the bus", Then::serverLeaves, 0, true},
+        {"withdrawn, then the server left", Then::withdrawn, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = std::make_unique<StandInServer>(QStringLiteral("server"), 7);
+        ASSERT_TRUE(server->take());
+        ASSERT_TRUE(show());
+        int dropped = 0;
+        const auto connection = QObject::connect(&notifications_, &platform::Notifications::dropped,
+                                                 [&] { ++dropped; });
+        if (c.then == Then::closed) {
+            server->send(QStringLiteral("NotificationClosed"), {7u, c.reason});
+            // Another notification's end is not this one's.
+            server->send(QStringLiteral("NotificationClosed"), {8u, 1u});
+        } else {
+            if (c.then == Then::withdrawn)
+                notifications_.withdraw();
+            server.reset();
+            ASSERT_TRUE(QTest::qWaitFor([] { return !nameOwned(); }, 5000));
+        }
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName);
+        QTest::qWait(200);
+        QObject::disconnect(connection);
+        EXPECT_EQ(dropped, c.dropped ? 1 : 0);
+    }
+}
+
 #include "notification_servers_test.moc"

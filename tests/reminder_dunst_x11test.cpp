@@ -56,8 +56,8 @@ protected:
                           "#!/bin/sh\ncat > '" + menu_.toUtf8() + "'\ngrep -m1 \"$(cat '" +
                               dir_.filePath("choice").toUtf8() + "')\" '" + menu_.toUtf8() + "'\n",
                           true));
-        ASSERT_TRUE(write(dir_.filePath("dunstrc"), "[global]\n    dmenu = " + pick.toUtf8() +
-                                                        "\n[urgency_normal]\n    timeout = 0\n"));
+        ASSERT_TRUE(write(dir_.filePath("dunstrc"),
+                          "[global]\n    dmenu = " + pick.toUtf8() + "\n" + timeouts()));
         startDunst();
         model_.emplace(shortcut_, modelServices());
         reminder_.emplace(*model_, queue_, serverNotifications_, session_);
@@ -82,6 +82,9 @@ protected:
             10000))
             << read(dir_.filePath("dunst.log")).toStdString();
     }
+
+    // Rules for dunst's time-outs in its configuration; none: its default, 10 s.
+    virtual QByteArray timeouts() const { return "[urgency_normal]\n    timeout = 0\n"; }
 
     // Chooses the menu line that holds `label`, through dunst's context menu.
     void choose(const QString &label)
@@ -225,10 +228,11 @@ TEST_F(ReminderDunstTest, TheNotificationNamesItsDesktopEntryAndIcon)
     queue_.advance(30 * 60);
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     QString call;
+    // Asked to stay until answered: the time-out, the last argument, is 0.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             call += QString::fromUtf8(monitor.readAll());
-            return call.contains(QStringLiteral("int32 -1"));
+            return call.simplified().contains(QStringLiteral("] int32 0"));
         },
         10000))
         << call.toStdString();
@@ -242,4 +246,56 @@ TEST_F(ReminderDunstTest, TheNotificationNamesItsDesktopEntryAndIcon)
     EXPECT_TRUE(simplified.contains(
         QStringLiteral("dict entry( string \"desktop-entry\" variant string \"%1\" )").arg(appId)))
         << call.toStdString();
+    EXPECT_TRUE(
+        simplified.contains(QStringLiteral("dict entry( string \"urgency\" variant byte 1 )")))
+        << call.toStdString();
+    EXPECT_TRUE(simplified.contains(QStringLiteral("string \"One minute of Calm 4·6 breathing.\"")))
+        << call.toStdString();
+    // The installed icon is named; no pixels of its own.
+    EXPECT_FALSE(simplified.contains(QStringLiteral("image-data"))) << call.toStdString();
+}
+
+// dunst as it comes: a notification that asks for nothing stays 10 s.
+class ReminderDunstDefaultsTest : public ReminderDunstTest {
+protected:
+    QByteArray timeouts() const override { return {}; }
+};
+
+TEST_F(ReminderDunstDefaultsTest, TheReminderOutlastsTheServersTimeOutUntilAnswered)
+{
+    model_->setRemindMinutes(30);
+    queue_.advance(30 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+    // Another application's notification beside it, with the server's own time-out.
+    QDBusMessage other = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    other << QStringLiteral("Mail") << 0u << QString() << QStringLiteral("New mail") << QString()
+          << QStringList() << QVariantMap() << -1;
+    ASSERT_EQ(QDBusConnection::sessionBus().call(other).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "2"; }, 10000));
+    // Once the other has gone by itself, the reminder is still there.
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 30000));
+    EXPECT_EQ(dunstctl({"count", "history"}), "1");
+    EXPECT_FALSE(reminder_->due());
+    choose(QStringLiteral("Later"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "0"; }, 10000));
+    EXPECT_FALSE(reminder_->due());
+}
+
+TEST_F(ReminderDunstDefaultsTest, AReminderLostWithItsServerLeavesTheBreathDueUntilTheNext)
+{
+    bool shown = false;
+    QObject::connect(&serverNotifications_, &platform::Notifications::shown, [&] { shown = true; });
+    model_->setRemindMinutes(30);
+    queue_.advance(30 * 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
+    EXPECT_FALSE(reminder_->due());
+    dunst_.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminder_->due(); }, 10000));
+    model_->start();
+    queue_.runDue();
+    EXPECT_FALSE(reminder_->due());
 }

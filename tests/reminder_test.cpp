@@ -5,10 +5,12 @@
 #include "app/BreathModel.h"
 #include "app/BreathReminder.h"
 #include "app/NuvelApp.h"
+#include "app/NuvelAppMenuWindow.h"
 #include "app/SettingsView.h"
 #include "app/SettingsViewForm.h"
 #include "app/SettingsViewRhythm.h"
 #include "app/UpdateCheck.h"
+#include "app/tray/ReminderRow.h"
 #include "platform/DBusNotifications.h"
 #include "support/TestPlatform.h"
 
@@ -378,4 +380,29 @@ TEST_F(ReminderAppTest, WithoutANotificationServerTheTrayLabelSaysABreathIsDue)
     EXPECT_EQ(app.label(), "Inhale");
     queue_.advance(61.2);
     EXPECT_EQ(app.label(), "Nuvel");
+}
+
+// The tray item's window carries the reminder's line, from the program's own wiring; it
+// says the breath is due where the tray item's label does.
+TEST_F(ReminderAppTest, TheTrayWindowSaysWhenTheNextReminderComesAndWhenABreathIsDue)
+{
+    writeSettingsFile("[General]\nnuvel.remindMinutes=30\n");
+    reopenSettings();
+    platform::DBusNotifications notifications;
+    const platform::Services fakes = services();
+    NuvelApp app(platform::Services{fakes.preferences, fakes.desktop, fakes.mainQueue, fakes.sounds,
+                                    fakes.keyboardLayout, fakes.loginItems, fakes.keyMonitors,
+                                    fakes.hotKeys, fakes.https, fakes.browser, notifications,
+                                    fakes.session, fakes.idleInhibitor},
+                 UpdateLookup::Endpoint{});
+    const ReminderRow *row = app.menuWindow().findChild<ReminderRow *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), "Next reminder at " + shortTime(queue_.now() + 30 * minute, false));
+    app.reminderPause().pauseForAnHour();
+    EXPECT_EQ(row->text(),
+              "Reminders paused until " + shortTime(queue_.now() + 60 * minute, false));
+    app.reminderPause().lift();
+    queue_.advance(30 * minute);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.reminder().due(); }));
+    EXPECT_EQ(row->text(), "Time for a slow minute");
 }

@@ -153,19 +153,21 @@ public:
         QString summary;
         QString body;
         std::vector<Action> actions;
+        Options options;
     };
     std::vector<Shown> shown;
     int withdrawn = 0;
 
     void show(const QString &appName, const QString &summary, const QString &body,
-              const std::vector<Action> &actions) override
+              const std::vector<Action> &actions, const Options &options = {}) override
     {
-        shown.push_back({appName, summary, body, actions});
+        shown.push_back({appName, summary, body, actions, options});
     }
     void withdraw() override { ++withdrawn; }
     // What the server answers about the last one.
     void answerShown(bool withActions) { emit platform::Notifications::shown(withActions); }
     void answerFailed() { emit failed(); }
+    void answerDropped() { emit dropped(); }
     void press(const QString &key) { emit actionInvoked(key); }
 };
 
