@@ -11,6 +11,7 @@
 #include "app/NuvelAppTrayIcon.h"
 #include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
+#include "app/tray/FirstLaunchNote.h"
 #include "app/tray/TrayFallback.h"
 #include "app/tray/TrayMenu.h"
 #include "platform/Appearance.h"
@@ -83,6 +84,10 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
                                    [this] { openWindow(QStringLiteral("settings")); }});
     tray_->setMenu(trayMenu_.get());
     connect(&reminder_, &BreathReminder::dueChanged, this, &NuvelApp::refreshTray);
+    if (services.notices)
+        firstLaunch_ = new FirstLaunchNote(
+            model_, services.preferences, services.mainQueue, *services.notices,
+            [this] { showMenuWindow(); }, this);
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { delegate_.applicationWillTerminate(); });
     refreshTray();
@@ -103,6 +108,8 @@ void NuvelApp::launch()
         if (inTray) {
             nameTrayWindow();
             fallback_->trayCame();
+            if (firstLaunch_)
+                firstLaunch_->trayPlaced();
             return;
         }
         menuWindow().showNear(tray_->anchor());

@@ -21,6 +21,7 @@ class MenuWindow;
 class TrayMenu;
 class QWidget;
 class TrayFallback;
+class FirstLaunchNote;
 
 namespace platform {
 class KeyMonitors;
@@ -95,6 +96,8 @@ public:
     BreathPanelController &panel() { return panel_; }
     UpdateCenter &updates() { return updates_; }
     BreathReminder &reminder() { return reminder_; }
+    // The first launch's note; none without a notices service.
+    FirstLaunchNote *firstLaunchNote() const { return firstLaunch_; }
 
 private:
     // The windows the application made (those it has made so far) follow the theme and
@@ -120,5 +123,6 @@ private:
     QPointer<QWidget> settingsWindow_;
     QPointer<MenuWindow> menuWindow_;
     TrayFallback *fallback_ = nullptr;
+    FirstLaunchNote *firstLaunch_ = nullptr;
     std::unique_ptr<TrayMenu> trayMenu_;
 };
