@@ -54,10 +54,11 @@ TEST(FirstLaunch, ANotificationSaysWhereNuvelIsAndWhichKeyStartsABreath)
     ASSERT_TRUE(write(record,
                       "#!/bin/sh\nprintf '%s\\n%s\\n' \"$2\" \"$3\" >> '" + shown.toUtf8() + "'\n",
                       true));
-    ASSERT_TRUE(write(home.filePath("dunstrc"),
-                      "[urgency_normal]\n    timeout = 0\n[record]\n    appname = \"*\"\n"
-                      "    script = " +
-                          record.toUtf8() + "\n"));
+    ASSERT_TRUE(
+        write(home.filePath("dunstrc"), "[global]\n    stack_duplicates = false\n[urgency_normal]\n"
+                                        "    timeout = 0\n[record]\n    appname = \"*\"\n"
+                                        "    script = " +
+                                            record.toUtf8() + "\n"));
     HostProcess dunst;
     ASSERT_TRUE(dunst.start({"dunst", "-config", home.filePath("dunstrc")},
                             QProcessEnvironment::systemEnvironment(), home.filePath("dunst.log")));
