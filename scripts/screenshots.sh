@@ -63,7 +63,8 @@ shoot() { # lang theme name [setting [prefix]]
     local lang=$1 theme=$2 name=$3 setting=${4:-} prefix=${5:-settings-rhythm}
     config=$(mktemp -d)
     mkdir -p "$config/nuvel"
-    printf '[General]\n' >"$config/nuvel/nuvel.conf"
+    # A Nuvel that has run before: the first launch's note would open the tray window.
+    printf '[General]\nnuvel.welcomed=true\n' >"$config/nuvel/nuvel.conf"
     [ "$theme" = dark ] && printf 'nuvel.theme=dark\n' >>"$config/nuvel/nuvel.conf"
     [ -n "$setting" ] && printf '%s\n' "$setting" >>"$config/nuvel/nuvel.conf"
     XDG_CONFIG_HOME=$config LANG=$lang "$build/nuvel" 2>/dev/null &
