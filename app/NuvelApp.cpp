@@ -215,7 +215,8 @@ QWidget *NuvelApp::makeSettingsWindow()
     window->setWindowTitle(model_.s(Language::settingsTitleZh, Language::settingsTitleEn));
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The window takes the content's fixed size: 440 × 640, not resizable.
+    // The window takes the content's fixed size: 440 wide, 640 high or as the form needs;
+    // not resizable.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new SettingsView(model_, updates_, keyMonitors_, window));
     return window;

@@ -124,8 +124,10 @@ done
 # The rhythm rows with the custom rhythm's four lengths showing.
 custom='nuvel.rhythm=custom
 nuvel.rhythmCustom="4,2,6,1.5"'
-shoot en_US.UTF-8 light en "$custom"
-shoot zh_CN.UTF-8 light zh "$custom"
+for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do
+    shoot en_US.UTF-8 "$theme" en "$custom"
+    shoot zh_CN.UTF-8 "$theme" zh "$custom"
+done
 # The Remind me row set to every hour.
 for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do
     shoot en_US.UTF-8 "$theme" en nuvel.remindMinutes=60 settings-remind

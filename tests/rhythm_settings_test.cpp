@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QProcess>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -311,4 +312,33 @@ TEST_F(RhythmSettingsTest, TheCustomRowsSayHowManyCyclesFit)
     settle();
     EXPECT_EQ(rows->customFit()->text(),
               "One cycle takes 1 min 20 s: 2 cycles fit in three minutes, 2 min 40 s in all.");
+}
+
+// The settings window grows to its form rather than squeeze it: with the custom rhythm's
+// rows showing, in either language and at a larger font, every field and the sentence
+// under them get the height they ask for.
+TEST_F(RhythmSettingsTest, TheCustomRowsAreNeverSqueezed)
+{
+    for (const auto language : {LanguageChoice::en, LanguageChoice::zh}) {
+        BreathModel model(shortcut_, modelServices());
+        model.setLanguageChoice(language);
+        model.setRhythm(BreathRhythm::custom);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto *view = new SettingsView(model, updates_, keyMonitors_, &window);
+        layout->addWidget(view);
+        window.show();
+        for (int turn = 0; turn < 8; ++turn)
+            settle();
+        SCOPED_TRACE(int(language));
+        EXPECT_GE(window.height(), 640);
+        EXPECT_EQ(window.width(), 440);
+        RhythmRows *rows = view->form()->rhythmRows();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_GE(rows->customField(i)->height(), rows->customField(i)->sizeHint().height());
+        const QLabel *fit = rows->customFit();
+        EXPECT_GE(fit->height(), fit->heightForWidth(fit->width()));
+    }
 }
