@@ -161,6 +161,7 @@ private:
     std::optional<double> countdownEnds_;
     QRectF countBounds_;
     QString count_;
+    int countSeconds_ = 0;
     QRectF drawnBounds() const { return wordBounds_.united(countBounds_); }
     // The bands a frame draws again; for Qt the same as a region, with the radius it was
     // worked out for (0: none yet).

@@ -107,17 +107,28 @@ QPoint pixelOf(QPointF point)
 
 } // namespace
 
-QString text(double now, double ends)
+int secondsLeft(double now, double ends)
 {
     const double left = ends - now;
-    if (!(left > 0))
-        return {};
-    return QString::number(int(std::ceil(left)));
+    return left > 0 ? int(std::ceil(left)) : 0;
+}
+
+QString text(double now, double ends)
+{
+    const int left = secondsLeft(now, ends);
+    return left > 0 ? QString::number(left) : QString();
 }
 
 QRectF bounds(QSizeF size)
 {
-    const double height = std::ceil(QFontMetricsF(font()).height()) + 2;
+    // Measured once per font: frames ask for the box every time.
+    static QFont measured;
+    static double height = 0;
+    const QFont current = font();
+    if (height == 0 || current != measured) {
+        measured = current;
+        height = std::ceil(QFontMetricsF(current).height()) + 2;
+    }
     return {size.width() / 2 - boxWidth / 2, size.height() / 2 + gapBelowCentre, boxWidth, height};
 }
 

@@ -17,8 +17,10 @@ struct Canvas;
 // dark window, the skin's deepest ink on a light one.
 namespace spherecount {
 
-// The whole seconds left of a countdown that ends at `ends`, at `now`: "8" down to "1",
-// changing once a second; empty once it has ended.
+// The whole seconds left of a countdown that ends at `ends`, at `now`: 8 down to 1,
+// changing once a second; 0 once it has ended.
+int secondsLeft(double now, double ends);
+// The same as the count shows it: "8" … "1"; empty once it has ended.
 QString text(double now, double ends);
 
 // Where draw() may paint a count in a surface of `size` points: a box centred under the

@@ -124,7 +124,12 @@ QString BreathSphereView::countdownText() const
 void BreathSphereView::prepare(double now)
 {
     sample_ = sphere_.sample(now);
-    count_ = countdownEnds_ ? spherecount::text(now, *countdownEnds_) : QString();
+    // A new text only when the second changes: a frame makes no string.
+    const int left = countdownEnds_ ? spherecount::secondsLeft(now, *countdownEnds_) : 0;
+    if (left != countSeconds_) {
+        countSeconds_ = left;
+        count_ = left > 0 ? QString::number(left) : QString();
+    }
     const QSizeF surface(size());
     BreathSphere::discsInto(discs_, sample_, BreathSphere::clockAt(now), surface, sphere_.skin);
     frameReach_ = BreathSphere::extent(sample_, discs_, surface);
