@@ -95,7 +95,6 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
     fit_->setTextFormat(Qt::PlainText);
     platform::style(fit_, TextStyle::caption, Foreground::secondary);
     grid->addWidget(fit_, 2, 0, 1, int(fields_.size()));
-    grid->setRowMinimumHeight(2, 0);
     refresh();
 
     auto *group = new SettingsGroup(this);

@@ -56,7 +56,7 @@ LinuxServices::LinuxServices()
     // Each request in a helper process: the network stack never stays in this one.
     , https_(std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::shipped()))
     , browser_(std::make_unique<DesktopBrowser>())
-    // Neither asks anything of the desktop until a reminder comes.
+    // None of these asks anything of the desktop until a reminder or a first launch comes.
     , notifications_(std::make_unique<DBusNotifications>())
     , notices_(std::make_unique<DBusNotifications>())
     , session_(std::make_unique<LinuxSessionState>())
