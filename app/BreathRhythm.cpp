@@ -186,4 +186,72 @@ QString option(int minutes, bool chinese)
     return minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes);
 }
 
+QString duration(double seconds, bool chinese)
+{
+    const long long half = halves(std::max(0.0, seconds));
+    const long long minutes = half / 120;
+    const long long rest = half % 120;
+    // Whole seconds as integers; a half second keeps its ".5".
+    const QString restText =
+        rest % 2 == 0 ? QString::number(rest / 2) : QString::number(double(rest) / 2, 'f', 1);
+    if (minutes == 0)
+        return restText + (chinese ? QStringLiteral(" 秒") : QStringLiteral(" s"));
+    if (rest == 0)
+        return QString::number(minutes) +
+               (chinese ? QStringLiteral(" 分钟") : QStringLiteral(" min"));
+    return chinese ? QStringLiteral("%1 分 %2 秒").arg(minutes).arg(restText)
+                   : QStringLiteral("%1 min %2 s").arg(minutes).arg(restText);
+}
+
+QString finished(double seconds, int minutes, bool chinese)
+{
+    if (halves(seconds) == 120LL * minutes) {
+        if (chinese)
+            return QStringLiteral("这") + words(minutes, true) + QStringLiteral("到了。");
+        return minutes == 1 ? QStringLiteral("That minute is done.")
+                            : QStringLiteral("Those ") + words(minutes, false) +
+                                  QStringLiteral(" are done.");
+    }
+    return chinese
+               ? QStringLiteral("这次呼吸用了 ") + duration(seconds, true) + QStringLiteral("。")
+               : QStringLiteral("That breath took ") + duration(seconds, false) +
+                     QStringLiteral(".");
+}
+
+QString progress(int cycle, int cycles, bool chinese)
+{
+    return chinese ? QStringLiteral("第 %1 / %2 轮").arg(cycle).arg(cycles)
+                   : QStringLiteral("%1 of %2").arg(cycle).arg(cycles);
+}
+
+QString fit(const RhythmTimes &times, int minutes, bool chinese)
+{
+    const QString cycle = duration(times.cycle(), chinese);
+    const QString length = words(minutes, chinese);
+    if (halves(times.cycle()) > 120LL * minutes) {
+        return chinese
+                   ? QStringLiteral("一轮 %1，比%2还长：一次呼吸只做这一轮。").arg(cycle, length)
+                   : QStringLiteral("One cycle takes %1, longer than %2: a breath runs "
+                                    "that one cycle.")
+                         .arg(cycle, length);
+    }
+    const int count = cycles(minutes, times);
+    const double all = count * times.cycle();
+    if (chinese) {
+        QString text = QStringLiteral("一轮 %1，%2做 %3 轮").arg(cycle, length).arg(count);
+        if (halves(all) != 120LL * minutes)
+            text += QStringLiteral("，共 ") + duration(all, true);
+        return text + QStringLiteral("。");
+    }
+    QString text =
+        QStringLiteral("One cycle takes %1: %2 %3 in %4")
+            .arg(cycle)
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("cycle fits") : QStringLiteral("cycles fit"))
+            .arg(length);
+    if (halves(all) != 120LL * minutes)
+        text += QStringLiteral(", ") + duration(all, false) + QStringLiteral(" in all");
+    return text + QStringLiteral(".");
+}
+
 } // namespace BreathLength

@@ -95,4 +95,17 @@ QString words(int minutes, bool chinese);
 // As the length pop-up shows it: "1 minute", "3 minutes"; "1 分钟".
 QString option(int minutes, bool chinese);
 
+// A length of time in whole or half seconds, short: "55 s", "1 min 20 s", "3 min";
+// "55 秒", "1 分 20 秒", "3 分钟".
+QString duration(double seconds, bool chinese);
+// The finished screen's sentence for a breath of `seconds` chosen at `minutes`: the
+// chosen length when it took exactly that ("That minute is done."), else what it took
+// ("That breath took 1 min 20 s.").
+QString finished(double seconds, int minutes, bool chinese);
+// Where a breath is, for its footer: "3 of 6"; "第 3 / 6 轮".
+QString progress(int cycle, int cycles, bool chinese);
+// What one cycle of `times` comes to at `minutes`: its length and how many fit, or that
+// it is longer than the whole breath, which then runs that one cycle.
+QString fit(const RhythmTimes &times, int minutes, bool chinese);
+
 } // namespace BreathLength

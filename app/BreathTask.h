@@ -3,6 +3,7 @@
 #include "app/BreathModel.h"
 #include "platform/MainQueue.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -47,6 +48,12 @@ public:
     bool isCancelled() const { return cancelled_; }
     // True once the run has ended, by itself or by cancellation.
     bool isFinished() const { return finished_; }
+    // How many cycles the breath runs, and which one is under way (from 1; the last
+    // one once the breath has finished).
+    int cycles() const { return cycles_; }
+    int cycle() const { return std::min(cycle_ + 1, cycles_); }
+    // How long its cycles take together, seconds: the breath's length without its stalls.
+    double seconds() const { return cycles_ * cycleSeconds_; }
 
 private:
     // One phase of the cycle: what the model shows, how long, when it ends within the

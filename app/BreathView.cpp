@@ -4,6 +4,7 @@
 #include "app/BreathModelObserver.h"
 #include "app/BreathPanel.h"
 #include "app/BreathRhythm.h"
+#include "app/BreathTask.h"
 #include "app/BreathViewPhase.h"
 #include "app/BreathViewSphere.h"
 #include "app/FocusRing.h"
@@ -14,7 +15,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -35,6 +36,7 @@ BreathView::BreathView(BreathModel &model, QWidget *parent)
     , sentence_(new QLabel(idle_))
     , button_(new QPushButton(this))
     , escHint_(new QLabel(this))
+    , progress_(new QLabel(this))
     , sound_(new QCheckBox(this))
 {
     auto *idleLayout = new QVBoxLayout(idle_);
@@ -55,12 +57,19 @@ BreathView::BreathView(BreathModel &model, QWidget *parent)
     centre_->addWidget(idle_);
     centre_->addWidget(stage);
 
-    auto *controls = new QHBoxLayout;
+    // The cycle under way sits in the middle of the footer, between the hint and the
+    // checkbox, whatever their widths: far from the word, in the same quiet style.
+    auto *controls = new QGridLayout;
     controls->setContentsMargins(0, 0, 0, 0);
-    controls->addWidget(escHint_);
-    controls->addStretch();
-    controls->addWidget(sound_);
+    controls->setHorizontalSpacing(8);
+    controls->addWidget(escHint_, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    controls->addWidget(progress_, 0, 1, Qt::AlignHCenter | Qt::AlignVCenter);
+    controls->addWidget(sound_, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    controls->setColumnStretch(0, 1);
+    controls->setColumnStretch(2, 1);
+    progress_->setObjectName(QStringLiteral("progress"));
     platform::style(escHint_, TextStyle::caption, Foreground::secondary);
+    platform::style(progress_, TextStyle::caption, Foreground::secondary);
     platform::style(sound_, TextStyle::caption, Foreground::secondary);
 
     auto *layout = new QVBoxLayout(this);
@@ -93,6 +102,8 @@ void BreathView::refresh()
                                           model_.phaseDuration(), word);
         sphere.still = !model_.desktop().animationsEnabled();
         sphere_->setSphere(sphere);
+        sphere_->setCountdown(
+            holdCountdownEnd(step, model_.phaseBeganSteady(), model_.phaseDuration()));
         // Named before it appears, so a sphere shown now is announced with its word.
         announcePhase(word, sphere_->isVisible());
         centre_->setCurrentIndex(1);
@@ -104,10 +115,10 @@ void BreathView::refresh()
         const QString zh = BreathLength::words(minutes, true);
         const QString en = BreathLength::words(minutes, false);
         if (done) {
-            sentence_->setText(model_.s(QStringLiteral("这") + zh + QStringLiteral("到了。"),
-                                        minutes == 1 ? QStringLiteral("That minute is done.")
-                                                     : QStringLiteral("Those ") + en +
-                                                           QStringLiteral(" are done.")));
+            // What the breath took, which a long cycle can make differ from the length.
+            const BreathTask *task = model_.task();
+            const double seconds = task ? task->seconds() : minutes * 60.0;
+            sentence_->setText(BreathLength::finished(seconds, minutes, model_.chinese()));
         } else {
             sentence_->setText(model_.s(QStringLiteral("跟着呼吸") + zh + QStringLiteral("。"),
                                         QStringLiteral("Breathe for ") + en + QStringLiteral(".")));
@@ -121,6 +132,10 @@ void BreathView::refresh()
     followSkin(window(), model_.skin());
     escHint_->setText(running ? model_.s(QStringLiteral("Esc 结束"), QStringLiteral("Esc to end"))
                               : QString());
+    const BreathTask *task = model_.task();
+    progress_->setText(running && task
+                           ? BreathLength::progress(task->cycle(), task->cycles(), model_.chinese())
+                           : QString());
     sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));
     const QSignalBlocker blocker(sound_);
     sound_->setChecked(model_.soundOn());

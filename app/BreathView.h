@@ -35,6 +35,7 @@ private:
     QLabel *sentence_;
     QPushButton *button_;
     QLabel *escHint_;
+    QLabel *progress_;
     QCheckBox *sound_;
     double announcedPhaseBegan_ = -1;
 };

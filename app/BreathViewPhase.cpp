@@ -12,3 +12,11 @@ BreathSphere phaseSphere(BreathSkin skin, BreathModel::Step step, double began, 
     }
     return {skin, began, duration, step == Step::inhale, word};
 }
+
+std::optional<double> holdCountdownEnd(BreathModel::Step step, double began, double duration)
+{
+    using Step = BreathModel::Step;
+    if ((step != Step::holdFull && step != Step::holdEmpty) || duration < countedHold)
+        return std::nullopt;
+    return began + duration;
+}

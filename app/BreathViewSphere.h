@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -124,6 +125,11 @@ public:
 
     void setSphere(const BreathSphere &sphere);
     const BreathSphere &sphere() const { return sphere_; }
+    // Counts the whole seconds left until `ends` (on the steady clock) under the word;
+    // none counts nothing.
+    void setCountdown(std::optional<double> ends);
+    // The count the next frame shows ("8" … "1"); empty when none.
+    QString countdownText() const;
     const platform::FrameClock &frameClock() const { return *clock_; }
     // How many frames went straight to the window, past Qt's painting (on X11).
     int directFrames() const { return directFrames_; }
@@ -154,6 +160,12 @@ private:
     double frameReach_ = BreathSphere::reach;
     double paintedReach_ = BreathSphere::reach;
     QRectF wordBounds_;
+    // The countdown's end and its box; the box is drawn again with the word's.
+    std::optional<double> countdownEnds_;
+    QRectF countBounds_;
+    QString count_;
+    int countSeconds_ = 0;
+    QRectF drawnBounds() const { return wordBounds_.united(countBounds_); }
     // The bands a frame draws again; for Qt the same as a region, with the radius it was
     // worked out for (0: none yet).
     std::array<QRect, 12> frameBands_;

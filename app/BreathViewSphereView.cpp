@@ -1,4 +1,5 @@
 #include "app/BreathViewSphere.h"
+#include "app/BreathViewSphereCount.h"
 #include "app/BreathViewSphereRaster.h"
 #include "app/BreathViewSphereWord.h"
 #include "platform/FrameClock.h"
@@ -104,9 +105,32 @@ void BreathSphereView::setSphere(const BreathSphere &sphere)
     update();
 }
 
+void BreathSphereView::setCountdown(std::optional<double> ends)
+{
+    if (ends == countdownEnds_)
+        return;
+    countdownEnds_ = ends;
+    countBounds_ = ends ? spherecount::bounds(size()) : QRectF();
+    dirtyRadius_ = 0;
+    prepared_ = false;
+    directCurrent_ = false;
+    update();
+}
+
+QString BreathSphereView::countdownText() const
+{
+    return countdownEnds_ ? spherecount::text(queue_.steadyNow(), *countdownEnds_) : QString();
+}
+
 void BreathSphereView::prepare(double now)
 {
     sample_ = sphere_.sample(now);
+    // A new text only when the second changes: a frame makes no string.
+    const int left = countdownEnds_ ? spherecount::secondsLeft(now, *countdownEnds_) : 0;
+    if (left != countSeconds_) {
+        countSeconds_ = left;
+        count_ = left > 0 ? QString::number(left) : QString();
+    }
     const QSizeF surface(size());
     // A still cloud's particles keep one moment of their small motions.
     const double clock = sphere_.still ? 0 : BreathSphere::clockAt(now);
@@ -142,7 +166,7 @@ void BreathSphereView::tick()
     if (radius != dirtyRadius_) {
         dirtyRadius_ = radius;
         const int count = bandsInto(frameBands_, QPointF(width() / 2.0, height() / 2.0), radius,
-                                    wordBounds_.toAlignedRect(), rect());
+                                    drawnBounds().toAlignedRect(), rect());
         dirty_.setRects(frameBands_.data(), count);
     }
     update(dirty_);
@@ -165,7 +189,8 @@ bool BreathSphereView::showDirectly()
     } else {
         // The same area as a repaint would take, in device pixels.
         const double radius = (std::max(frameReach_, paintedReach_) + 1) * scale;
-        const QRectF word(wordBounds_.topLeft() * scale, wordBounds_.size() * scale);
+        const QRectF drawn = drawnBounds();
+        const QRectF word(drawn.topLeft() * scale, drawn.size() * scale);
         bands = bandsInto(frameBands_, QPointF(image.width(), image.height()) / 2, radius,
                           word.toAlignedRect(), image.rect());
     }
@@ -177,6 +202,8 @@ bool BreathSphereView::showDirectly()
                              sphere_.skin);
     sphereword::drawOn(canvas, scale, sphere_.word, sample_.fill, surface, sphere_.skin,
                        palette().color(QPalette::Window), platform::isHighContrast(palette()));
+    spherecount::drawOn(canvas, scale, count_, surface, sphere_.skin,
+                        palette().color(QPalette::Window));
     pixels_->show(clip);
     prepared_ = false;
     paintedReach_ = frameReach_;
@@ -224,4 +251,5 @@ void BreathSphereView::paintEvent(QPaintEvent *)
         BreathSphere::draw(painter, sample_, discs_, surface, sphere_.skin);
     sphereword::draw(painter, sphere_.word, sample_.fill, surface, sphere_.skin,
                      palette().color(QPalette::Window), platform::isHighContrast(palette()));
+    spherecount::draw(painter, count_, surface, sphere_.skin, palette().color(QPalette::Window));
 }

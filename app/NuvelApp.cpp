@@ -12,6 +12,7 @@
 #include "app/SettingsView.h"
 #include "app/UpdateCheck.h"
 #include "app/tray/ReminderRow.h"
+#include "app/tray/FirstLaunchNote.h"
 #include "app/tray/TrayFallback.h"
 #include "app/tray/TrayMenu.h"
 #include "platform/Appearance.h"
@@ -86,6 +87,10 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
                                    [this] { openWindow(QStringLiteral("settings")); }});
     tray_->setMenu(trayMenu_.get());
     connect(&reminder_, &BreathReminder::dueChanged, this, &NuvelApp::refreshTray);
+    if (services.notices)
+        firstLaunch_ = new FirstLaunchNote(
+            model_, services.preferences, services.mainQueue, *services.notices,
+            [this] { showMenuWindow(); }, this);
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { delegate_.applicationWillTerminate(); });
     refreshTray();
@@ -106,6 +111,8 @@ void NuvelApp::launch()
         if (inTray) {
             nameTrayWindow();
             fallback_->trayCame();
+            if (firstLaunch_)
+                firstLaunch_->trayPlaced();
             return;
         }
         menuWindow().showNear(tray_->anchor());
@@ -211,7 +218,8 @@ QWidget *NuvelApp::makeSettingsWindow()
     window->setWindowTitle(model_.s(Language::settingsTitleZh, Language::settingsTitleEn));
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The window takes the content's fixed size: 440 × 640, not resizable.
+    // The window takes the content's fixed size: 440 wide, 640 high or as the form needs;
+    // not resizable.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new SettingsView(model_, updates_, keyMonitors_, window));
     return window;

@@ -22,6 +22,7 @@ class MenuWindow;
 class TrayMenu;
 class QWidget;
 class TrayFallback;
+class FirstLaunchNote;
 
 namespace platform {
 class KeyMonitors;
@@ -97,6 +98,8 @@ public:
     UpdateCenter &updates() { return updates_; }
     BreathReminder &reminder() { return reminder_; }
     ReminderPause &reminderPause() { return reminderPause_; }
+    // The first launch's note; none without a notices service.
+    FirstLaunchNote *firstLaunchNote() const { return firstLaunch_; }
 
 private:
     // The windows the application made (those it has made so far) follow the theme and
@@ -123,5 +126,6 @@ private:
     QPointer<QWidget> settingsWindow_;
     QPointer<MenuWindow> menuWindow_;
     TrayFallback *fallback_ = nullptr;
+    FirstLaunchNote *firstLaunch_ = nullptr;
     std::unique_ptr<TrayMenu> trayMenu_;
 };

@@ -118,9 +118,10 @@ void RisingLines::paintEvent(QPaintEvent *)
     layer.drawPixmap(QPointF(0, shift), columnImage_);
     layer.drawPixmap(QPointF(0, shift + gap), columnImage_);
 
-    // Hard cut at the top; rows fade in as they rise through the lowest 16 %.
+    // Rows fade in as they rise through the lowest 16 % and out through the highest.
     QLinearGradient fade(0, 0, 0, height());
-    fade.setColorAt(0, Qt::black);
+    fade.setColorAt(0, Qt::transparent);
+    fade.setColorAt(fadeEnd, Qt::black);
     fade.setColorAt(fadeStart, Qt::black);
     fade.setColorAt(1, Qt::transparent);
     layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);

@@ -14,8 +14,8 @@ class MainQueue;
 } // namespace platform
 
 // A few short paragraphs as a column of centred rows that rises slowly and endlessly
-// through a window 156 points high, fading out towards its lower edge. The column can
-// be dragged up or down; on release it rises on from where it was let go.
+// through a window 156 points high, fading in at its lower edge and out at its upper one.
+// The column can be dragged up or down; on release it rises on from where it was let go.
 // Where the desktop asks for less motion the column stands still and moves only by
 // hand: dragged, or scrolled with the wheel and the arrow and page keys.
 class RisingLines final : public QWidget {
@@ -23,7 +23,9 @@ class RisingLines final : public QWidget {
 public:
     static constexpr double windowHeight = 156;
     static constexpr double dragThreshold = 2;
-    // The mask is opaque down to this fraction of the height, then fades to nothing.
+    // The mask grows from nothing at the top edge to opaque at fadeEnd of the height, is
+    // opaque down to fadeStart, then fades to nothing at the lower edge.
+    static constexpr double fadeEnd = 0.16;
     static constexpr double fadeStart = 0.84;
 
     // Moves by the moments `queue`'s steady clock gives, which setting the clock leaves alone.

@@ -4,6 +4,39 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+// How many lines `layout` takes at `width`.
+int linesAt(QTextLayout &layout, double width)
+{
+    layout.beginLayout();
+    int count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++count;
+    }
+    layout.endLayout();
+    return count;
+}
+
+// The narrowest width, to a point, at which `layout` takes no more lines than at `width`.
+double balancedWidth(QTextLayout &layout, double width)
+{
+    const int lines = linesAt(layout, width);
+    if (lines < 2)
+        return width;
+    double fits = width;
+    double tooNarrow = width / lines;
+    while (fits - tooNarrow > 1) {
+        const double middle = (fits + tooNarrow) / 2;
+        (linesAt(layout, middle) <= lines ? fits : tooNarrow) = middle;
+    }
+    return std::ceil(fits);
+}
+
+} // namespace
 
 RisingLinesColumn::RisingLinesColumn() = default;
 RisingLinesColumn::RisingLinesColumn(RisingLinesColumn &&) noexcept = default;
@@ -23,11 +56,14 @@ RisingLinesColumn::RisingLinesColumn(const QStringList &rows, double width)
         auto layout = std::make_unique<QTextLayout>(text, font);
         layout->setTextOption(option);
         layout->setCacheEnabled(true);
+        // A row that wraps is set as narrow as it can be in as few lines, so its lines come
+        // out about even and the last is never a word left on its own.
+        const double measure = balancedWidth(*layout, width);
         layout->beginLayout();
         double lineY = 0;
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, lineY));
+            line.setLineWidth(measure);
+            line.setPosition(QPointF((width - measure) / 2, lineY));
             lineY += line.height() + lineSpacing;
         }
         layout->endLayout();

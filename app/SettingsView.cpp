@@ -29,7 +29,10 @@ SettingsView::SettingsView(BreathModel &model, UpdateCenter &updates, platform::
     , aboutLayout_(new QVBoxLayout(aboutHolder_))
     , shownLanguage_(int(LanguageChoice::Value(model.languageChoice())))
 {
-    setFixedSize(440, 640);
+    // 640 high, or taller where the form needs more (the custom rhythm's rows in
+    // Chinese, whose lines are taller): its rows are never squeezed.
+    setFixedWidth(440);
+    setMinimumHeight(640);
     aboutLayout_->setContentsMargins(0, 0, 0, 0);
     tabs_->setDocumentMode(true);
     tabs_->addTab(form_, settingsTabIcon(), QString());

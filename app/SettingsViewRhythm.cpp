@@ -64,6 +64,7 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
     , rhythmLabel_(new QLabel(this))
     , rhythm_(new QComboBox(this))
     , custom_(new QWidget(this))
+    , fit_(new QLabel(custom_))
     , lengthLabel_(new QLabel(this))
     , length_(new QComboBox(this))
     , remindLabel_(new QLabel(this))
@@ -89,6 +90,11 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
         fieldLabels_[i] = label;
         fields_[i] = field;
     }
+    fit_->setObjectName(QStringLiteral("fit"));
+    fit_->setWordWrap(true);
+    fit_->setTextFormat(Qt::PlainText);
+    platform::style(fit_, TextStyle::caption, Foreground::secondary);
+    grid->addWidget(fit_, 2, 0, 1, int(fields_.size()));
     refresh();
 
     auto *group = new SettingsGroup(this);
@@ -165,6 +171,7 @@ void RhythmRows::refresh()
         const QSignalBlocker quiet(fields_[i]);
         fields_[i]->setValue(custom[i]);
     }
+    fit_->setText(BreathLength::fit(model_.rhythmCustom(), model_.minutes(), chinese));
     custom_->setVisible(model_.rhythm() == BreathRhythm::custom);
 }
 

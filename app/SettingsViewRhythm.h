@@ -23,6 +23,8 @@ public:
     QDoubleSpinBox *customField(size_t index) const { return fields_[index]; }
     // Shown only while the custom rhythm is chosen.
     QWidget *customFields() const { return custom_; }
+    // Under the custom fields: the cycle's length and how many fit the chosen length.
+    QLabel *customFit() const { return fit_; }
     // Every text of the group, in order (labels and options).
     QStringList texts() const;
 
@@ -37,6 +39,7 @@ private:
     QWidget *custom_;
     std::array<QLabel *, 4> fieldLabels_;
     std::array<QDoubleSpinBox *, 4> fields_;
+    QLabel *fit_;
     QLabel *lengthLabel_;
     QComboBox *length_;
     QLabel *remindLabel_;

@@ -53,6 +53,13 @@ UpdateControls::UpdateControls(bool chinese, UpdateCenter &updates, QWidget *par
     note_->setWordWrap(true);
     // The note carries the feed's version: never read as markup.
     note_->setTextFormat(Qt::PlainText);
+    // Its line is kept while it says nothing, so the page below does not move when it
+    // appears.
+    QSizePolicy keepRoom = note_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    note_->setSizePolicy(keepRoom);
+    note_->setText(*note(UpdateState::failed(), chinese_));
+    note_->setMinimumHeight(note_->sizeHint().height());
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -41,6 +41,8 @@ pin=()
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
+# A Nuvel that has run before: the first launch's note would open its window.
+mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 helpers=()
 [ -z "$wayland" ] || start_wayland_desktop
 "${pin[@]}" "$nuvel" 2>/dev/null &

@@ -32,6 +32,8 @@ if [ -n "${inside:-}" ]; then
     [ "${3:-}" = direct ] && events+=,nuvel_alloc:directshow
     tmp=$(mktemp -d)
     export XDG_CONFIG_HOME="$tmp/config"
+    # A Nuvel that has run before: the first launch's note would open its window.
+    mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
     helpers=()
     if [ -n "$wayland" ]; then
         # shellcheck source=bench/process_figures.sh

@@ -18,6 +18,8 @@ fi
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
+# A Nuvel that has run before: the first launch's note would open its window.
+mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 QT_LOGGING_RULES="nuvel.breath.timing.debug=true" "$nuvel" 2>"$tmp/log" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT

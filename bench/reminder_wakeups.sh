@@ -31,7 +31,7 @@ fi
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
 mkdir -p "$XDG_CONFIG_HOME/nuvel"
-printf '[General]\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 [ "$minutes" = 0 ] || printf 'nuvel.remindMinutes=%s\n' "$minutes" >>"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 "$nuvel" 2>/dev/null &
 pid=$!

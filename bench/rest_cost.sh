@@ -74,6 +74,7 @@ x11_part() {
             local entry=${programs[$(( (i + round) % n ))]}
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
+            mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
             : >"$results/connections"
             read -r ms pid _ < <("$bench_dir/tray_start" "$program")
             [ "$ms" != timeout ] || { echo "$label: no tray item" >&2; stop "$pid"; exit 1; }
@@ -100,6 +101,7 @@ start_part() {
             local entry=${programs[$(( (i + round) % n ))]}
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
+            mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
             read -r ms pid cpu < <("$bench_dir/tray_start" "$program")
             [ "$ms" != timeout ] || { echo "$label: no tray item" >&2; stop "$pid"; exit 1; }
             echo "$label $ms $cpu" >>"$results/start"
@@ -130,6 +132,7 @@ wayland_part() {
         for entry in "$@"; do
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
+            mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
             "$program" 2>"$results/$label.wayland.log" &
             local pid=$!
             sleep 3

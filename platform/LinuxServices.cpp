@@ -56,8 +56,9 @@ LinuxServices::LinuxServices()
     // Each request in a helper process: the network stack never stays in this one.
     , https_(std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::shipped()))
     , browser_(std::make_unique<DesktopBrowser>())
-    // Neither asks anything of the desktop until a reminder comes.
+    // None of these asks anything of the desktop until a reminder or a first launch comes.
     , notifications_(std::make_unique<DBusNotifications>())
+    , notices_(std::make_unique<DBusNotifications>())
     , session_(std::make_unique<LinuxSessionState>())
     // Asks nothing until a breath starts. Named by its desktop file, which GNOME looks up.
     , idleInhibitor_(std::make_unique<LinuxIdleInhibitor>(QString::fromUtf8(build::appId)))
@@ -71,9 +72,9 @@ LinuxServices::~LinuxServices() = default;
 
 Services LinuxServices::services() const
 {
-    return {*preferences_,   *desktop_,     *mainQueue_,    *sounds_, *keyboardLayout_,
-            *loginItems_,    *keyMonitors_, *hotKeys_,      *https_,  *browser_,
-            *notifications_, *session_,     *idleInhibitor_};
+    return {*preferences_,   *desktop_,     *mainQueue_,     *sounds_,      *keyboardLayout_,
+            *loginItems_,    *keyMonitors_, *hotKeys_,       *https_,       *browser_,
+            *notifications_, *session_,     *idleInhibitor_, notices_.get()};
 }
 
 } // namespace platform

@@ -30,6 +30,7 @@ private:
     std::unique_ptr<HttpsClient> https_;
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<Notifications> notices_;
     std::unique_ptr<SessionState> session_;
     std::unique_ptr<IdleInhibitor> idleInhibitor_;
     std::unique_ptr<KeyboardLayout> keyboardLayout_;

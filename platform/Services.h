@@ -32,6 +32,9 @@ struct Services {
     Notifications &notifications;
     SessionState &session;
     IdleInhibitor &idleInhibitor;
+    // Notifications that ask nothing back (the first launch's note), apart from the
+    // reminder's; none: such notes are not given.
+    Notifications *notices = nullptr;
 };
 
 } // namespace platform

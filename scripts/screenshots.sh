@@ -63,7 +63,8 @@ shoot() { # lang theme name [setting [prefix]]
     local lang=$1 theme=$2 name=$3 setting=${4:-} prefix=${5:-settings-rhythm}
     config=$(mktemp -d)
     mkdir -p "$config/nuvel"
-    printf '[General]\n' >"$config/nuvel/nuvel.conf"
+    # A Nuvel that has run before: the first launch's note would open the tray window.
+    printf '[General]\nnuvel.welcomed=true\n' >"$config/nuvel/nuvel.conf"
     [ "$theme" = dark ] && printf 'nuvel.theme=dark\n' >>"$config/nuvel/nuvel.conf"
     [ -n "$setting" ] && printf '%s\n' "$setting" >>"$config/nuvel/nuvel.conf"
     XDG_CONFIG_HOME=$config LANG=$lang "$build/nuvel" 2>/dev/null &
@@ -123,8 +124,10 @@ done
 # The rhythm rows with the custom rhythm's four lengths showing.
 custom='nuvel.rhythm=custom
 nuvel.rhythmCustom="4,2,6,1.5"'
-shoot en_US.UTF-8 light en "$custom"
-shoot zh_CN.UTF-8 light zh "$custom"
+for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do
+    shoot en_US.UTF-8 "$theme" en "$custom"
+    shoot zh_CN.UTF-8 "$theme" zh "$custom"
+done
 # The Remind me row set to every hour.
 for theme in ${NUVEL_SHOTS_THEMES:-light dark}; do
     shoot en_US.UTF-8 "$theme" en nuvel.remindMinutes=60 settings-remind

@@ -5,6 +5,12 @@
 # minute is six cycles of ten seconds, then shows as done for 1.2 s.
 shoot_a_breath() {
     local nuvel=$1 config=$2 scale=$3 done_at=$4 start
+    # A Nuvel that has run before: the first launch's note would open the tray window.
+    mkdir -p "$config/nuvel"
+    grep -qs '^nuvel.welcomed=' "$config/nuvel/nuvel.conf" || {
+        [ -s "$config/nuvel/nuvel.conf" ] || printf '[General]\n' >"$config/nuvel/nuvel.conf"
+        printf 'nuvel.welcomed=true\n' >>"$config/nuvel/nuvel.conf"
+    }
     XDG_CONFIG_HOME=$config QT_SCALE_FACTOR=$scale LANG=en_US.UTF-8 "$nuvel" 2>/dev/null &
     nuvel_pid=$!
     sleep 3

@@ -196,6 +196,31 @@ TEST_F(AboutPageTest, StacksItsItemsWithTheirSpacing)
         EXPECT_NEAR(item.center().x(), 440 / 2, 1);
 }
 
+// The status line's room is there before it has anything to say: a check that ends with
+// a one-line note moves nothing below the update block, in either language.
+TEST_F(AboutPageTest, TheStatusLineMovesNothingWhenItAppears)
+{
+    for (const auto language : {LanguageChoice::en, LanguageChoice::zh}) {
+        BreathModel model(shortcut_, modelServices());
+        model.setLanguageChoice(language);
+        AboutPage page(model, updates_);
+        page.resize(440, 640);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const auto tagline = [&] {
+            settleLayouts();
+            return page.findChild<QLabel *>("tagline")->geometry();
+        };
+        const QRect before = tagline();
+        for (const UpdateState &state : {UpdateState::checking(), UpdateState::current(),
+                                         UpdateState::failed(), UpdateState::idle()}) {
+            updates_.setState(state);
+            EXPECT_EQ(tagline(), before) << int(state.kind());
+        }
+        EXPECT_FALSE(page.findChild<QLabel *>("note")->isVisible());
+    }
+}
+
 TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
 {
     desktop_.languages = {"en-US"};

@@ -6,6 +6,8 @@
 #include "support/Eventually.h"
 #include "support/LaunchEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
@@ -64,8 +66,36 @@ inline QProcessEnvironment desktopEnvironment(const QString &configHome,
     return environment;
 }
 
+// Marks the settings in `configHome` as those of a Nuvel that has run before, keeping
+// what they hold: the first launch's note (a notification, or the tray window where no
+// server answers) is for tests of the first launch alone.
+inline void markLaunchedBefore(const QString &configHome)
+{
+    if (configHome.isEmpty())
+        return;
+    const QString key = QStringLiteral("nuvel.welcomed");
+    QDir().mkpath(configHome + "/nuvel");
+    QFile file(configHome + "/nuvel/nuvel.conf");
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    file.close();
+    if (text.contains(key.toUtf8()))
+        return;
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text += '\n';
+    if (!text.contains("[General]"))
+        text.prepend("[General]\n");
+    text += key.toUtf8() + "=true\n";
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+}
+
 class Nuvel {
 public:
+    // Whether this is Nuvel's first launch on its settings, or a later one.
+    enum class Launch { later, first };
+
     explicit Nuvel(const QString &configHome, const QStringList &arguments = {},
                    const QString &lang = "en_US.UTF-8")
         : Nuvel(desktopEnvironment(configHome, lang), arguments)
@@ -73,8 +103,11 @@ public:
     }
     // `command` runs the program: another copy of it, or it behind a launcher that execs it.
     Nuvel(const QProcessEnvironment &environment, const QStringList &arguments,
-          const QStringList &command = {QStringLiteral(NUVEL_BINARY)})
+          const QStringList &command = {QStringLiteral(NUVEL_BINARY)},
+          Launch launch = Launch::later)
     {
+        if (launch == Launch::later)
+            markLaunchedBefore(environment.value(QStringLiteral("XDG_CONFIG_HOME")));
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(command.front(), command.mid(1) + arguments);

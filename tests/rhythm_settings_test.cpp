@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QProcess>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -246,5 +248,97 @@ TEST_F(RhythmSettingsTest, TheFormStillFitsItsWindow)
                 << widget->metaObject()->className() << " at " << box.y() << "+" << box.height()
                 << " in " << form->height();
         }
+    }
+}
+
+// Under the custom fields: how long one cycle is and how many fit the chosen length, or
+// that one cycle is longer; it follows the fields and the length as they change.
+TEST_F(RhythmSettingsTest, TheCustomRowsSayHowManyCyclesFit)
+{
+    BreathModel model(shortcut_, modelServices());
+    model.setRhythm(BreathRhythm::custom);
+    SettingsView view(model, updates_, keyMonitors_);
+    view.show();
+    settle();
+    RhythmRows *rows = view.form()->rhythmRows();
+    struct Case {
+        RhythmTimes times;
+        int minutes;
+        LanguageChoice language;
+        const char *text;
+    };
+    const Case cases[] = {
+        {{4, 0, 6, 0}, 1, LanguageChoice::en, "One cycle takes 10 s: 6 cycles fit in one minute."},
+        {{4, 2, 6, 1.5},
+         1,
+         LanguageChoice::en,
+         "One cycle takes 13.5 s: 4 cycles fit in one minute, 54 s in all."},
+        {{20, 20, 20, 0},
+         1,
+         LanguageChoice::en,
+         "One cycle takes 1 min: 1 cycle fits in one minute."},
+        {{20, 20, 20, 20},
+         1,
+         LanguageChoice::en,
+         "One cycle takes 1 min 20 s, longer than one minute: a breath runs that one cycle."},
+        {{20, 20, 20, 20},
+         3,
+         LanguageChoice::en,
+         "One cycle takes 1 min 20 s: 2 cycles fit in three minutes, 2 min 40 s in all."},
+        {{4, 0, 6, 0}, 1, LanguageChoice::zh, "一轮 10 秒，一分钟做 6 轮。"},
+        {{4, 2, 6, 1.5}, 5, LanguageChoice::zh, "一轮 13.5 秒，五分钟做 22 轮，共 4 分 57 秒。"},
+        {{20, 20, 20, 20},
+         1,
+         LanguageChoice::zh,
+         "一轮 1 分 20 秒，比一分钟还长：一次呼吸只做这一轮。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        model.setLanguageChoice(c.language);
+        model.setMinutes(c.minutes);
+        const std::array<double, 4> values = {c.times.inhale, c.times.holdFull, c.times.exhale,
+                                              c.times.holdEmpty};
+        // As the user types them, field by field.
+        for (size_t i = 0; i < values.size(); ++i)
+            rows->customField(i)->setValue(values[i]);
+        settle();
+        EXPECT_EQ(model.rhythmCustom(), c.times);
+        EXPECT_EQ(rows->customFit()->text(), c.text);
+        EXPECT_TRUE(rows->customFit()->isVisible());
+    }
+    // The same sentence from the length picker.
+    model.setLanguageChoice(LanguageChoice::en);
+    emit rows->lengthPicker()->activated(1);
+    settle();
+    EXPECT_EQ(rows->customFit()->text(),
+              "One cycle takes 1 min 20 s: 2 cycles fit in three minutes, 2 min 40 s in all.");
+}
+
+// The settings window grows to its form rather than squeeze it: with the custom rhythm's
+// rows showing, in either language and at a larger font, every field and the sentence
+// under them get the height they ask for.
+TEST_F(RhythmSettingsTest, TheCustomRowsAreNeverSqueezed)
+{
+    for (const auto language : {LanguageChoice::en, LanguageChoice::zh}) {
+        BreathModel model(shortcut_, modelServices());
+        model.setLanguageChoice(language);
+        model.setRhythm(BreathRhythm::custom);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto *view = new SettingsView(model, updates_, keyMonitors_, &window);
+        layout->addWidget(view);
+        window.show();
+        for (int turn = 0; turn < 8; ++turn)
+            settle();
+        SCOPED_TRACE(int(language));
+        EXPECT_GE(window.height(), 640);
+        EXPECT_EQ(window.width(), 440);
+        RhythmRows *rows = view->form()->rhythmRows();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_GE(rows->customField(i)->height(), rows->customField(i)->sizeHint().height());
+        const QLabel *fit = rows->customFit();
+        EXPECT_GE(fit->height(), fit->heightForWidth(fit->width()));
     }
 }

@@ -1,3 +1,4 @@
+#include "app/BreathViewAbout.h"
 #include "app/RisingLines.h"
 #include "app/RisingLinesText.h"
 #include "support/PaintCounter.h"
@@ -173,6 +174,37 @@ TEST(RisingText, ColumnCentresRowsAndWrapsWideOnesInsideTheWindow)
 }
 
 // --- Time and drag ------------------------------------------------------------------
+
+// A row that wraps comes out in lines of about one width: at any width the page may have,
+// in either language, no last line is a word or two left on its own.
+TEST(RisingText, WrappedRowsHaveNoWidow)
+{
+    for (const bool chinese : {false, true}) {
+        for (int width = 240; width <= 600; width += 8) {
+            const RisingLinesColumn column(
+                RisingLinesText::rows(AboutPage::paragraphs(chinese), width), width);
+            for (int row = 0; row < column.rowCount(); ++row) {
+                const QList<QRectF> lines = column.lineRects(row);
+                if (lines.size() < 2)
+                    continue;
+                double widest = 0;
+                for (const QRectF &line : lines) {
+                    widest = std::max(widest, line.width());
+                    EXPECT_GE(line.left(), 0);
+                    EXPECT_LE(line.right(), width);
+                }
+                SCOPED_TRACE(QStringLiteral("%1 px, row %2, %3")
+                                 .arg(width)
+                                 .arg(row)
+                                 .arg(chinese)
+                                 .toStdString());
+                EXPECT_GE(lines.back().width(), widest / 2);
+                // Still centred in the window.
+                EXPECT_NEAR(lines.back().center().x(), width / 2.0, 1);
+            }
+        }
+    }
+}
 
 TEST(RisingMotion, ClockRisesTenPointsPerSecondFromTheStart)
 {
@@ -378,6 +410,44 @@ TEST_F(RisingLinesView, DragHoldsTheColumnAndShowsTheHands)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&lines, &leave);
     EXPECT_EQ(lines.cursor().shape(), Qt::ArrowCursor);
+}
+
+// Rows fade out as they reach the top edge, as they fade in at the lower one: the first
+// pixel row keeps nearly nothing, and the rows below the fade show in full.
+TEST_F(RisingLinesView, FadesOutAtTheTop)
+{
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << QStringLiteral("呼吸匀长，心也就静了，慢慢来。");
+    RisingLines lines(queue_, many);
+    lines.resize(300, 156);
+    lines.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lines));
+    const QRgb background = lines.grab().toImage().pixel(0, 0);
+    // The strongest ink of the top row and of the rows under the fade, over several
+    // moments, so a row crosses the top edge in one of them.
+    int top = 0;
+    int below = 0;
+    queue_.advance(6); // the first rows reach the top edge
+    for (int frame = 0; frame < 20; ++frame) {
+        queue_.advance(0.35);
+        const QImage picture = lines.grab().toImage();
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                const int level = std::max({std::abs(qRed(pixel) - qRed(background)),
+                                            std::abs(qGreen(pixel) - qGreen(background)),
+                                            std::abs(qBlue(pixel) - qBlue(background))});
+                if (y == 0)
+                    top = std::max(top, level);
+                else if (y > RisingLines::fadeEnd * picture.height() &&
+                         y < RisingLines::fadeStart * picture.height())
+                    below = std::max(below, level);
+            }
+        }
+    }
+    EXPECT_LE(top, 8);
+    EXPECT_GT(below, 150);
 }
 
 TEST_F(RisingLinesView, FadesOutAtTheBottomAndShowsNothingWithoutProse)

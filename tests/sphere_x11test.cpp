@@ -220,4 +220,30 @@ TEST_F(SphereX11Test, AFrameAllocatesNothing)
     }
 }
 
+// A long hold's count under the word: its text and picture are made when the second
+// changes, not per frame.
+TEST_F(SphereX11Test, AFrameOfACountedHoldAllocatesNothing)
+{
+    if (!NUVEL_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "the address sanitizer keeps its own allocator";
+    showSphere(QColor(0xef, 0xef, 0xef),
+               {BreathSphere{BreathSkin::teal, queue_.now() - 4, 4, true, QStringLiteral("Hold")}});
+    sphere_->setCountdown(queue_.steadyNow() + 12);
+    ASSERT_TRUE(runFrames(5));
+    countedThread = pthread_self();
+    allocations = 0;
+    counting = true;
+    const int frames = 60;
+    bool ran = true;
+    // 0.6 s: the count changes at most once.
+    for (int frame = 0; frame < frames && ran; ++frame) {
+        queue_.advance(0.01);
+        ran = runFrames(1);
+    }
+    counting = false;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(sphere_->countdownText(), "12");
+    EXPECT_LT(allocations.load(), frames / 4);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/NuvelAppMenuWindow.h"
 #include "app/SettingsView.h"
 #include "app/SettingsViewForm.h"
+#include "app_support.h"
 #include "platform/Appearance.h"
 #include "platform/HotKeyService.h"
 #include "platform/LinuxServices.h"
@@ -92,6 +93,8 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    // A user who has launched Nuvel before: the first launch's note would open the window.
+    apptest::markLaunchedBefore(qEnvironmentVariable("XDG_CONFIG_HOME"));
     const platform::LinuxServices session;
     NuvelApp app(session.services(), UpdateLookup::Endpoint{});
     BreathModel &model = app.model();

@@ -1,6 +1,7 @@
-// Saves the breath panel's content on every screen a user sees (idle, inhale, exhale, a
-// hold with the cloud full, done), in English and Chinese, light and dark, and the start
-// of an inhale in each skin, light and dark:  panel_shots OUTDIR
+// Saves the breath panel's content on every screen a user sees (idle; inhale and exhale
+// in the third cycle of the calm rhythm; a 12 s hold with the cloud full, counting down;
+// done after a breath of one 80 s cycle), in English and Chinese, light and dark, and the
+// start of an inhale in each skin, light and dark:  panel_shots OUTDIR
 // Settings go to a temporary folder, so the user's own are never read or written.
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
@@ -8,6 +9,7 @@
 #include "app/core/FlatStyle.h"
 #include "platform/Appearance.h"
 #include "platform/LinuxServices.h"
+#include "support/Fakes.h"
 #include "support/ShiftedQueue.h"
 
 #include <QApplication>
@@ -33,22 +35,28 @@ int main(int argc, char **argv)
     const QDir out(app.arguments().at(1));
 
     using Step = BreathModel::Step;
+    // Each screen a moment into a real breath of its rhythm, run on a virtual clock.
     struct Screen {
         const char *name;
-        Step step;
-        double duration;
-        double into; // seconds into the phase
+        BreathRhythm rhythm;
+        RhythmTimes custom;
+        double at; // seconds into the breath; none for the idle screen
     };
     const Screen screens[] = {
-        {"idle", Step::idle, 4, 0},       {"inhale", Step::inhale, 4, 2.6},
-        {"exhale", Step::exhale, 6, 1.8}, {"hold", Step::holdFull, 7, 2.5},
-        {"done", Step::done, 6, 6},
+        {"idle", BreathRhythm::calm, {}, -1},
+        {"inhale", BreathRhythm::calm, {}, 22.6},
+        {"exhale", BreathRhythm::calm, {}, 25.8},
+        {"hold", BreathRhythm::custom, {4, 12, 6, 0}, 8.5},
+        {"done", BreathRhythm::custom, {20, 20, 20, 20}, 80.3},
     };
     bool ok = true;
     for (const bool chinese : {false, true}) {
         for (const bool dark : {false, true}) {
-            BreathHotKey shortcut(real.hotKeys, clock, real.keyboardLayout);
-            BreathModel model(shortcut, services);
+            fakes::VirtualQueue virtualClock;
+            const BreathServices breathing{real.preferences, real.desktop, virtualClock,
+                                           real.sounds, real.loginItems};
+            BreathHotKey shortcut(real.hotKeys, virtualClock, real.keyboardLayout);
+            BreathModel model(shortcut, breathing);
             model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
             BreathView view(model);
             view.setFixedSize(320, 360);
@@ -58,9 +66,14 @@ int main(int argc, char **argv)
                                     real.desktop);
             view.show();
             for (const Screen &screen : screens) {
-                model.setPhaseBegan(clock.now() - screen.into);
-                model.setPhaseDuration(screen.duration);
-                model.setStep(screen.step);
+                model.halt();
+                model.setRhythmCustom(screen.custom);
+                model.setRhythm(screen.rhythm);
+                if (screen.at >= 0) {
+                    model.start();
+                    virtualClock.runDue();
+                    virtualClock.advance(screen.at);
+                }
                 pumpEvents(80);
                 const QString path = out.filePath(
                     QStringLiteral("panel-%1-%2-%3.png")

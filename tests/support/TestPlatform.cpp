@@ -31,9 +31,9 @@ BreathServices TestPlatform::modelServices()
 
 platform::Services TestPlatform::services()
 {
-    return {preferences(),  desktop_,     queue_,        sounds_, layout_,
-            loginItems_,    keyMonitors_, hotKeys_,      https_,  browser_,
-            notifications_, session_,     idleInhibitor_};
+    return {preferences(),  desktop_,     queue_,         sounds_,  layout_,
+            loginItems_,    keyMonitors_, hotKeys_,       https_,   browser_,
+            notifications_, session_,     idleInhibitor_, &notices_};
 }
 
 QString TestPlatform::settingsFileText() const

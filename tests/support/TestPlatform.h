@@ -50,6 +50,7 @@ protected:
     fakes::HttpsClient https_;
     fakes::Browser browser_;
     fakes::Notifications notifications_;
+    fakes::Notifications notices_;
     fakes::SessionState session_;
     fakes::IdleInhibitor idleInhibitor_;
     platform::QtKeyMonitors keyMonitors_;
