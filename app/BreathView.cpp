@@ -5,6 +5,7 @@
 #include "app/BreathPanel.h"
 #include "app/BreathRhythm.h"
 #include "app/BreathViewPhase.h"
+#include "app/BreathViewSound.h"
 #include "app/BreathViewSphere.h"
 #include "app/FocusRing.h"
 #include "app/SkinButton.h"
@@ -114,6 +115,10 @@ void BreathView::refresh()
     escHint_->setText(running ? model_.s(QStringLiteral("Esc 结束"), QStringLiteral("Esc to end"))
                               : QString());
     sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));
+    // Still a checkbox where no tone can sound: the choice is kept for when one can.
+    const QString noSound = model_.soundPlayable() ? QString() : noSoundText(model_);
+    sound_->setToolTip(noSound);
+    sound_->setAccessibleDescription(noSound);
     const QSignalBlocker blocker(sound_);
     sound_->setChecked(model_.soundOn());
 }
