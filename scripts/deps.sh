@@ -9,7 +9,7 @@ build=(cmake g++ make pkg-config ccache
        libgtest-dev libbenchmark-dev
        fonts-noto-cjk dbus dbus-x11)
 # The sound server's client for the two tones (PulseAudio's or PipeWire's server; the
-# program needs libpulse0, 16 packages and 9 MB beyond Qt Widgets).
+# program needs libpulse0: 10 packages, 4 MB beyond Qt Widgets).
 build+=(libpulse-dev)
 test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils
       appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston
