@@ -5,6 +5,7 @@
 #include "app/BreathTask.h"
 #include "platform/MainQueue.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SoundPlayer.h"
 
 namespace {
 const QString soundOnKey = QStringLiteral("nuvel.soundOn");
@@ -31,9 +32,15 @@ BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, Q
     followHotKeyStatus();
     connect(&services.preferences, &platform::PreferenceStore::changedOutside, this,
             &BreathModel::readOutsideChanges);
+    // The sound server's answer comes a while after the tone that asked: the views then
+    // read soundPlayable() anew.
+    services.sounds.onPlayableChanged([this] { emit willChange(); });
 }
 
-BreathModel::~BreathModel() = default;
+BreathModel::~BreathModel()
+{
+    services_.sounds.onPlayableChanged({});
+}
 
 void BreathModel::setTheme(ThemeChoice theme)
 {
@@ -67,8 +74,17 @@ void BreathModel::setLanguageChoice(LanguageChoice choice)
     }
 }
 
+bool BreathModel::soundPlayable() const
+{
+    return services_.sounds.canPlay();
+}
+
 void BreathModel::setSoundOn(bool on)
 {
+    // Turned on, the tones are wanted soon: whether they can sound is known now, not at
+    // the first one. Off, nothing of the audio libraries is loaded.
+    if (on)
+        services_.sounds.prepare();
     assign(soundOn_, on);
     if (!services_.preferences.setBool(soundOnKey, soundOn_))
         assign(soundOn_, services_.preferences.boolValue(soundOnKey));

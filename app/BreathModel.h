@@ -69,6 +69,9 @@ public:
     // phase runs.
     double phaseBeganSteady() const { return phaseBeganSteady_; }
     bool soundOn() const { return soundOn_; }
+    // False once it is known that no tone can sound on this system; the setting is kept
+    // all the same.
+    bool soundPlayable() const;
     BreathRhythm rhythm() const { return rhythm_; }
     // The phase lengths the custom rhythm uses, kept whichever rhythm is chosen.
     const RhythmTimes &rhythmCustom() const { return rhythmCustom_; }

@@ -6,6 +6,7 @@
 #include "app/BreathRhythm.h"
 #include "app/BreathTask.h"
 #include "app/BreathViewPhase.h"
+#include "app/BreathViewSound.h"
 #include "app/BreathViewSphere.h"
 #include "app/FocusRing.h"
 #include "app/SkinButton.h"
@@ -137,6 +138,10 @@ void BreathView::refresh()
                            ? BreathLength::progress(task->cycle(), task->cycles(), model_.chinese())
                            : QString());
     sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));
+    // Still a checkbox where no tone can sound: the choice is kept for when one can.
+    const QString noSound = model_.soundPlayable() ? QString() : noSoundText(model_);
+    sound_->setToolTip(noSound);
+    sound_->setAccessibleDescription(noSound);
     const QSignalBlocker blocker(sound_);
     sound_->setChecked(model_.soundOn());
 }

@@ -3,6 +3,7 @@
 #include "app/BreathHotKey.h"
 #include "app/BreathModel.h"
 #include "app/BreathModelObserver.h"
+#include "app/BreathViewSound.h"
 #include "app/SettingsViewGroup.h"
 #include "app/SettingsViewHotKeyRecorder.h"
 #include "app/SettingsViewRhythm.h"
@@ -155,8 +156,11 @@ void SettingsForm::refresh()
         sound_->setChecked(model_.soundOn());
         login_->setChecked(model_.launchAtLoginOn());
     }
-    soundFooter_->setText(s("吸气和呼气交换时有一声很轻的提示。",
-                            "A very quiet tone marks the turn from inhale to exhale."));
+    // The switch stays usable where no tone can sound: the choice is kept for when one can.
+    soundFooter_->setText(model_.soundPlayable()
+                              ? s("吸气和呼气交换时有一声很轻的提示。",
+                                  "A very quiet tone marks the turn from inhale to exhale.")
+                              : noSoundText(model_));
     loginLabel_->setText(s("登录时启动", "Open at login"));
     loginMessage_->setText(model_.launchAtLoginMessage().value_or(QString()));
     loginMessage_->setVisible(model_.launchAtLoginMessage().has_value());

@@ -16,6 +16,7 @@
 #include "platform/QtMainQueue.h"
 #include "platform/SessionType.h"
 #include "platform/XdgAutostart.h"
+#include "platform/dbus/PortalEventSounds.h"
 #include "platform/wayland/PortalHotKeys.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11KeyboardLayout.h"
@@ -51,7 +52,9 @@ LinuxServices::LinuxServices()
     : mainQueue_(std::make_unique<QtMainQueue>())
     , preferences_(std::make_unique<IniPreferenceStore>())
     , desktop_(std::make_unique<LinuxDesktop>())
-    , sounds_(std::make_unique<ModuleSoundPlayer>())
+    , eventSounds_(std::make_unique<PortalEventSounds>())
+    , sounds_(std::make_unique<ModuleSoundPlayer>(
+          QString(), [&eventSounds = *eventSounds_] { return eventSounds.on(); }))
     , loginItems_(std::make_unique<XdgAutostart>())
     // Each request in a helper process: the network stack never stays in this one.
     , https_(std::make_unique<ProcessHttpsClient>(ProcessHttpsClient::shipped()))

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class PortalEventSounds;
+
 // The Linux backends of the desktop services, made together for the program. The program
 // holds one between its QApplication and everything that uses a service, so each backend
 // ends while the application, its event loop and its display connection are still there:
@@ -25,6 +27,7 @@ private:
     std::unique_ptr<MainQueue> mainQueue_;
     std::unique_ptr<PreferenceStore> preferences_;
     std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<PortalEventSounds> eventSounds_;
     std::unique_ptr<SoundPlayer> sounds_;
     std::unique_ptr<LoginItems> loginItems_;
     std::unique_ptr<HttpsClient> https_;

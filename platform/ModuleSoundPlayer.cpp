@@ -4,13 +4,16 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SoundModule.h"
 
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace platform {
 
-ModuleSoundPlayer::ModuleSoundPlayer(QString module)
-    : module_(module.isEmpty() ? privateFile(QString::fromLatin1(soundModule::fileName))
-                               : std::move(module))
+ModuleSoundPlayer::ModuleSoundPlayer(QString module, std::function<bool()> desktopAllows)
+    : module_(module.isEmpty()             ? privateFile(QString::fromLatin1(soundModule::fileName))
+              : QFileInfo(module).isFile() ? std::move(module)
+                                           : QString())
+    , desktopAllows_(std::move(desktopAllows))
 {
 }
 
@@ -20,22 +23,53 @@ ModuleSoundPlayer::~ModuleSoundPlayer() = default;
 
 void ModuleSoundPlayer::play(const QString &name, float volume)
 {
-    if (!tried_) {
-        tried_ = true;
-        QLibrary library(module_);
-        const auto make =
-            module_.isEmpty()
-                ? nullptr
-                : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
-        if (make)
-            make(&player_);
-        else
-            qCWarning(desktopLog).noquote()
-                << "no sound: the sound module did not load:"
-                << (module_.isEmpty() ? QStringLiteral("not found") : library.errorString());
-    }
+    if (desktopAllows_ && !desktopAllows_())
+        return;
+    load();
     if (player_)
         player_->play(name, volume);
+}
+
+bool ModuleSoundPlayer::canPlay() const
+{
+    if (module_.isEmpty() || (tried_ && !player_))
+        return false;
+    return !player_ || player_->canPlay();
+}
+
+void ModuleSoundPlayer::prepare()
+{
+    load();
+    if (player_)
+        player_->prepare();
+}
+
+void ModuleSoundPlayer::onPlayableChanged(std::function<void()> changed)
+{
+    changed_ = std::move(changed);
+    if (player_)
+        player_->onPlayableChanged(changed_);
+}
+
+void ModuleSoundPlayer::load()
+{
+    if (tried_)
+        return;
+    tried_ = true;
+    QLibrary library(module_);
+    const auto make =
+        module_.isEmpty()
+            ? nullptr
+            : reinterpret_cast<soundModule::Entry>(library.resolve(soundModule::entry));
+    if (make) {
+        make(&player_);
+        if (player_)
+            player_->onPlayableChanged(changed_);
+    } else {
+        qCWarning(desktopLog).noquote()
+            << "no sound: the sound module did not load:"
+            << (module_.isEmpty() ? QStringLiteral("not found") : library.errorString());
+    }
 }
 
 } // namespace platform

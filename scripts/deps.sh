@@ -4,10 +4,13 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config ccache
-       qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins qt6-wayland
+       qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
        libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev libxcb-screensaver0-dev libxcb-shm0-dev
        libgtest-dev libbenchmark-dev
        fonts-noto-cjk dbus dbus-x11)
+# The sound server's client for the two tones (PulseAudio's or PipeWire's server; the
+# program needs libpulse0: 10 packages, 4 MB beyond Qt Widgets).
+build+=(libpulse-dev)
 test=(xvfb xauth xdotool openbox trayer x11-utils x11-xkb-utils xkb-data imagemagick pulseaudio-utils
       appstream desktop-file-utils dpkg-dev librsvg2-bin at-spi2-core weston
       xfce4-panel xfconf sway waybar wtype
@@ -30,6 +33,9 @@ test+=(x11-xserver-utils kwin-x11 xfwm4)
 # A real org.freedesktop.ScreenSaver service (xscreensaver's session helper), for the screen
 # kept awake during a breath (2 packages, 4 MB).
 test+=(xscreensaver)
+# A private PipeWire sound server with a null sink, for hearing the tones (pulseaudio-utils
+# records it; 8 packages, 10 MB, all of them already there with gnome-shell).
+test+=(pipewire pipewire-pulse wireplumber)
 
 wanted=("${build[@]}")
 [ "${1:-run}" = test ] && wanted+=("${test[@]}")

@@ -45,8 +45,11 @@ stage "sanitizer build"
 scripts/fuzz.sh --build build-sanitize "${NUVEL_FUZZ_SECONDS:-30}"
 stage "fuzzing"
 
-# The package test checks packaging, not code; it runs in the first pass.
+# These run in the first pass only: the package test and the run script's test check
+# packaging and a build of their own, not this build's code, and the tones' test the
+# sound server's timing over a hundred seconds of tones, whose code sound_test runs here
+# too.
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    run_suite build-sanitize -E install_test "$@"
+    run_suite build-sanitize -E 'install_test|run_script_test|tones_x11test' "$@"
 stage "tests under the sanitizers"

@@ -153,6 +153,48 @@ TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)
     EXPECT_EQ(stage_.hidden, 1);
 }
 
+// Where the first tone finds that none can sound, the checkbox says so from then on (the
+// tone plays in the turn its phase begins, before the views refresh), and still holds the
+// choice.
+TEST_F(BreathViewTest, TheSoundCheckboxSaysWhenNoToneCanSound)
+{
+    QCheckBox *sound = view_->findChild<QCheckBox *>();
+    model_->setSoundOn(true);
+    sounds_.tried = false;
+    sounds_.loads = false;
+    settle();
+    EXPECT_EQ(sound->toolTip(), "");
+    EXPECT_EQ(sound->accessibleDescription(), "");
+
+    pressStartEnd(*model_);
+    queue_.advance(0.1);
+    ASSERT_EQ(sounds_.played.size(), 1u);
+    settle();
+    EXPECT_EQ(sound->toolTip(), "No sound on this system.");
+    EXPECT_EQ(sound->accessibleDescription(), "No sound on this system.");
+    EXPECT_TRUE(sound->isChecked());
+    EXPECT_TRUE(sound->isEnabled());
+}
+
+// The sound server's answer comes a while after the tone: the checkbox follows it when it
+// comes, both ways.
+TEST_F(BreathViewTest, TheSoundCheckboxFollowsALateAnswer)
+{
+    QCheckBox *sound = view_->findChild<QCheckBox *>();
+    model_->setSoundOn(true);
+    settle();
+    ASSERT_TRUE(sounds_.playableChanged);
+    sounds_.loads = false;
+    sounds_.playableChanged();
+    settle();
+    EXPECT_EQ(sound->accessibleDescription(), "No sound on this system.");
+    sounds_.loads = true;
+    sounds_.playableChanged();
+    settle();
+    EXPECT_EQ(sound->accessibleDescription(), "");
+    EXPECT_TRUE(sound->isChecked());
+}
+
 TEST_F(BreathViewTest, TheSoundCheckboxWritesTheModel)
 {
     QCheckBox *sound = view_->findChild<QCheckBox *>();

@@ -81,14 +81,14 @@ actual=$(cd "$root/usr" && find . ! -type d | sed 's|^\./||' | sort)
 # The program starts without the network and audio libraries: only its helper and its
 # sound module link them.
 needed() { objdump -p "$1" | awk '$1 == "NEEDED" { print $2 }'; }
-needed "$root/usr/bin/nuvel" | grep -E 'Qt6(Network|Multimedia)' &&
+needed "$root/usr/bin/nuvel" | grep -E 'Qt6Network|libpulse' &&
     fail "bin/nuvel links the libraries above"
 needed "$root/usr/$private_dir/nuvel-https-get" | grep -q Qt6Network ||
     fail "the HTTPS helper does not link QtNetwork"
-needed "$root/usr/$private_dir/nuvel-https-get" | grep -E 'Qt6(Widgets|Gui|Multimedia)' &&
+needed "$root/usr/$private_dir/nuvel-https-get" | grep -E 'Qt6(Widgets|Gui)|libpulse' &&
     fail "the HTTPS helper links the libraries above"
-needed "$root/usr/$private_dir/nuvel-sound.so" | grep -q Qt6Multimedia ||
-    fail "the sound module does not link QtMultimedia"
+needed "$root/usr/$private_dir/nuvel-sound.so" | grep -q libpulse ||
+    fail "the sound module does not link the sound server's client"
 cmp -s "$root/usr/share/doc/nuvel/copyright" "$source/LICENSE" || fail "copyright is not LICENSE"
 
 desktop=$root/usr/share/applications/$app_id.desktop

@@ -107,6 +107,32 @@ TEST_F(SettingsViewTest, ChoosingEachOptionWritesTheModel)
     EXPECT_TRUE(form->loginSwitch()->isChecked());
 }
 
+// Nothing is loaded to find out while the sound is off; turning it on finds that no tone
+// can sound, and the row says so in both languages. The switch stays on and stored.
+TEST_F(SettingsViewTest, TheSoundRowSaysWhenNoToneCanSound)
+{
+    sounds_.loads = false;
+    window_->show();
+    settle();
+    const auto footer = [this] { return view_->form()->texts()[12]; };
+    EXPECT_EQ(footer(), "A very quiet tone marks the turn from inhale to exhale.");
+    EXPECT_FALSE(sounds_.tried);
+
+    ToggleSwitch *sound = view_->form()->soundSwitch();
+    sound->click();
+    settle();
+    EXPECT_TRUE(sounds_.tried);
+    EXPECT_EQ(footer(), "No sound on this system.");
+    EXPECT_EQ(sound->accessibleDescription(), "No sound on this system.");
+    EXPECT_TRUE(sound->isEnabled());
+    EXPECT_TRUE(sound->isChecked());
+    EXPECT_TRUE(settingsFileText().contains("nuvel.soundOn=true"));
+
+    model_->setLanguageChoice(LanguageChoice::zh);
+    settle();
+    EXPECT_EQ(footer(), "此系统无法播放声音。");
+}
+
 TEST_F(SettingsViewTest, AFailedLoginChangeShowsTheSentenceAndTheRealState)
 {
     window_->show();

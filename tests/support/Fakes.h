@@ -101,7 +101,23 @@ private:
 class SoundRecorder final : public platform::SoundPlayer {
 public:
     std::vector<std::pair<QString, float>> played;
-    void play(const QString &name, float volume) override { played.emplace_back(name, volume); }
+    // Whether what plays the tones loads: it is tried on the first tone or prepare(), as
+    // the program's sound module is, and only then does canPlay() know.
+    bool loads = true;
+    bool tried = false;
+    void play(const QString &name, float volume) override
+    {
+        tried = true;
+        played.emplace_back(name, volume);
+    }
+    bool canPlay() const override { return loads || !tried; }
+    void prepare() override { tried = true; }
+    // Who is told when the answer changes, as the sound server's answer is, a while later.
+    std::function<void()> playableChanged;
+    void onPlayableChanged(std::function<void()> changed) override
+    {
+        playableChanged = std::move(changed);
+    }
     int count(const QString &name) const;
 };
 

@@ -1,0 +1,68 @@
+#include "platform/dbus/PortalEventSounds.h"
+
+#include "platform/DesktopLog.h"
+#include "platform/DesktopPortal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+
+namespace platform {
+
+namespace {
+
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString soundGroup = QStringLiteral("org.gnome.desktop.sound");
+const QString eventSoundsKey = QStringLiteral("event-sounds");
+
+} // namespace
+
+PortalEventSounds::PortalEventSounds(QObject *parent)
+    : QObject(parent)
+{
+    // Once the event loop runs, as the other portal settings: the start waits on no bus.
+    QMetaObject::invokeMethod(this, &PortalEventSounds::listen, Qt::QueuedConnection);
+}
+
+void PortalEventSounds::listen()
+{
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    qRegisterMetaType<QDBusVariant>();
+    // Listening before reading: a change after the answer is heard.
+    bus.connect(desktopPortal::service, desktopPortal::path, settingsInterface,
+                QStringLiteral("SettingChanged"), this,
+                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    auto call = QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+                                               settingsInterface, QStringLiteral("Read"));
+    call << soundGroup << eventSoundsKey;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        qCDebug(desktopLog) << "portal" << eventSoundsKey << ":" << reply;
+        // A portal without the setting answers with an error: the sounds stay allowed.
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            take(reply.arguments().constFirst());
+    });
+}
+
+void PortalEventSounds::onSettingChanged(const QString &group, const QString &key,
+                                         const QDBusVariant &value)
+{
+    if (group == soundGroup && key == eventSoundsKey)
+        take(value.variant());
+}
+
+void PortalEventSounds::take(const QVariant &value)
+{
+    // Read wraps the value in one more variant than the signal does.
+    QVariant inner = value;
+    while (inner.typeId() == qMetaTypeId<QDBusVariant>())
+        inner = inner.value<QDBusVariant>().variant();
+    if (inner.typeId() == QMetaType::Bool)
+        on_ = inner.toBool();
+}
+
+} // namespace platform
