@@ -207,6 +207,8 @@ echo "install_test: a build without the update check configures, compiles and in
 changelog_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 [ "${changelog_version%-*}" = "$version" ] ||
     fail "debian/changelog's $changelog_version is not the version $version (NEWS)"
+git -C "$source" rev-parse --git-dir >/dev/null 2>&1 ||
+    fail "$source is not a git checkout: the package is made of its tracked files"
 tree=$scratch/pkg/nuvel-$version
 mkdir -p "$tree"
 (cd "$source" && git ls-files -z --cached --others --exclude-standard |
