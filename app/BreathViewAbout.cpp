@@ -73,7 +73,9 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
     mark_ = new BreathMark(model_.clock(), model_.skin(), markSide, this);
     name_ = centredLabel(this, "name", TextStyle::title2, Foreground::primary);
     version_ = centredLabel(this, "version", TextStyle::callout, Foreground::secondary);
-    updates_ = new UpdateControls(chinese, updates, this);
+    // A build without the update check shows the version alone.
+    if (updates.offered())
+        updates_ = new UpdateControls(chinese, updates, this);
     tagline_ = centredLabel(this, "tagline", TextStyle::subheadline, Foreground::secondary);
     prose_ = new RisingLines(model_.clock(), paragraphs(chinese), this);
     notice_ = centredLabel(this, "notice", TextStyle::callout, Foreground::secondary);
@@ -91,8 +93,10 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
     // Across the page, not at its own width: the status line wraps at the page's width and
     // the layout gives it the height of every line (a centred item gets only its size hint,
     // which cuts a wrapped label to its first line). The block centres its own items.
-    stack->addWidget(updates_);
-    stack->addSpacing(6);
+    if (updates_) {
+        stack->addWidget(updates_);
+        stack->addSpacing(6);
+    }
     stack->addWidget(tagline_, 0, Qt::AlignHCenter);
     stack->addSpacing(18);
     stack->addWidget(prose_);
@@ -121,7 +125,8 @@ void AboutPage::refresh()
     mark_->setRhythm(model_.rhythmTimes());
     name_->setText(model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));
     version_->setText(model_.s(QStringLiteral("版本 "), QStringLiteral("Version ")) + version());
-    updates_->setChinese(chinese);
+    if (updates_)
+        updates_->setChinese(chinese);
     tagline_->setText(
         model_.s(QStringLiteral("跟着呼吸一分钟。"), QStringLiteral("Breathe for one minute.")));
     prose_->setParagraphs(paragraphs(chinese));

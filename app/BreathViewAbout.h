@@ -10,9 +10,10 @@ class RisingLines;
 class UpdateCenter;
 class UpdateControls;
 
-// The About tab: the living mark, the name, the version, the update controls, a tagline,
-// the rising prose and the maker's notice, stacked and centred. It follows the model's
-// skin and language. A new page starts its prose from the top.
+// The About tab: the living mark, the name, the version, the update controls (in a build
+// that checks for updates), a tagline, the rising prose and the maker's notice, stacked
+// and centred. It follows the model's skin and language. A new page starts its prose from
+// the top.
 class AboutPage final : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ private:
     BreathMark *mark_;
     QLabel *name_;
     QLabel *version_;
-    UpdateControls *updates_;
+    UpdateControls *updates_ = nullptr;
     QLabel *tagline_;
     RisingLines *prose_;
     QLabel *notice_;

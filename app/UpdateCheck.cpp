@@ -58,7 +58,7 @@ void UpdateCenter::setState(UpdateState state)
 
 void UpdateCenter::check(bool reportFailure)
 {
-    if (state_.kind() == UpdateState::Case::checking)
+    if (!offered() || state_.kind() == UpdateState::Case::checking)
         return;
     UpdateState earlier = state_;
     setState(UpdateState::checking());

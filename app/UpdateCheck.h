@@ -82,7 +82,11 @@ inline constexpr qint64 maxFeedBytes = 64 * 1024;
 struct Endpoint {
     QUrl feed;
     std::chrono::milliseconds timeout{UpdateLookup::timeout};
+    // False in a build without the update check (distributions ship updates themselves):
+    // nothing is ever asked and no view offers a check.
+    bool offered = true;
 };
+// Offered as the build says (NUVEL_UPDATE_CHECK).
 Endpoint published();
 
 // Asks the endpoint's feed through https and compares its version with the running one.
@@ -120,10 +124,13 @@ public:
                  QObject *parent = nullptr);
 
     const UpdateState &state() const { return state_; }
+    // Whether this build checks for updates at all.
+    bool offered() const { return endpoint_.offered; }
     // Observers hear of an assignment only when the state differs from the present one.
     void setState(UpdateState state);
 
-    // Starts a check and returns at once; nothing happens while one runs. A failure is
+    // Starts a check and returns at once; nothing happens while one runs, or where no
+    // check is offered. A failure is
     // published only with reportFailure, else the state before the check comes back.
     void check(bool reportFailure);
     // Shows the newer version's address in the browser while one is available; else

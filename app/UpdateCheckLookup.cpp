@@ -16,7 +16,7 @@ const QUrl &feed()
 
 Endpoint published()
 {
-    return Endpoint{feed(), timeout};
+    return Endpoint{feed(), timeout, platform::build::updateCheck};
 }
 
 void fetch(platform::HttpsClient &https, const platform::Desktop &desktop, const Endpoint &endpoint,

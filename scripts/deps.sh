@@ -30,6 +30,9 @@ test+=(xdg-desktop-portal-gtk)
 # without compositing (x11-xserver-utils: 2 packages, 1 MB; kwin-x11: 45 packages, 50 MB;
 # xfwm4: 2 packages, 3 MB).
 test+=(x11-xserver-utils kwin-x11 xfwm4)
+# The Debian package's build in the install test: debhelper and fakeroot (15 packages,
+# 9 MB installed); git lists the sources it packs.
+test+=(debhelper fakeroot git)
 # A real org.freedesktop.ScreenSaver service (xscreensaver's session helper), for the screen
 # kept awake during a breath (2 packages, 4 MB).
 test+=(xscreensaver)

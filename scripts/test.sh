@@ -30,6 +30,9 @@ cmake --build build -j"$(nproc)"
 stage "build"
 # The first pass also installs and removes the package for real (the install label).
 NUVEL_INSTALL_TEST=1 run_suite build "$@"
+# What the package's build and lintian said: ctest keeps a passing test's output in its log.
+sed -n '/Testing: install_test$/,/^<end of output>/p' build/Testing/Temporary/LastTest.log |
+    grep -E '^(install_test:|dpkg-(buildpackage|source|deb|genchanges): |[EWIXNOP]: )' || true
 stage "tests"
 [ "${NUVEL_DEEP_CHECKS:-1}" = 1 ] || exit 0
 

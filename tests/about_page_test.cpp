@@ -136,6 +136,29 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
     EXPECT_EQ(texts(page).at(1), "Version 2.4.1");
 }
 
+// A build without the update check (NUVEL_UPDATE_CHECK=OFF) shows the version and offers
+// no check: no button, no status line, and no request ever leaves, not even when asked.
+TEST_F(AboutPageTest, ABuildWithoutTheCheckShowsTheVersionAlone)
+{
+    UpdateCenter updates{UpdateLookup::Endpoint{QUrl(QStringLiteral("https://example.org/v.json")),
+                                                UpdateLookup::timeout, false},
+                         https_, browser_, desktop_};
+    desktop_.version = QStringLiteral("2.4.1");
+    for (const LanguageChoice choice : {LanguageChoice::en, LanguageChoice::zh}) {
+        BreathModel model(shortcut_, modelServices());
+        model.setLanguageChoice(choice);
+        const AboutPage page(model, updates);
+        EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("version"))->text(),
+                  choice == LanguageChoice::en ? "Version 2.4.1" : "版本 2.4.1");
+        EXPECT_EQ(page.findChild<UpdateControls *>(), nullptr);
+        EXPECT_TRUE(page.findChildren<QPushButton *>().isEmpty());
+    }
+    updates.check(true);
+    updates.check(false);
+    EXPECT_EQ(updates.state(), UpdateState::idle());
+    EXPECT_TRUE(https_.requests.empty());
+}
+
 TEST_F(AboutPageTest, TheProseIsThreeParagraphsWithTheGivenWording)
 {
     const QStringList zh = AboutPage::paragraphs(true);

@@ -113,10 +113,9 @@ QSslCertificate TestHttpsServer::authority()
 
 QString TestHttpsServer::dataPath(const QString &name)
 {
-    // Found beside this source file, so the library needs no path from the build.
-    return QFileInfo(QStringLiteral(__FILE__))
-        .absoluteDir()
-        .filePath(QStringLiteral("../data/") + name);
+    // From the build, not beside __FILE__: a reproducible build (-ffile-prefix-map, as
+    // Debian's package builds use) makes that name relative to a folder it does not run in.
+    return QDir(QStringLiteral(NUVEL_TEST_DATA_DIR)).filePath(name);
 }
 
 void TestHttpsServer::accept(QTcpSocket *socket)
