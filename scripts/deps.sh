@@ -24,6 +24,12 @@ test+=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin)
 # without compositing (x11-xserver-utils: 2 packages, 1 MB; kwin-x11: 45 packages, 50 MB;
 # xfwm4: 2 packages, 3 MB).
 test+=(x11-xserver-utils kwin-x11 xfwm4)
+# A real KDE Plasma 5.27 session, on Xvfb (kwin-x11, above) and headless on Wayland
+# (kwin-wayland, with XWayland): plasmashell with its panel and tray, kded's
+# StatusNotifierWatcher, the activity manager, Qt 5's Wayland platform for plasmashell
+# (plasma-workspace, plasma-desktop, kwin-wayland, qtwayland5: 212 packages, 200 MB, about
+# 30 s to fetch and unpack from a Debian mirror).
+test+=(plasma-workspace plasma-desktop kwin-wayland qtwayland5)
 # A real org.freedesktop.ScreenSaver service (xscreensaver's session helper), for the screen
 # kept awake during a breath (2 packages, 4 MB).
 test+=(xscreensaver)

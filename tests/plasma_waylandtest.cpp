@@ -82,13 +82,11 @@ QImage settledTray(const PlasmaDesktop &desktop)
 // move over; so the item is the left end of what changed there once Nuvel registered it.
 QRect trayIcon(const PlasmaDesktop &desktop, const QImage &before)
 {
-    QRect changed;
-    eventually(
-        [&] {
-            changed = changedArea(before, desktop.grab(), trayArea);
-            return !changed.isEmpty();
-        },
-        20000);
+    if (!eventually([&] { return !changedArea(before, desktop.grab(), trayArea).isEmpty(); },
+                    20000))
+        return {};
+    // The items slide over: measured once they are still.
+    const QRect changed = changedArea(before, settledTray(desktop), trayArea);
     if (changed.isEmpty())
         return {};
     constexpr int iconSize = 22;
@@ -124,7 +122,7 @@ TEST_P(PlasmaX11, TheTrayWindowOpensAboveTheItemAndThePanelFloatsCentredOverWind
     ASSERT_FALSE(icon.isEmpty()) << "the tray shows no item";
 
     // A click on the item opens Nuvel's window just above the panel, over the item.
-    ASSERT_TRUE(desktop.click(icon.center()));
+    ASSERT_TRUE(desktop.click(icon.center())) << icon.x() << "," << icon.y() << " " << icon.width();
     ASSERT_TRUE(eventually([&] { return desktop.nuvelWindows("Nuvel").size() == 1; }));
     const QRect window = desktop.nuvelWindows("Nuvel").front();
     EXPECT_LE(window.bottom(), PlasmaDesktop::screen.height() - panelHeight) << window.bottom();

@@ -200,13 +200,20 @@ bool PlasmaDesktop::start()
         QFile::copy(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")), kwin);
         const QString socket = QStringLiteral("plasma-%1").arg(QCoreApplication::applicationPid());
         // KWin starts XWayland on a display of its choice and tells the program it runs.
-        const QString tell =
-            QStringLiteral("echo \"$DISPLAY $WAYLAND_DISPLAY\" > %1").arg(displayFile);
+        const QString tell = QDir(folder("bin")).filePath(QStringLiteral("tell-displays"));
+        QFile script(tell);
+        if (!script.open(QIODevice::WriteOnly) ||
+            script.write(QStringLiteral("#!/bin/sh\necho \"$DISPLAY $WAYLAND_DISPLAY\" > %1\n")
+                             .arg(displayFile)
+                             .toUtf8()) <= 0)
+            return fail(QStringLiteral("cannot write the display script"));
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
         if (!display_.start({kwin, QStringLiteral("--virtual"), QStringLiteral("--xwayland"),
                              QStringLiteral("--socket"), socket, QStringLiteral("--width"),
                              QString::number(screen.width()), QStringLiteral("--height"),
-                             QString::number(screen.height()), QStringLiteral("sh"),
-                             QStringLiteral("-c"), tell},
+                             QString::number(screen.height()), tell},
                             environment, QDir(folder("log")).filePath(QStringLiteral("kwin"))))
             return fail(QStringLiteral("kwin_wayland did not start"));
         if (!eventually(displayKnown, 30000))
