@@ -283,6 +283,7 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
     ASSERT_TRUE(nextTurnRan());
     EXPECT_FALSE(form.recorder()->isHidden());
     EXPECT_TRUE(form.shortcutCommand()->isHidden());
+    EXPECT_EQ(form.recorder()->shortcutLabel()->text(), "Meta+Y");
     ASSERT_TRUE(key(QStringLiteral("super+y")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
     model.halt();
@@ -293,8 +294,16 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
         portal.assign(QStringLiteral("nuve-1"), (Qt::CTRL | Qt::ALT | Qt::Key_B).toCombined()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shortcut->status().trigger == "Ctrl+Alt+B"; }, 10000))
         << shortcut->status().trigger.toStdString();
-    ASSERT_TRUE(nextTurnRan());
-    EXPECT_EQ(shortcut->shownLabel(16, cmd, false), "Ctrl+Alt+B");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form.recorder()->shortcutLabel()->text() == "Ctrl+Alt+B"; }, 5000))
+        << form.recorder()->shortcutLabel()->text().toStdString();
+    const auto hint = [&](const QString &text) {
+        for (const QLabel *label : menu.findChildren<QLabel *>())
+            if (label->text() == text && !label->isHidden())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hint("Ctrl+Alt+B start")) << "the tray window names the desktop's keys";
     ASSERT_TRUE(key(QStringLiteral("ctrl+alt+b")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
     model.halt();
