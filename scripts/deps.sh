@@ -30,6 +30,9 @@ test+=(x11-xserver-utils kwin-x11 xfwm4)
 # (plasma-workspace, plasma-desktop, kwin-wayland, qtwayland5: 212 packages, 200 MB, about
 # 30 s to fetch and unpack from a Debian mirror).
 test+=(plasma-workspace plasma-desktop kwin-wayland qtwayland5)
+# Keys and clicks KWin itself sees on Wayland, through its fake-input protocol (the
+# protocol, wayland-scanner and the client library: 3 packages, 1 MB).
+test+=(plasma-wayland-protocols libwayland-bin libwayland-dev)
 # A real org.freedesktop.ScreenSaver service (xscreensaver's session helper), for the screen
 # kept awake during a breath (2 packages, 4 MB).
 test+=(xscreensaver)

@@ -1,5 +1,6 @@
 // Nuvel in a real KDE Plasma 5.27 session, on X11 (KWin on a private Xvfb) and on Wayland
-// (KWin headless, Nuvel on its XWayland, the shortcut through KDE's portal). Each test
+// (KWin headless, Nuvel on its XWayland, the shortcut through KDE's portal, keys pressed
+// through KWin's fake input). Each test
 // starts one session and goes through the user's steps in it: a session takes long to
 // start. Set NUVEL_PLASMA_SHOTS to a folder to keep the screenshots.
 #include "app_support.h"
@@ -233,14 +234,10 @@ bool assignKeys(const QDBusConnection &bus, int keys)
                .type() == QDBusMessage::ReplyMessage;
 }
 
-// KWin's keyboard filter hands a bound key to kglobalaccel, which announces the action;
-// fake input needs a privileged client here, so the announcement is asked for directly.
-bool pressShortcut(const QDBusConnection &bus)
-{
-    return accelCall(bus, "/component/Nuvel", "org.kde.kglobalaccel.Component", "invokeShortcut",
-                     {QStringLiteral("nuve-1")})
-               .type() == QDBusMessage::ReplyMessage;
-}
+const QString fakeInput = QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/kwin_fake_input");
+// Linux key codes, as KWin's fake input takes them.
+const QString superY = QStringLiteral("125+21");
+const QString ctrlAltB = QStringLiteral("29+56+48");
 
 } // namespace
 
@@ -248,6 +245,9 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
 {
     if (!PlasmaDesktop::installed(PlasmaDesktop::Kind::wayland))
         GTEST_SKIP() << skipped;
+    if (!QFile::exists(fakeInput))
+        GTEST_SKIP() << "kwin_fake_input was not built: plasma-wayland-protocols or "
+                        "libwayland-dev is not installed (scripts/deps.sh test installs them)";
     PlasmaDesktop desktop(PlasmaDesktop::Kind::wayland);
     ASSERT_TRUE(desktop.start()) << qPrintable(desktop.failure());
     const QDBusConnection bus = desktop.bus().connection();
@@ -267,7 +267,8 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
     EXPECT_TRUE(desktop.nuvelWindows("Nuvel").empty());
     EXPECT_FALSE(bus.interface()->isServiceRegistered("org.kde.kcmshell_kcm_keys").value());
 
-    ASSERT_TRUE(pressShortcut(bus));
+    // Super+Y, pressed where KWin sees it, starts a breath.
+    ASSERT_TRUE(desktop.press(fakeInput, superY));
     ASSERT_TRUE(eventually([&] { return desktop.nuvelWindows("Nuvel").size() == 1; }))
         << "the key started no breath";
     const QRect panel = desktop.nuvelWindows("Nuvel").front();
@@ -290,11 +291,11 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
     ASSERT_TRUE(eventually(
         [&] { return boundKeys(bus) == QList<int>{(Qt::CTRL | Qt::ALT | Qt::Key_B).toCombined()}; },
         20000));
-    // Its new session takes the press.
+    // Nuvel's new session, made once it sees the portal back, takes the user's keys.
     ASSERT_TRUE(eventually(
         [&] {
-            pressShortcut(bus);
-            return eventually([&] { return desktop.nuvelWindows("Nuvel").size() == 1; }, 2000);
+            return desktop.press(fakeInput, ctrlAltB) &&
+                   eventually([&] { return desktop.nuvelWindows("Nuvel").size() == 1; }, 2000);
         },
         20000))
         << "the key started no breath after the portal restarted";

@@ -210,6 +210,9 @@ bool PlasmaDesktop::start()
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                               QFileDevice::ExeOwner);
+        // Lets the tests' input program use KWin's fake input.
+        environment.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"),
+                           QStringLiteral("1"));
         if (!display_.start({kwin, QStringLiteral("--virtual"), QStringLiteral("--xwayland"),
                              QStringLiteral("--socket"), socket, QStringLiteral("--width"),
                              QString::number(screen.width()), QStringLiteral("--height"),
@@ -333,4 +336,14 @@ QString PlasmaDesktop::activeTitle() const
     return run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow"),
                 QStringLiteral("getwindowname")})
         .trimmed();
+}
+
+bool PlasmaDesktop::press(const QString &program, const QString &codes) const
+{
+    QProcess input;
+    input.setProcessEnvironment(session(QProcessEnvironment::systemEnvironment()));
+    input.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    input.start(program, {QStringLiteral("key"), codes});
+    return input.waitForFinished(10000) && input.exitStatus() == QProcess::NormalExit &&
+           input.exitCode() == 0;
 }

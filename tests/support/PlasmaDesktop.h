@@ -55,6 +55,9 @@ public:
     bool key(const QString &keys) const;
     // The geometry of the visible X windows of the `nuvel` class titled `title`.
     std::vector<QRect> nuvelWindows(const QString &title) const;
+    // Wayland: Linux key codes pressed through KWin's fake input by `program` (the tests'
+    // kwin_fake_input), "125+21" for Super+Y; KWin itself sees them.
+    bool press(const QString &program, const QString &codes) const;
     // The title of the X window that has the focus.
     QString activeTitle() const;
     // Runs `command` in the session and waits for it; its output.
