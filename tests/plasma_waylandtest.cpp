@@ -1,8 +1,8 @@
 // Nuvel in a real KDE Plasma 5.27 session, on X11 (KWin on a private Xvfb) and on Wayland
 // (KWin headless, Nuvel on its XWayland, the shortcut through KDE's portal, keys pressed
-// through KWin's fake input). Each test
-// starts one session and goes through the user's steps in it: a session takes long to
-// start. Set NUVEL_PLASMA_SHOTS to a folder to keep the screenshots.
+// through KWin's fake input). Each test starts one session and goes through the user's
+// steps in it: a session takes long to start. Set NUVEL_PLASMA_SHOTS to a folder to keep
+// the screenshots.
 #include "app_support.h"
 #include "support/Eventually.h"
 #include "support/HostProcess.h"
