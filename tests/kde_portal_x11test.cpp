@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -109,7 +110,7 @@ public:
             return QStringLiteral("cannot connect to the private bus");
         env_ = env;
         for (const QString &name : {accelName, backendName, portalName}) {
-            portal_ = &spawn(serviceProgram(name), {}, env);
+            programs_[name] = portal_ = &spawn(serviceProgram(name), {}, env);
             if (!QTest::qWaitFor([&] { return bus_->interface()->isServiceRegistered(name); },
                                  20000))
                 return name + QStringLiteral(" did not start");
@@ -133,6 +134,19 @@ public:
             [&] { return bus_->interface()->isServiceRegistered(portalName).value(); }, 20000);
     }
     bool restartPortal() { return stopPortal() && startPortal(); }
+    // One of the other two (the KDE backend, kglobalaccel) ends and starts again.
+    bool restart(const QString &name)
+    {
+        QProcess *process = programs_.at(name);
+        process->terminate();
+        if (!process->waitForFinished(5000) ||
+            !QTest::qWaitFor([&] { return !bus_->interface()->isServiceRegistered(name).value(); },
+                             5000))
+            return false;
+        programs_[name] = &spawn(serviceProgram(name), {}, env_);
+        return QTest::qWaitFor([&] { return bus_->interface()->isServiceRegistered(name).value(); },
+                               20000);
+    }
 
     ~KdePortal()
     {
@@ -203,6 +217,7 @@ private:
     QTemporaryDir dir_;
     QProcessEnvironment env_;
     QProcess *portal_ = nullptr;
+    std::map<QString, QProcess *> programs_;
     QString address_;
     std::unique_ptr<QDBusConnection> bus_;
     std::vector<std::unique_ptr<QProcess>> processes_;
@@ -319,6 +334,20 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
     ASSERT_TRUE(key(QStringLiteral("ctrl+alt+b")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
     model.halt();
+
+    // The KDE backend restarts, then kglobalaccel: the keys still start a breath.
+    for (const QString &name : {backendName, accelName}) {
+        ASSERT_TRUE(portal.restart(name)) << name.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                key(QStringLiteral("ctrl+alt+b"));
+                return QTest::qWaitFor([&] { return model.running(); }, 1000);
+            },
+            15000))
+            << "no breath after " << name.toStdString() << " restarted";
+        model.halt();
+    }
+    EXPECT_EQ(backend.count("BindShortcuts"), 0);
     shortcut->unregisterAll();
 }
 

@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -263,6 +264,13 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
     const int metaY = (Qt::META | Qt::Key_Y).toCombined();
     ASSERT_TRUE(eventually([&] { return boundKeys(bus) == QList<int>{metaY}; }, 20000))
         << qPrintable(desktop.log());
+    // System Settings › Shortcuts lists the group by its friendly name.
+    QDBusMessage friendly = QDBusMessage::createMethodCall(
+        "org.kde.kglobalaccel", "/component/Nuvel", "org.freedesktop.DBus.Properties", "Get");
+    friendly << QStringLiteral("org.kde.kglobalaccel.Component") << QStringLiteral("friendlyName");
+    const QDBusMessage name = bus.call(friendly);
+    ASSERT_FALSE(name.arguments().isEmpty()) << qPrintable(name.errorMessage());
+    EXPECT_EQ(name.arguments().front().value<QDBusVariant>().variant().toString(), "Nuvel");
     // It opened no shortcut settings: no window but KDE's own came up.
     EXPECT_TRUE(desktop.nuvelWindows("Nuvel").empty());
     EXPECT_FALSE(bus.interface()->isServiceRegistered("org.kde.kcmshell_kcm_keys").value());

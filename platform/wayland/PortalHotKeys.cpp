@@ -34,6 +34,7 @@ constexpr int probeTimeoutMs = 10000;
 // settings: the desktop file's name then finds Nuvel there, under the same name at every
 // start. One session is open at a time, so one token serves them all.
 const QString sessionToken = QStringLiteral("Nuvel");
+const QString kdeBackend = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
 
 QString shortcutId(HotKeyIdentity identity)
 {
@@ -136,6 +137,12 @@ void PortalHotKeys::listenToPortal()
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalHotKeys::onPortalGone);
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &PortalHotKeys::onPortalBack);
+    // WORKAROUND: KDE Plasma 5.27: when only the KDE backend restarts, the portal keeps
+    // the session it no longer has, and no press arrives: a new session is made with the
+    // new backend.
+    auto *backend =
+        new QDBusServiceWatcher(kdeBackend, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(backend, &QDBusServiceWatcher::serviceRegistered, this, &PortalHotKeys::onBackendBack);
     bus_.connect(desktopPortal::service, desktopPortal::path, shortcutsInterface,
                  QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
@@ -572,12 +579,23 @@ void PortalHotKeys::onPortalBack()
     // delivers this before anything the new portal passes on.
     if (!staleSession_.isEmpty()) {
         bus_.send(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), staleSession_,
-            QStringLiteral("org.freedesktop.impl.portal.Session"), QStringLiteral("Close")));
+            kdeBackend, staleSession_, QStringLiteral("org.freedesktop.impl.portal.Session"),
+            QStringLiteral("Close")));
         staleSession_.clear();
     }
     askVersion();
     notifyBindings();
+}
+
+void PortalHotKeys::onBackendBack()
+{
+    if (!usable_ || away_ || probing_ || session_.isEmpty())
+        return;
+    qCDebug(desktopLog) << "the portal's KDE backend is back; binding again";
+    stopListeningForResponse();
+    inFlight_ = Request::none;
+    closeSession();
+    sync();
 }
 
 void PortalHotKeys::portalLost()

@@ -76,6 +76,7 @@ private slots:
     void onShortcutsChanged(const QDBusMessage &message);
     void onPortalGone();
     void onPortalBack();
+    void onBackendBack();
 
 private:
     struct Shortcut {
