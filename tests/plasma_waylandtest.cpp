@@ -250,12 +250,41 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
         GTEST_SKIP() << "kwin_fake_input was not built: plasma-wayland-protocols or "
                         "libwayland-dev is not installed (scripts/deps.sh test installs them)";
     PlasmaDesktop desktop(PlasmaDesktop::Kind::wayland);
+    // A font of Plasma's choosing that no one else would choose.
+    ASSERT_TRUE(
+        desktop.writeConfig("kdeglobals", "[General]\nfont=DejaVu Serif,10,-1,5,50,0,0,0,0,0\n"));
     ASSERT_TRUE(desktop.start()) << qPrintable(desktop.failure());
     const QDBusConnection bus = desktop.bus().connection();
 
     auto environment = desktop.session(desktopEnvironment(desktop.configHome()));
     environment.insert("XDG_CONFIG_HOME", desktop.configHome());
     environment.insert("QT_LOGGING_RULES", "nuvel.desktop.debug=true");
+
+    // Plasma's font is Nuvel's, once the portal has also answered.
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/font_probe"), {});
+        QString out;
+        QString err;
+        ASSERT_TRUE(eventually(
+            [&] {
+                probe.waitForReadyRead(100);
+                out += QString::fromUtf8(probe.readAllStandardOutput());
+                err += QString::fromUtf8(probe.readAllStandardError());
+                return err.contains("portal \"font-name\"") && out.contains("ready");
+            },
+            20000))
+            << qPrintable(out + err);
+        probe.waitForReadyRead(500);
+        out += QString::fromUtf8(probe.readAllStandardOutput());
+        const QStringList fonts = out.split(u'\n').filter(QStringLiteral("font="));
+        ASSERT_FALSE(fonts.isEmpty());
+        EXPECT_EQ(fonts.back(), "font=DejaVu Serif") << qPrintable(out);
+        probe.closeWriteChannel();
+        probe.waitForFinished(5000);
+    }
+
     Nuvel nuvel(environment, {});
     // The item is in Plasma's tray; Nuvel itself runs on XWayland.
     ASSERT_TRUE(eventually([&] { return registeredItems(bus).size() == 1; }, 20000));
