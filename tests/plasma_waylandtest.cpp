@@ -16,6 +16,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -260,27 +261,35 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
     environment.insert("XDG_CONFIG_HOME", desktop.configHome());
     environment.insert("QT_LOGGING_RULES", "nuvel.desktop.debug=true");
 
-    // Plasma's font is Nuvel's, once the portal has also answered.
+    // Plasma's font is Nuvel's, once the portal has also answered, and Plasma's light
+    // Breeze is light.
     {
         QProcess probe;
         probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/font_probe"), {});
+        probe.start(QStringLiteral(NUVEL_TEST_PROGRAMS_DIR "/desktop_probe"), {});
         QString out;
         QString err;
+        const auto read = [&] {
+            probe.waitForReadyRead(100);
+            out += QString::fromUtf8(probe.readAllStandardOutput());
+            err += QString::fromUtf8(probe.readAllStandardError());
+        };
+        const auto last = [&](const QString &name) {
+            const QStringList lines = out.split(u'\n').filter(QRegularExpression("^" + name + "="));
+            return lines.isEmpty() ? QString() : lines.back();
+        };
         ASSERT_TRUE(eventually(
             [&] {
-                probe.waitForReadyRead(100);
-                out += QString::fromUtf8(probe.readAllStandardOutput());
-                err += QString::fromUtf8(probe.readAllStandardError());
-                return err.contains("portal \"font-name\"") && out.contains("ready");
+                read();
+                return err.contains("portal \"font-name\"") &&
+                       err.contains("portal \"color-scheme\"") && out.contains("ready");
             },
             20000))
             << qPrintable(out + err);
-        probe.waitForReadyRead(500);
-        out += QString::fromUtf8(probe.readAllStandardOutput());
-        const QStringList fonts = out.split(u'\n').filter(QStringLiteral("font="));
-        ASSERT_FALSE(fonts.isEmpty());
-        EXPECT_EQ(fonts.back(), "font=DejaVu Serif") << qPrintable(out);
+        read();
+        EXPECT_EQ(last("font"), "font=DejaVu Serif") << qPrintable(out);
+        EXPECT_EQ(last("dark"), "dark=false") << qPrintable(out);
+
         probe.closeWriteChannel();
         probe.waitForFinished(5000);
     }

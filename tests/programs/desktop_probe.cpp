@@ -1,6 +1,8 @@
-// Prints the family of the application font as Nuvel gets it from the desktop: at start
-// and after each change, one line each, until its input closes. For tests in a real
-// desktop session, where the platform theme and the portal both have a say.
+// Prints what Nuvel gets from the desktop, at start and after each change, one line each,
+// until its input closes: the application font's family ("font=Noto Sans") and whether
+// the desktop prefers dark ("dark=true"). For tests in a real desktop session, where the
+// platform theme and the portal both have a say.
+#include "platform/Desktop.h"
 #include "platform/LinuxServices.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
@@ -44,5 +46,12 @@ int main(int argc, char **argv)
     app.installEventFilter(&changes);
     FontChanges::print();
     const platform::LinuxServices services;
+    platform::Desktop &desktop = services.services().desktop;
+    const auto printDark = [&desktop] {
+        std::printf("dark=%s\n", desktop.prefersDark() ? "true" : "false");
+        std::fflush(stdout);
+    };
+    QObject::connect(&desktop, &platform::Desktop::appearanceChanged, &app, printDark);
+    printDark();
     return serveUntilInputCloses(app);
 }
