@@ -294,9 +294,26 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
         probe.waitForFinished(5000);
     }
 
+    const QImage before = settledTray(desktop);
+    ASSERT_FALSE(before.isNull()) << "KWin gave no screenshot, or the tray kept changing";
     Nuvel nuvel(environment, {});
     // The item is in Plasma's tray; Nuvel itself runs on XWayland.
     ASSERT_TRUE(eventually([&] { return registeredItems(bus).size() == 1; }, 20000));
+    const QRect icon = trayIcon(desktop, before);
+    ASSERT_FALSE(icon.isEmpty()) << "the tray shows no item";
+    // A click on it, through KWin, opens Nuvel's window just above the panel, over the item.
+    ASSERT_TRUE(desktop.click(icon.center(), fakeInput));
+    ASSERT_TRUE(eventually([&] { return desktop.nuvelWindows("Nuvel").size() == 1; }))
+        << "the click opened no window";
+    const QRect window = desktop.nuvelWindows("Nuvel").front();
+    EXPECT_LE(window.bottom(), PlasmaDesktop::screen.height() - panelHeight) << window.bottom();
+    EXPECT_GE(window.bottom(), PlasmaDesktop::screen.height() - panelHeight - 16)
+        << window.bottom();
+    EXPECT_LE(window.left(), icon.center().x());
+    EXPECT_GE(window.right(), icon.center().x());
+    keep(desktop.grab(), QStringLiteral("plasma-wayland-tray-window.png"));
+    ASSERT_TRUE(desktop.click(icon.center(), fakeInput));
+    ASSERT_TRUE(eventually([&] { return desktop.nuvelWindows("Nuvel").empty(); }));
 
     // The portal binds the default key with the session, under Nuvel's name: Meta+Y.
     const int metaY = (Qt::META | Qt::Key_Y).toCombined();

@@ -5,11 +5,17 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +216,18 @@ bool PlasmaDesktop::start()
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                               QFileDevice::ExeOwner);
+        // KWin lets a program take screenshots when its desktop file says so: the tests'.
+        QDir().mkpath(folder("home/.local/share/applications"));
+        QFile entry(folder("home/.local/share/applications/nuvel-plasma-tests.desktop"));
+        if (!entry.open(QIODevice::WriteOnly) ||
+            entry.write(
+                QStringLiteral("[Desktop Entry]\nType=Application\nName=Nuvel's tests\n"
+                               "NoDisplay=true\nExec=%1\n"
+                               "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")
+                    .arg(QCoreApplication::applicationFilePath())
+                    .toUtf8()) <= 0)
+            return fail(QStringLiteral("cannot write the tests' desktop file"));
+        entry.close();
         // Lets the tests' input program use KWin's fake input.
         environment.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"),
                            QStringLiteral("1"));
@@ -277,14 +295,25 @@ bool PlasmaDesktop::startPortal()
 
 QImage PlasmaDesktop::grab() const
 {
+    if (kind_ == Kind::wayland)
+        return grabWayland();
     const QString file = folder("runtime/screen.png");
     QFile::remove(file);
     run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), file});
     return QImage(file);
 }
 
-bool PlasmaDesktop::click(const QPoint &point) const
+bool PlasmaDesktop::click(const QPoint &point, const QString &fakeInput) const
 {
+    if (kind_ == Kind::wayland) {
+        QProcess input;
+        input.setProcessEnvironment(session(QProcessEnvironment::systemEnvironment()));
+        input.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        input.start(fakeInput, {QStringLiteral("click"), QString::number(point.x()),
+                                QString::number(point.y())});
+        return input.waitForFinished(10000) && input.exitStatus() == QProcess::NormalExit &&
+               input.exitCode() == 0;
+    }
     QProcess xdotool;
     xdotool.setProcessEnvironment(session(QProcessEnvironment::systemEnvironment()));
     xdotool.start(QStringLiteral("xdotool"),
@@ -346,4 +375,56 @@ bool PlasmaDesktop::press(const QString &program, const QString &codes) const
     input.start(program, {QStringLiteral("key"), codes});
     return input.waitForFinished(10000) && input.exitStatus() == QProcess::NormalExit &&
            input.exitCode() == 0;
+}
+
+// KWin writes the picture into a pipe, from a thread of its own, and answers with its
+// size and format. The call keeps a copy of the pipe's end, so the end of the data is
+// known from the answer, not from the pipe closing.
+QImage PlasmaDesktop::grabWayland() const
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+        QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureScreen"));
+    call << QStringLiteral("Virtual-0") << QVariantMap{{QStringLiteral("native-resolution"), true}}
+         << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+    QDBusPendingCall pending = bus_.connection().asyncCall(call, 10000);
+    ::close(fds[1]);
+    QByteArray data;
+    qsizetype needed = -1;
+    QVariantMap results;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        pollfd readable{fds[0], POLLIN, 0};
+        ::poll(&readable, 1, 20);
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            data.append(buffer, got);
+        QCoreApplication::processEvents();
+        if (needed < 0 && pending.isFinished()) {
+            const QDBusMessage reply = pending.reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                qWarning("KWin's screenshot: %s", qPrintable(reply.errorMessage()));
+                break;
+            }
+            results = qdbus_cast<QVariantMap>(reply.arguments().front());
+            needed = qsizetype(results.value(QStringLiteral("stride")).toInt()) *
+                     results.value(QStringLiteral("height")).toInt();
+        }
+        if (needed >= 0 && data.size() >= needed)
+            break;
+    }
+    ::close(fds[0]);
+    const int width = results.value(QStringLiteral("width")).toInt();
+    const int height = results.value(QStringLiteral("height")).toInt();
+    const int stride = results.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(results.value(QStringLiteral("format")).toInt());
+    if (width <= 0 || height <= 0 || needed <= 0 || data.size() < needed)
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(data.constData()), width, height, stride, format)
+        .copy();
 }

@@ -48,9 +48,12 @@ public:
     bool stopPortal();
     bool startPortal();
 
-    // The X screen (on X11 all of it; on Wayland only XWayland's windows are drawn).
+    // The screen: on X11 the X server's; on Wayland as KWin composes it (its screenshot
+    // interface, which the session lets the tests use).
     QImage grab() const;
-    bool click(const QPoint &point) const;
+    // A left click: on X11 through the X server, on Wayland through KWin's fake input by
+    // `fakeInput` (the tests' kwin_fake_input).
+    bool click(const QPoint &point, const QString &fakeInput = {}) const;
     // A key press on the X server, in xdotool's words.
     bool key(const QString &keys) const;
     // The geometry of the visible X windows of the `nuvel` class titled `title`.
@@ -67,6 +70,7 @@ public:
 
 private:
     bool spawn(const QStringList &command, const QString &logName);
+    QImage grabWayland() const;
     QString folder(const char *name) const;
 
     Kind kind_;
