@@ -29,6 +29,17 @@ const char *const skipped = "KDE Plasma (plasma-workspace, plasma-desktop, kwin-
                             "kwin-wayland, qtwayland5, the KDE portal) or the X tools are not "
                             "installed (scripts/deps.sh test installs them)";
 
+double lightness(const QImage &image, const QRect &area)
+{
+    if (image.isNull())
+        return -1;
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += QColor(image.pixel(x, y)).lightnessF();
+    return sum / (double(area.width()) * area.height());
+}
+
 void keep(const QImage &shot, const QString &name)
 {
     const QString folder = qEnvironmentVariable("NUVEL_PLASMA_SHOTS");
@@ -336,6 +347,26 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
         << "the key started no breath";
     const QRect panel = desktop.nuvelWindows("Nuvel").front();
     EXPECT_NEAR(panel.center().x(), PlasmaDesktop::screen.width() / 2, 2);
+    EXPECT_NEAR(panel.center().y(), (PlasmaDesktop::screen.height() - panelHeight) / 2, 20);
+
+    // A native Wayland window, clicked and so active, stays behind the panel; --breathe
+    // leaves the panel where it is, in front.
+    HostProcess terminal;
+    ASSERT_TRUE(terminal.start({"weston-terminal", "--maximized"}, desktop.session(environment),
+                               QDir(desktop.configHome()).filePath("terminal.log")));
+    const QRect corner(40, 300, 40, 40);
+    ASSERT_TRUE(eventually([&] { return lightness(desktop.grab(), corner) < 0.1; }, 20000))
+        << "the terminal did not come up";
+    ASSERT_TRUE(desktop.click({60, 320}, fakeInput));
+    const QRect band(panel.left() + 10, panel.bottom() - 30, panel.width() - 20, 20);
+    EXPECT_TRUE(eventually([&] { return lightness(desktop.grab(), band) > 0.6; }))
+        << "the terminal covers the panel";
+    Nuvel breathe(environment, {"--breathe"});
+    ASSERT_TRUE(breathe.process().waitForFinished(10000));
+    EXPECT_EQ(desktop.nuvelWindows("Nuvel").front(), panel);
+    keep(desktop.grab(), QStringLiteral("plasma-wayland-panel-over-terminal.png"));
+    terminal.stop();
+    ASSERT_TRUE(desktop.click(panel.center(), fakeInput));
     ASSERT_TRUE(desktop.key("Escape"));
     ASSERT_TRUE(eventually([&] { return desktop.nuvelWindows("Nuvel").empty(); }));
 
