@@ -254,7 +254,7 @@ const QString ctrlAltB = QStringLiteral("29+56+48");
 
 } // namespace
 
-TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
+TEST(PlasmaWayland, TheTrayThePanelTheFontAndTheShortcutThroughThePortal)
 {
     if (!PlasmaDesktop::installed(PlasmaDesktop::Kind::wayland))
         GTEST_SKIP() << skipped;
@@ -369,6 +369,27 @@ TEST(PlasmaWayland, TheShortcutIsBoundThroughThePortalAndComesBackWithIt)
     ASSERT_TRUE(desktop.click(panel.center(), fakeInput));
     ASSERT_TRUE(desktop.key("Escape"));
     ASSERT_TRUE(eventually([&] { return desktop.nuvelWindows("Nuvel").empty(); }));
+
+    // A new shell takes over: the item comes back in its tray.
+    const auto hostNames = [&] {
+        QStringList names;
+        for (const QString &name : bus.interface()->registeredServiceNames().value())
+            if (name.startsWith("org.kde.StatusNotifierHost-"))
+                names << name;
+        return names;
+    };
+    const QStringList items = registeredItems(bus);
+    const QStringList shells = hostNames();
+    ASSERT_TRUE(desktop.replaceShell());
+    ASSERT_TRUE(eventually(
+        [&] {
+            return !hostNames().isEmpty() && hostNames() != shells && registeredItems(bus) == items;
+        },
+        60000))
+        << qPrintable(hostNames().join(u' '));
+    const QImage replaced = settledTray(desktop);
+    EXPECT_FALSE(changedArea(before, replaced, trayArea).isEmpty())
+        << "the new shell's tray shows the item";
 
     // The user gives it other keys in the desktop's settings: the settings row names them.
     ASSERT_TRUE(assignKeys(bus, (Qt::CTRL | Qt::ALT | Qt::Key_B).toCombined()));
