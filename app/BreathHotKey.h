@@ -74,6 +74,7 @@ public:
         unassigned,  // the desktop took it on but bound no keys (its settings assign them)
         taken,       // refused: another application holds it, or the desktop or the user said no
         unavailable, // this session takes no global shortcuts
+        away,        // the desktop's shortcut service is not running just now
         released,    // not registered: before launch, while recording, after quitting
     };
     struct Status {

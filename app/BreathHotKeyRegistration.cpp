@@ -198,6 +198,8 @@ BreathHotKey::Status BreathHotKey::status() const
             return {Standing::unassigned, {}};
         case Binding::refused:
             return {Standing::taken, {}};
+        case Binding::away:
+            return {Standing::away, {}};
         }
     }
     if (retry_)

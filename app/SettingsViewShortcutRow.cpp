@@ -13,6 +13,10 @@ ShortcutRowContent shortcutRowContent(const BreathModel &model)
         return {false, s("此桌面不向应用提供全局快捷键：请在系统的键盘设置里为上面的命令绑定按键。",
                          "This desktop gives apps no global shortcuts: bind the command above "
                          "to a key in its keyboard settings.")};
+    case BreathHotKey::Standing::away:
+        return {false, s("桌面的快捷键服务暂时没有运行：它回来后，澄息会重新绑定这个快捷键。",
+                         "The desktop's shortcut service is not running just now: Nuvel binds "
+                         "the shortcut again when it is back.")};
     case BreathHotKey::Standing::unassigned:
         return {false, s("桌面还没有为澄息绑定按键：请在系统的键盘设置里为它指定一个，"
                          "或为上面的命令绑定按键。",

@@ -76,6 +76,7 @@ public:
         pending,    // asked, not answered yet
         unassigned, // taken on, but no keys trigger it (yet)
         refused,    // the desktop or the user said no after all
+        away,       // the desktop's shortcut service left; bound again when it returns
     };
     struct BindingState {
         Binding binding = Binding::active;

@@ -33,6 +33,15 @@ test+=(x11-xserver-utils kwin-x11 xfwm4)
 # The Debian package's build in the install test: debhelper and fakeroot (15 packages,
 # 9 MB installed); git lists the sources it packs.
 test+=(debhelper fakeroot git)
+# A real KDE Plasma 5.27 session, on Xvfb (kwin-x11, above) and headless on Wayland
+# (kwin-wayland, with XWayland): plasmashell with its panel and tray, kded's
+# StatusNotifierWatcher, the activity manager, Qt 5's Wayland platform for plasmashell
+# (plasma-workspace, plasma-desktop, kwin-wayland, qtwayland5: 212 packages, 200 MB, about
+# 30 s to fetch and unpack from a Debian mirror).
+test+=(plasma-workspace plasma-desktop kwin-wayland qtwayland5)
+# Keys and clicks KWin itself sees on Wayland, through its fake-input protocol (the
+# protocol, wayland-scanner and the client library: 3 packages, 1 MB).
+test+=(plasma-wayland-protocols libwayland-bin libwayland-dev)
 # A real org.freedesktop.ScreenSaver service (xscreensaver's session helper), for the screen
 # kept awake during a breath (2 packages, 4 MB).
 test+=(xscreensaver)

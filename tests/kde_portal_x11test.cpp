@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -107,13 +108,44 @@ public:
             QDBusConnection::connectToBus(address_, QStringLiteral("kde-portal-test")));
         if (!bus_->isConnected())
             return QStringLiteral("cannot connect to the private bus");
+        env_ = env;
         for (const QString &name : {accelName, backendName, portalName}) {
-            spawn(serviceProgram(name), {}, env);
+            programs_[name] = portal_ = &spawn(serviceProgram(name), {}, env);
             if (!QTest::qWaitFor([&] { return bus_->interface()->isServiceRegistered(name); },
                                  20000))
                 return name + QStringLiteral(" did not start");
         }
         return {};
+    }
+
+    // xdg-desktop-portal ends (an update, a crash), and starts again; its backends stay.
+    bool stopPortal()
+    {
+        portal_->terminate();
+        return portal_->waitForFinished(5000) &&
+               QTest::qWaitFor(
+                   [&] { return !bus_->interface()->isServiceRegistered(portalName).value(); },
+                   5000);
+    }
+    bool startPortal()
+    {
+        portal_ = &spawn(serviceProgram(portalName), {}, env_);
+        return QTest::qWaitFor(
+            [&] { return bus_->interface()->isServiceRegistered(portalName).value(); }, 20000);
+    }
+    bool restartPortal() { return stopPortal() && startPortal(); }
+    // One of the other two (the KDE backend, kglobalaccel) ends and starts again.
+    bool restart(const QString &name)
+    {
+        QProcess *process = programs_.at(name);
+        process->terminate();
+        if (!process->waitForFinished(5000) ||
+            !QTest::qWaitFor([&] { return !bus_->interface()->isServiceRegistered(name).value(); },
+                             5000))
+            return false;
+        programs_[name] = &spawn(serviceProgram(name), {}, env_);
+        return QTest::qWaitFor([&] { return bus_->interface()->isServiceRegistered(name).value(); },
+                               20000);
     }
 
     ~KdePortal()
@@ -183,6 +215,9 @@ private:
     }
 
     QTemporaryDir dir_;
+    QProcessEnvironment env_;
+    QProcess *portal_ = nullptr;
+    std::map<QString, QProcess *> programs_;
     QString address_;
     std::unique_ptr<QDBusConnection> bus_;
     std::vector<std::unique_ptr<QProcess>> processes_;
@@ -190,7 +225,40 @@ private:
 
 } // namespace
 
-TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
+// The calls a bus monitor saw the portal make to its KDE backend's GlobalShortcuts.
+class BackendShortcutCalls {
+public:
+    explicit BackendShortcutCalls(const QString &address)
+    {
+        monitor_.start(QStringLiteral("dbus-monitor"),
+                       {QStringLiteral("--address"), address,
+                        QStringLiteral("interface='org.freedesktop.impl.portal.GlobalShortcuts'")});
+        started_ = monitor_.waitForStarted() &&
+                   QTest::qWaitFor([&] { return read().contains("NameAcquired"); }, 5000);
+    }
+    ~BackendShortcutCalls()
+    {
+        monitor_.terminate();
+        monitor_.waitForFinished(3000);
+    }
+    bool started() const { return started_; }
+    int count(const QString &member)
+    {
+        return int(read().count(QStringLiteral("member=") + member + u'\n'));
+    }
+
+private:
+    const QString &read()
+    {
+        seen_ += QString::fromUtf8(monitor_.readAllStandardOutput());
+        return seen_;
+    }
+    QProcess monitor_;
+    QString seen_;
+    bool started_ = false;
+};
+
+TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
 {
     ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         << "needs an X server (scripts/with-desktop.sh)";
@@ -198,21 +266,28 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
     const QString missing = portal.start();
     if (!missing.isEmpty())
         GTEST_SKIP() << "SKIPPED, not run against the real KDE portal: " << missing.toStdString();
+    BackendShortcutCalls backend(portal.address());
+    ASSERT_TRUE(backend.started());
 
     const platform::LinuxServices session;
     const platform::Services services = session.services();
-    platform::PortalHotKeys portalKeys(portal.bus(), services.keyboardLayout);
-    ASSERT_TRUE(portalKeys.offersShortcuts());
+    auto portalKeys =
+        std::make_unique<platform::PortalHotKeys>(portal.bus(), services.keyboardLayout);
+    ASSERT_TRUE(portalKeys->offersShortcuts());
     RecordingStage stage;
-    BreathHotKey shortcut(portalKeys, services.mainQueue, services.keyboardLayout);
-    BreathModel model(shortcut, breathServices(services));
+    auto shortcut =
+        std::make_unique<BreathHotKey>(*portalKeys, services.mainQueue, services.keyboardLayout);
+    BreathModel model(*shortcut, breathServices(services));
     model.setStage(&stage);
 
-    shortcut.registerAtLaunch(16, cmd);
+    shortcut->registerAtLaunch(16, cmd);
+    // Plasma 5.27 takes the preferred key with the session: bound, and no bind asked for,
+    // which would open its shortcut settings.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return shortcut.status().standing != BreathHotKey::Standing::pending; }, 10000));
-    // Plasma 5.27 takes the shortcut on but leaves its keys to the user.
-    EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::unassigned);
+        [&] { return shortcut->status().standing == BreathHotKey::Standing::registered; }, 10000));
+    EXPECT_EQ(shortcut->status().trigger, "Meta+Y");
+    EXPECT_EQ(backend.count("CreateSession"), 1);
+    EXPECT_EQ(backend.count("BindShortcuts"), 0);
     fakes::HttpsClient https;
     fakes::Browser browser;
     UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, services.desktop);
@@ -221,29 +296,92 @@ TEST(KdePortal, TheShortcutIsOfferedOnlyOnceTheUserAssignedItsKeys)
     SettingsForm form(model, services.keyMonitors);
     form.show();
     ASSERT_TRUE(nextTurnRan());
-    EXPECT_TRUE(form.recorder()->isHidden());
-    EXPECT_FALSE(form.shortcutCommand()->isHidden());
-    EXPECT_TRUE(form.shortcutFooter()->text().startsWith("The desktop has not bound a key"));
-    for (const QLabel *label : menu.findChildren<QLabel *>())
-        EXPECT_FALSE(label->text().endsWith(" start") && !label->isHidden()) << "no hint";
+    EXPECT_FALSE(form.recorder()->isHidden());
+    EXPECT_TRUE(form.shortcutCommand()->isHidden());
+    EXPECT_EQ(form.recorder()->shortcutLabel()->text(), "Meta+Y");
+    ASSERT_TRUE(key(QStringLiteral("super+y")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
+    model.halt();
 
-    // The user assigns the keys in kglobalaccel, as the desktop's settings would.
-    if (!portal.assign(QStringLiteral("nuve-1"), (Qt::META | Qt::Key_Y).toCombined())) {
-        shortcut.unregisterAll();
-        GTEST_SKIP() << "SKIPPED the rest: kglobalaccel lists no component holding nuve-1, so "
-                        "its keys cannot be assigned from here";
+    // The user gives it other keys in kglobalaccel, as the desktop's settings would: the
+    // row and the window name them as soon as the portal says.
+    ASSERT_TRUE(
+        portal.assign(QStringLiteral("nuve-1"), (Qt::CTRL | Qt::ALT | Qt::Key_B).toCombined()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shortcut->status().trigger == "Ctrl+Alt+B"; }, 10000))
+        << shortcut->status().trigger.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form.recorder()->shortcutLabel()->text() == "Ctrl+Alt+B"; }, 5000))
+        << form.recorder()->shortcutLabel()->text().toStdString();
+    const auto hint = [&](const QString &text) {
+        for (const QLabel *label : menu.findChildren<QLabel *>())
+            if (label->text() == text && !label->isHidden())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hint("Ctrl+Alt+B start")) << "the tray window names the desktop's keys";
+    ASSERT_TRUE(key(QStringLiteral("ctrl+alt+b")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
+    model.halt();
+
+    // The portal restarts: the row says so meanwhile, and the same shortcut comes back on
+    // its own, with the user's keys and still no bind.
+    ASSERT_TRUE(portal.restartPortal());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shortcut->status().standing == BreathHotKey::Standing::registered; }, 10000));
+    EXPECT_EQ(shortcut->status().trigger, "Ctrl+Alt+B");
+    EXPECT_EQ(backend.count("CreateSession"), 2);
+    EXPECT_EQ(backend.count("BindShortcuts"), 0);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+alt+b")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
+    model.halt();
+
+    // The KDE backend restarts, then kglobalaccel: the keys still start a breath.
+    for (const QString &name : {backendName, accelName}) {
+        ASSERT_TRUE(portal.restart(name)) << name.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                key(QStringLiteral("ctrl+alt+b"));
+                return QTest::qWaitFor([&] { return model.running(); }, 1000);
+            },
+            15000))
+            << "no breath after " << name.toStdString() << " restarted";
+        model.halt();
     }
+    EXPECT_EQ(backend.count("BindShortcuts"), 0);
+    shortcut->unregisterAll();
+}
+
+TEST(KdePortal, WhileThePortalIsAwayTheRowSaysSo)
+{
+    KdePortal portal;
+    const QString missing = portal.start();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "SKIPPED, not run against the real KDE portal: " << missing.toStdString();
+    const platform::LinuxServices session;
+    const platform::Services services = session.services();
+    platform::PortalHotKeys portalKeys(portal.bus(), services.keyboardLayout);
+    BreathHotKey shortcut(portalKeys, services.mainQueue, services.keyboardLayout);
+    BreathModel model(shortcut, breathServices(services));
+    shortcut.registerAtLaunch(16, cmd);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return shortcut.status().standing == BreathHotKey::Standing::registered; }, 10000));
-    EXPECT_FALSE(shortcut.status().trigger.isEmpty());
-    EXPECT_EQ(shortcut.shownLabel(16, cmd, false), shortcut.status().trigger);
+    SettingsForm form(model, services.keyMonitors);
+    form.show();
 
-    // kglobalaccel grabs the keys on the X server; the portal reports the press.
-    ASSERT_TRUE(key(QStringLiteral("super+y")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
-
+    portal.stopPortal();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shortcut.status().standing == BreathHotKey::Standing::away; }, 10000));
+    ASSERT_TRUE(nextTurnRan());
+    EXPECT_TRUE(form.shortcutFooter()->text().startsWith(
+        "The desktop's shortcut service is not running just now"))
+        << form.shortcutFooter()->text().toStdString();
+    EXPECT_FALSE(form.shortcutCommand()->isHidden()) << "the command still works meanwhile";
+    ASSERT_TRUE(portal.startPortal());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shortcut.status().standing == BreathHotKey::Standing::registered; }, 10000));
+    ASSERT_TRUE(nextTurnRan());
+    EXPECT_FALSE(form.shortcutFooter()->text().startsWith("The desktop's shortcut service"));
     shortcut.unregisterAll();
-    model.halt();
 }
 
 namespace {

@@ -35,6 +35,7 @@ constexpr quint32 shift = BreathHotKey::shift;
 constexpr quint32 opt = BreathHotKey::option;
 constexpr quint32 ctrl = BreathHotKey::control;
 const QString ourShortcut = QStringLiteral("nuve-1");
+using Standing = BreathHotKey::Standing;
 
 bool waitFor(const std::function<bool()> &condition)
 {
@@ -236,17 +237,19 @@ TEST_F(PortalHotKeysTest, SessionClosedByThePortalIsRecreated)
     const QString first = service().session();
 
     portal_.closeSession(first);
-    ASSERT_TRUE(waitFor([&] { return service().bound() && service().session() != first; }));
+    ASSERT_TRUE(waitFor([&] { return service().bound() && portal_.calls().size() == 4; }));
+    // The session keeps its name, by which some desktops list the shortcuts.
     const QString second = service().session();
+    EXPECT_EQ(second, first);
     EXPECT_EQ(portal_.calls(),
               (QStringList{QStringLiteral("CreateSession"), bindCall(first, "LOGO+y"),
                            QStringLiteral("CreateSession"), bindCall(second, "LOGO+y")}));
+    EXPECT_EQ(portal_.sessions(), QStringList{second});
 
-    portal_.activate(first, ourShortcut);
     portal_.activate(second, ourShortcut);
     ASSERT_TRUE(waitFor([&] { return queue_.pending() > 0; }));
     ASSERT_TRUE(portalSignalsHandled());
-    EXPECT_EQ(queue_.pending(), 1u) << "only the new session's press counts";
+    EXPECT_EQ(queue_.pending(), 1u) << "the new session's press counts once";
 }
 
 TEST_F(PortalHotKeysTest, ReleasingClosesTheSessionAndANewShortcutGetsAFreshOne)
@@ -266,8 +269,12 @@ TEST_F(PortalHotKeysTest, ReleasingClosesTheSessionAndANewShortcutGetsAFreshOne)
 
     ASSERT_TRUE(shortcut().use(40, ctrl | opt, false));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
-    EXPECT_NE(service().session(), first);
-    EXPECT_EQ(portal_.calls().last(), bindCall(service().session(), "CTRL+ALT+k"));
+    const QStringList calls = portal_.calls();
+    ASSERT_GE(calls.size(), 3);
+    EXPECT_EQ(calls.mid(calls.size() - 3),
+              (QStringList{QStringLiteral("Close ") + first, QStringLiteral("CreateSession"),
+                           bindCall(service().session(), "CTRL+ALT+k")}))
+        << "a fresh session for the new shortcut";
     EXPECT_EQ(portal_.sessions(), QStringList{service().session()});
 }
 
@@ -284,15 +291,31 @@ TEST_F(PortalHotKeysTest, RefusedSessionMeansCannotRegister)
     EXPECT_FALSE(shortcut().use(16, cmd, false));
 }
 
-TEST_F(PortalHotKeysTest, VanishedPortalMeansCannotRegister)
+TEST_F(PortalHotKeysTest, APortalThatLeavesIsFollowedAndBindsTheSameKeyOnItsReturn)
 {
     service();
     ASSERT_TRUE(shortcut().use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
     portal_.stop();
-    ASSERT_TRUE(waitFor([&] { return !service().offersShortcuts(); }));
+    ASSERT_TRUE(waitFor([&] { return shortcut().status().standing == Standing::away; }));
+    EXPECT_TRUE(service().offersShortcuts()) << "away, not absent";
     EXPECT_TRUE(service().session().isEmpty());
-    EXPECT_FALSE(shortcut().use(40, ctrl, false));
+
+    ASSERT_TRUE(portal_.start());
+    ASSERT_TRUE(waitFor([&] { return shortcut().status().standing == Standing::registered; }));
+    const QString session = service().session();
+    EXPECT_EQ(portal_.calls(),
+              (QStringList{QStringLiteral("CreateSession"), bindCall(session, "LOGO+y")}));
+    portal_.activate(session, ourShortcut);
+    ASSERT_TRUE(waitFor([&] { return queue_.pending() > 0; }));
+
+    // Gone again, and a new shortcut asked for meanwhile: taken, and bound on the return.
+    portal_.stop();
+    ASSERT_TRUE(waitFor([&] { return shortcut().status().standing == Standing::away; }));
+    EXPECT_TRUE(shortcut().use(40, ctrl, false));
+    ASSERT_TRUE(portal_.start());
+    ASSERT_TRUE(waitFor([&] { return service().bound(); }));
+    EXPECT_EQ(portal_.calls().last(), bindCall(service().session(), "CTRL+k"));
 }
 
 TEST_F(PortalHotKeysTest, TheSessionsBackendIsChosenAtRunTime)

@@ -29,6 +29,12 @@ const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session"
 // Nothing waits for the portal's first answers, so a portal that is started on demand
 // may take its time; until it answers, the shortcut is pending.
 constexpr int probeTimeoutMs = 10000;
+// The session's token. A portal that gets no application id for a host program (KDE's,
+// before the Registry interface) names the program's shortcut group after it in its
+// settings: the desktop file's name then finds Nuvel there, under the same name at every
+// start. One session is open at a time, so one token serves them all.
+const QString sessionToken = QStringLiteral("Nuvel");
+const QString kdeBackend = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
 
 QString shortcutId(HotKeyIdentity identity)
 {
@@ -64,6 +70,13 @@ void registerAppId(const QDBusConnection &bus, QObject *owner)
                 << "portal Registry.Register:"
                 << (answer->isError() ? answer->error().message() : QStringLiteral("registered"));
         });
+}
+
+// Errors that say no portal answered the call: it has left, or is leaving, the bus.
+bool portalMissing(QDBusError::ErrorType type)
+{
+    return type == QDBusError::ServiceUnknown || type == QDBusError::NoReply ||
+           type == QDBusError::Disconnected;
 }
 
 } // namespace
@@ -110,14 +123,26 @@ void PortalHotKeys::askVersion()
             qCDebug(desktopLog) << "global shortcuts portal, version" << version;
             listenToPortal();
             sync();
+            notifyBindings();
         });
 }
 
 void PortalHotKeys::listenToPortal()
 {
+    if (listening_)
+        return;
+    listening_ = true;
+    // The signals below follow the name to whichever process owns it.
     auto *watcher = new QDBusServiceWatcher(desktopPortal::service, bus_,
-                                            QDBusServiceWatcher::WatchForUnregistration, this);
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalHotKeys::onPortalGone);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &PortalHotKeys::onPortalBack);
+    // WORKAROUND: KDE Plasma 5.27: when only the KDE backend restarts, the portal keeps
+    // the session it no longer has, and no press arrives: a new session is made with the
+    // new backend.
+    auto *backend =
+        new QDBusServiceWatcher(kdeBackend, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(backend, &QDBusServiceWatcher::serviceRegistered, this, &PortalHotKeys::onBackendBack);
     bus_.connect(desktopPortal::service, desktopPortal::path, shortcutsInterface,
                  QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
@@ -176,6 +201,8 @@ HotKeyService::BindingState PortalHotKeys::binding(Token token) const
     const auto found = registrations_.find(token);
     if (found == registrations_.end() || found->second.refused)
         return {Binding::refused, {}};
+    if (away_)
+        return {Binding::away, {}};
     const Shortcut &shortcut = found->second;
     // Bound in this session with this trigger: whatever the portal said of it since.
     const auto bound = bound_.find(shortcut.id);
@@ -240,7 +267,7 @@ void PortalHotKeys::scheduleSync()
 // to each runs this again.
 void PortalHotKeys::sync()
 {
-    if (!usable_ || probing_ || inFlight_ != Request::none)
+    if (!usable_ || probing_ || away_ || inFlight_ != Request::none)
         return;
     const std::map<QString, QString> shortcuts = wanted();
     if (!session_.isEmpty() && shortcuts == bound_)
@@ -296,10 +323,24 @@ void PortalHotKeys::stopListeningForClosed()
     closedPath_.clear();
 }
 
+namespace {
+
+QList<portal::ShortcutEntry> shortcutEntries(const std::map<QString, QString> &shortcuts)
+{
+    QList<portal::ShortcutEntry> entries;
+    for (const auto &[id, trigger] : shortcuts) {
+        entries.append({id,
+                        {{QStringLiteral("description"), QStringLiteral("Start a breath")},
+                         {QStringLiteral("preferred_trigger"), trigger}}});
+    }
+    return entries;
+}
+
+} // namespace
+
 void PortalHotKeys::createSession()
 {
     const QString token = nextToken();
-    const QString sessionToken = nextToken();
     // Listen before asking, so an answer that comes at once is not missed.
     listenForResponse(requestPath(token));
     QString predicted = requestPath(sessionToken);
@@ -309,8 +350,13 @@ void PortalHotKeys::createSession()
     QDBusMessage call =
         QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
                                        shortcutsInterface, QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("session_handle_token"), sessionToken}};
+    // KDE's portal takes the shortcuts here, with their preferred keys, and lists them in
+    // its answer; others ignore the option.
+    binding_ = wanted();
+    call << QVariantMap{
+        {QStringLiteral("handle_token"), token},
+        {QStringLiteral("session_handle_token"), sessionToken},
+        {QStringLiteral("shortcuts"), QVariant::fromValue(shortcutEntries(binding_))}};
     watchCall(new QDBusPendingCallWatcher(bus_.asyncCall(call), this));
 }
 
@@ -319,12 +365,7 @@ void PortalHotKeys::bindShortcuts()
     const QString token = nextToken();
     listenForResponse(requestPath(token));
     binding_ = wanted();
-    QList<portal::ShortcutEntry> shortcuts;
-    for (const auto &[id, trigger] : binding_) {
-        shortcuts.append({id,
-                          {{QStringLiteral("description"), QStringLiteral("Start a breath")},
-                           {QStringLiteral("preferred_trigger"), trigger}}});
-    }
+    const QList<portal::ShortcutEntry> shortcuts = shortcutEntries(binding_);
     inFlight_ = Request::bindShortcuts;
     QDBusMessage call =
         QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
@@ -363,6 +404,10 @@ void PortalHotKeys::watchCall(QDBusPendingCallWatcher *watcher)
                 if (reply.isError()) {
                     qCDebug(desktopLog).noquote()
                         << "portal call failed:" << reply.error().message();
+                    if (portalMissing(reply.error().type())) {
+                        portalLost();
+                        return;
+                    }
                     // A portal without ListShortcuts still bound what it bound.
                     if (inFlight_ == Request::listShortcuts) {
                         inFlight_ = Request::none;
@@ -418,6 +463,20 @@ void PortalHotKeys::onResponse(uint response, const QVariantMap &results)
         sessionEverBound_ = false;
         bound_.clear();
         assigned_.clear();
+        // Listed already: taken on with the session, and bound as far as this portal goes.
+        const std::map<QString, QString> listed =
+            portal::triggerDescriptions(results.value(QStringLiteral("shortcuts")));
+        const bool allListed =
+            !binding_.empty() &&
+            std::all_of(binding_.begin(), binding_.end(),
+                        [&](const auto &entry) { return listed.contains(entry.first); });
+        if (allListed && binding_ == wanted()) {
+            bound_ = binding_;
+            sessionEverBound_ = true;
+            applyDescriptions(listed);
+            sync();
+            return;
+        }
         bindShortcuts();
         return;
     }
@@ -488,12 +547,72 @@ void PortalHotKeys::onActivated(const QDBusObjectPath &session, const QString &s
     }
 }
 
+// Away, not gone for good: a restarted portal takes the same shortcuts again. The old
+// session went with the old portal, so nothing is closed.
 void PortalHotKeys::onPortalGone()
 {
-    qCDebug(desktopLog) << "the portal left the bus";
+    if (!usable_ || away_)
+        return;
+    qCDebug(desktopLog) << "the portal left the bus; waiting for it to return";
+    away_ = true;
+    if (!session_.isEmpty())
+        staleSession_ = session_;
+    probing_ = false;
+    stopListeningForResponse();
     stopListeningForClosed();
+    inFlight_ = Request::none;
     session_.clear();
-    fail();
+    bound_.clear();
+    assigned_.clear();
+    sessionEverBound_ = false;
+    notifyBindings();
+}
+
+void PortalHotKeys::onPortalBack()
+{
+    if (!usable_ || !away_)
+        return;
+    qCDebug(desktopLog) << "the portal is back on the bus";
+    away_ = false;
+    // WORKAROUND: KDE Plasma 5.27: the KDE backend keeps the session of a portal that has
+    // gone, and refuses a new one by the same name; it is closed there first. The bus
+    // delivers this before anything the new portal passes on.
+    if (!staleSession_.isEmpty()) {
+        bus_.send(QDBusMessage::createMethodCall(
+            kdeBackend, staleSession_, QStringLiteral("org.freedesktop.impl.portal.Session"),
+            QStringLiteral("Close")));
+        staleSession_.clear();
+    }
+    askVersion();
+    notifyBindings();
+}
+
+void PortalHotKeys::onBackendBack()
+{
+    if (!usable_ || away_ || probing_ || session_.isEmpty())
+        return;
+    qCDebug(desktopLog) << "the portal's KDE backend is back; binding again";
+    stopListeningForResponse();
+    inFlight_ = Request::none;
+    closeSession();
+    sync();
+}
+
+void PortalHotKeys::portalLost()
+{
+    onPortalGone();
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << desktopPortal::service;
+    auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *answer) {
+                answer->deleteLater();
+                const QDBusPendingReply<bool> owned = *answer;
+                if (owned.isValid() && owned.value())
+                    onPortalBack();
+            });
 }
 
 void PortalHotKeys::closeSession()

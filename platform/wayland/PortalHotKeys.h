@@ -32,8 +32,14 @@ namespace platform {
 //   not asked for again;
 // - the portal is asked, without waiting, whether it offers shortcuts at all; meanwhile
 //   registrations are taken and pending;
-// - a portal that is absent, has gone, or refused a session answers cannotRegister from
-//   then on, as does a key that has no trigger name;
+// - a portal that is absent or refused a session answers cannotRegister from then on, as
+//   does a key that has no trigger name;
+// - a portal that leaves the bus (an update, a crash) is followed: meanwhile the bindings
+//   are away and registrations are taken; when it is back, the session is made and the
+//   same shortcuts bound again, without asking anyone;
+// - the shortcuts go with the session's creation too: a portal that keeps them from the
+//   last run lists them in its answer, and is then not asked to bind them again (KDE
+//   opens its shortcut settings at every bind);
 // - a changed set of shortcuts gets a fresh session (portals bind a session once);
 // - when the portal closes a session that had its shortcuts bound, a new one is made;
 // - with nothing registered the session is closed, so the desktop frees the keys.
@@ -51,8 +57,8 @@ public:
     Registration registerHotKey(quint16 keyCode, quint32 modifiers,
                                 HotKeyIdentity identity) override;
     void unregisterHotKey(Token token) override;
-    // False when the portal is absent, has gone or refused: registrations then fail.
-    // True while the portal has not yet said whether it offers shortcuts.
+    // False when the portal is absent or refused: registrations then fail. True while the
+    // portal has not yet said whether it offers shortcuts, and while it is away.
     bool offersShortcuts() const override { return usable_; }
     // The portal session in use, once the portal has made it ("" before and after).
     QString session() const { return session_; }
@@ -69,6 +75,8 @@ private slots:
                      qulonglong timestamp, const QVariantMap &options);
     void onShortcutsChanged(const QDBusMessage &message);
     void onPortalGone();
+    void onPortalBack();
+    void onBackendBack();
 
 private:
     struct Shortcut {
@@ -86,6 +94,8 @@ private:
     void notifyBindings();
     void askVersion();
     void listenToPortal();
+    // A call found no portal: away, and back at once if another owner holds the name.
+    void portalLost();
     void scheduleSync();
     void sync();
     void createSession();
@@ -105,6 +115,8 @@ private:
     const KeyboardLayout &layout_;
     bool usable_ = false;
     bool probing_ = false; // the portal has not yet said whether it offers shortcuts
+    bool away_ = false;    // the portal left the bus; its return is awaited
+    bool listening_ = false;
     BindingObserver observer_;
     bool notifyPending_ = false;
     HotKeyHandlerChain handlers_;
@@ -114,6 +126,8 @@ private:
     bool syncPending_ = false;
 
     QString session_;
+    // The session the portal held when it left: a backend may keep it.
+    QString staleSession_;
     QString closedPath_;
     // Whether the current session's shortcuts were bound; a session the portal closes
     // before that is a refusal, not something to re-create in a loop.
