@@ -187,8 +187,7 @@ bool BreathSphereView::showDirectly()
             const QRect word =
                 QRectF(wordBounds_.topLeft() * scale, wordBounds_.size() * scale).toAlignedRect();
             // A pixel more each way for the word's rounding to whole pixels.
-            directDamage_.add(word.left() - 1, word.top() - 1, word.right() + 2,
-                              word.bottom() + 2);
+            directDamage_.add(word.left() - 1, word.top() - 1, word.right() + 2, word.bottom() + 2);
         }
     }
     const int rects = directDamage_.rectsInto(directRects_);
