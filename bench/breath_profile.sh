@@ -2,7 +2,8 @@
 # Where a breath's time goes: starts Nuvel on a private X desktop (or natively on a
 # headless weston with --wayland), starts a breath, samples Nuvel and the display server
 # with perf for 10 s of it (from 2 s in) and prints the hottest functions of each, per
-# thread, as shares of all the samples taken. Needs root (or perf_event_paranoid ≤ 0) and
+# thread, as shares of all the samples taken and as microseconds per frame (at 60 frames
+# a second). Needs root (or perf_event_paranoid ≤ 0) and
 # linux-perf. QT_SCALE_FACTOR=2 gives a breath at two device pixels to the point.
 #   bench/breath_profile.sh [--wayland] [--cpu N] [--top N] [path/to/nuvel]
 set -euo pipefail
@@ -51,9 +52,14 @@ sleep 3
 "$nuvel" --breathe
 sleep 2
 perf record -q -F 4999 -o "$tmp/perf.data" -p "$pid,$server_pid" -- sleep 10 2>/dev/null
-echo "Samples per thread (process and display server):"
-perf report -q -i "$tmp/perf.data" --no-children --sort comm,pid --percent-limit 0.5 2>/dev/null
+# Each sample stands for 1/4999 s; 600 frames in the 10 s.
+per_frame() {
+    awk '{ printf "  %7s %7.1f µs/frame ", $1, $2 * 1e6 / 4999 / 600; $1 = $2 = ""; print }'
+}
+echo "Per thread (process and display server):"
+perf report -q -n -i "$tmp/perf.data" --no-children --sort comm,pid --percent-limit 0.5 \
+    2>/dev/null | per_frame
 echo
-echo "Hottest functions, shares of all samples:"
-perf report -q -i "$tmp/perf.data" --no-children --sort comm,dso,sym --percent-limit 0.3 \
-    2>/dev/null | head -n "$top"
+echo "Hottest functions:"
+perf report -q -n -i "$tmp/perf.data" --no-children --sort comm,dso,sym --percent-limit 0.3 \
+    2>/dev/null | head -n "$top" | per_frame
