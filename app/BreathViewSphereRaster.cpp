@@ -236,8 +236,11 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const float outer = r + 0.5f;
     const float inner = r - 0.70711f;
     const float inner2 = inner > 0 ? inner * inner : -1.0f;
-    // Each column's squared distance, worked out once for all the lines.
+    // Each column's squared distance, worked out once for all the lines. Room for the
+    // largest particles at once, so the first frames do not grow it disc by disc.
     static std::vector<float> columns;
+    if (columns.capacity() < 64)
+        columns.reserve(64);
     columns.resize(size_t(padded));
     float *const across2 = columns.data();
     for (int i = 0; i < padded; ++i) {
