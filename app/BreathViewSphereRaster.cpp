@@ -225,8 +225,10 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const int across = bx1 - bx0;
     const int padded = (across + lanes - 1) / lanes * lanes;
     const int lines = by1 - by0;
+    // It only grows: a small disc after a large one sets no values it will not write.
     static std::vector<float> coverage;
-    coverage.resize(size_t(padded) * size_t(lines));
+    if (coverage.size() < size_t(padded) * size_t(lines))
+        coverage.resize(size_t(padded) * size_t(lines));
     float *const cover = coverage.data();
     // Pixel centres relative to the disc's centre, in floats: a few hundred pixels at
     // most, far inside their precision.
@@ -238,10 +240,9 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const float inner2 = inner > 0 ? inner * inner : -1.0f;
     // Each column's squared distance, worked out once for all the lines. Room for the
     // largest particles at once, so the first frames do not grow it disc by disc.
-    static std::vector<float> columns;
-    if (columns.capacity() < 64)
-        columns.reserve(64);
-    columns.resize(size_t(padded));
+    static std::vector<float> columns(64);
+    if (columns.size() < size_t(padded))
+        columns.resize(size_t(padded));
     float *const across2 = columns.data();
     for (int i = 0; i < padded; ++i) {
         const float dx = left + float(i);
