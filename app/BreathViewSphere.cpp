@@ -70,6 +70,39 @@ struct SinCos {
     }
 }
 
+// The same two without branches or conversions to 64-bit integers, for loops the compiler
+// turns into vector code, with the same results: trunc() gives the integer the conversion
+// gives, and the quarter is read off it as a number. turnNear() takes angles below 1e15
+// only, where turn() takes no other path.
+[[gnu::always_inline]] inline double turnNear(double angle)
+{
+    constexpr double full = 2 * pi;
+    constexpr double fullRest = 2.4492935982947064e-16;
+    const double turns = std::trunc(angle / full);
+    return std::fma(-turns, fullRest, std::fma(-turns, full, angle));
+}
+[[gnu::always_inline]] inline SinCos sinCosLanes(double angle)
+{
+    constexpr double quarter = pi / 2;
+    constexpr double quarterRest = 6.123233995736766e-17;
+    const double k = std::trunc(angle / quarter + (angle < 0 ? -0.5 : 0.5));
+    const double r = std::fma(-k, quarterRest, std::fma(-k, quarter, angle));
+    const double r2 = r * r;
+    const double s =
+        r * (1 + r2 * (-1.0 / 6 +
+                       r2 * (1.0 / 120 +
+                             r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800))))));
+    const double c =
+        1 + r2 * (-0.5 + r2 * (1.0 / 24 +
+                               r2 * (-1.0 / 720 +
+                                     r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 / 479001600)))));
+    const double quadrant = k - 4 * std::floor(k / 4); // n & 3
+    const double sine = quadrant == 0 ? s : quadrant == 1 ? c : quadrant == 2 ? -s : -c;
+    const double cosine = quadrant == 0 ? c : quadrant == 1 ? -s : quadrant == 2 ? -c : s;
+    const bool unknown = angle != angle;
+    return {unknown ? angle : sine, unknown ? angle : cosine};
+}
+
 // The seeded generator that fixes the cloud: every run draws the same particles.
 class CloudRandom {
 public:
@@ -118,16 +151,80 @@ namespace {
 using Disc = BreathSphere::Disc;
 using Particle = BreathSphere::Particle;
 
+// Where one particle lands, from its fill `f` and its nearness to the cloud's fill `g`
+// (exp() has no vector form here, so both are worked out beforehand).
+struct Placed {
+    double x, y, diameter, opacity;
+};
+template <bool lanes> [[gnu::always_inline]] inline SinCos sinCosOf(double angle)
+{
+    if constexpr (lanes)
+        return sinCosLanes(angle);
+    else
+        return sinCos(angle);
+}
+template <bool lanes> [[gnu::always_inline]] inline double turnOf(double angle)
+{
+    if constexpr (lanes)
+        return turnNear(angle);
+    else
+        return turn(angle);
+}
+template <bool lanes>
+[[gnu::always_inline]] inline Placed placeOne(double clock, double cx, double cy, double f,
+                                              double g, double angle, double base, double size,
+                                              double seed, double alpha)
+{
+    const double t = clock * ((seed / 24) * 0.62 + 0.28);
+    const double r = base * 104 * (0.46 + 0.54 * f) *
+                     (1 + 0.055 * sinCosOf<lanes>(0.37 * seed + turnOf<lanes>(t)).sin);
+    const SinCos theta =
+        sinCosOf<lanes>(angle + 0.22 * sinCosOf<lanes>(seed + turnOf<lanes>(0.55 * t)).sin);
+    const double x = cx + r * theta.cos + 6.5 * sinCosOf<lanes>(seed + turnOf<lanes>(t)).sin;
+    const double y =
+        cy + r * theta.sin + 6.5 * sinCosOf<lanes>(1.15 * seed + turnOf<lanes>(0.83 * t)).cos;
+    const double u = r != r ? 0 : std::clamp(r / 36, 0.0, 1.0);
+    const double s = u * u * (3 - 2 * u);
+    const double opacity =
+        (0.78 + 0.22 * sinCosOf<lanes>(0.8 * seed + turnOf<lanes>(1.15 * t)).sin) * alpha *
+        (0.36 + 0.64 * g) * (0.42 + 0.58 * s);
+    const double d = size * (0.78 + 0.5 * f) *
+                     (0.94 + 0.06 * sinCosOf<lanes>(seed + turnOf<lanes>(1.3 * t)).sin);
+    return {x, y, d, opacity};
+}
+
 // Built twice, with fused multiply-adds in place of the library's fma() calls for
 // processors that have them (the series and the turn reductions are mostly those). Kept
 // to this file: clang makes no outside symbol for a function built twice.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-__attribute__((target_clones("fma", "default")))
+#define FMA_CLONES __attribute__((target_clones("fma", "default")))
 #endif
 #endif
-void placeDiscs(std::vector<Disc> &result, const BreathSphere::Sample &sample, double clock,
-                QSizeF size, BreathSkin skin)
+#ifndef FMA_CLONES
+#define FMA_CLONES
+#endif
+// The particles' motions in vector code, one array per value.
+FMA_CLONES void placeLanes(size_t count, double clock, double cx, double cy,
+                           const double *__restrict fs, const double *__restrict gs,
+                           const double *__restrict angles, const double *__restrict bases,
+                           const double *__restrict sizes, const double *__restrict seeds,
+                           const double *__restrict alphas, double *__restrict xs,
+                           double *__restrict ys, double *__restrict ds,
+                           double *__restrict opacities)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Placed p = placeOne<true>(clock, cx, cy, fs[i], gs[i], angles[i], bases[i], sizes[i],
+                                        seeds[i], alphas[i]);
+        xs[i] = p.x;
+        ys[i] = p.y;
+        ds[i] = p.diameter;
+        opacities[i] = p.opacity;
+    }
+}
+
+FMA_CLONES void placeDiscs(std::vector<Disc> &result, const BreathSphere::Sample &sample,
+                           double clock, QSizeF size, BreathSkin skin)
 {
     const double cx = size.width() / 2;
     const double cy = size.height() / 2;
@@ -137,23 +234,48 @@ void placeDiscs(std::vector<Disc> &result, const BreathSphere::Sample &sample, d
     result.clear();
     const std::vector<Particle> &all = BreathSphere::particles();
     result.reserve(all.size());
-    for (const Particle &q : all) {
-        const double f = BreathSphere::fill(sample, q.lag);
-        const double t = clock * ((q.seed / 24) * 0.62 + 0.28);
-        const double r =
-            q.base * 104 * (0.46 + 0.54 * f) * (1 + 0.055 * sinCos(0.37 * q.seed + turn(t)).sin);
-        const SinCos theta = sinCos(q.angle + 0.22 * sinCos(q.seed + turn(0.55 * t)).sin);
-        const double x = cx + r * theta.cos + 6.5 * sinCos(q.seed + turn(t)).sin;
-        const double y = cy + r * theta.sin + 6.5 * sinCos(1.15 * q.seed + turn(0.83 * t)).cos;
-        const double g = std::exp(-(q.base - fill) * (q.base - fill) / 0.1);
-        const double u = std::isnan(r) ? 0 : std::clamp(r / 36, 0.0, 1.0);
-        const double s = u * u * (3 - 2 * u);
-        const double opacity = (0.78 + 0.22 * sinCos(0.8 * q.seed + turn(1.15 * t)).sin) * q.alpha *
-                               (0.36 + 0.64 * g) * (0.42 + 0.58 * s);
-        const double d =
-            q.size * (0.78 + 0.5 * f) * (0.94 + 0.06 * sinCos(q.seed + turn(1.3 * t)).sin);
-        result.push_back({x, y, d, opacity, deep.mixed(light, q.tone)});
+    const auto nearness = [&](const Particle &q) {
+        return std::exp(-(q.base - fill) * (q.base - fill) / 0.1);
+    };
+    // The fastest motion runs at 1.17 times the clock: below this every angle stays where
+    // turnNear() holds, and all particles are placed in vector code.
+    if (!(std::abs(clock) < 5e14)) {
+        for (const Particle &q : all) {
+            const Placed p = placeOne<false>(clock, cx, cy, BreathSphere::fill(sample, q.lag),
+                                             nearness(q), q.angle, q.base, q.size, q.seed, q.alpha);
+            result.push_back({p.x, p.y, p.diameter, p.opacity, deep.mixed(light, q.tone)});
+        }
+        return;
     }
+    // One array per value, reused from frame to frame on the main thread.
+    const size_t count = all.size();
+    static std::vector<double> columns;
+    columns.resize(11 * count);
+    double *const fs = columns.data();
+    double *const gs = fs + count;
+    double *const angles = gs + count;
+    double *const bases = angles + count;
+    double *const sizes = bases + count;
+    double *const seeds = sizes + count;
+    double *const alphas = seeds + count;
+    double *const xs = alphas + count;
+    double *const ys = xs + count;
+    double *const ds = ys + count;
+    double *const opacities = ds + count;
+    for (size_t i = 0; i < count; ++i) {
+        const Particle &q = all[i];
+        fs[i] = BreathSphere::fill(sample, q.lag);
+        gs[i] = nearness(q);
+        angles[i] = q.angle;
+        bases[i] = q.base;
+        sizes[i] = q.size;
+        seeds[i] = q.seed;
+        alphas[i] = q.alpha;
+    }
+    placeLanes(count, clock, cx, cy, fs, gs, angles, bases, sizes, seeds, alphas, xs, ys, ds,
+               opacities);
+    for (size_t i = 0; i < count; ++i)
+        result.push_back({xs[i], ys[i], ds[i], opacities[i], deep.mixed(light, all[i].tone)});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Skin.h"
+#include "app/panel/LineSpans.h"
 
 #include <QRegion>
 #include <QSizeF>
@@ -174,6 +175,17 @@ private:
     // Frames drawn past Qt: the pixels, the last frame's backdrop, and whether the window
     // shows everything of the last one (a new word or backdrop draws every pixel).
     platform::WindowPixels *pixels_;
+    // What a frame put past Qt must draw again: where this frame's and the last one's
+    // particles lie, and the glow and the word when the fill moved; the last frame's fill
+    // and image size; the rectangles drawn and put.
+    LineSpans directDamage_;
+    LineSpans discBoxes_;
+    LineSpans lastDiscBoxes_;
+    double directFill_ = 0;
+    // The count's seconds in the last frame put straight to the window.
+    int directCountSeconds_ = 0;
+    QSize directSize_;
+    std::array<QRect, 32> directRects_;
     QRgb directBackdrop_ = 0;
     bool directCurrent_ = false;
     bool shownDirectly_ = false;

@@ -202,10 +202,18 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const int by0 = int(std::floor(y - radius - 0.5));
     const int by1 = int(std::ceil(y + radius + 0.5));
     // The clip rectangles the box meets, worked out inline: QRect's own tests are calls.
+    // They lie sorted from the top: only those from the first that reaches the box's top
+    // line to the last that starts above its bottom can.
     const auto meets = [&](const QRect &rect) {
         return rect.left() < bx1 && rect.right() >= bx0 && rect.top() < by1 && rect.bottom() >= by0;
     };
-    if (std::none_of(canvas.clip.begin(), canvas.clip.end(), meets))
+    const auto firstRect =
+        std::partition_point(canvas.clip.begin(), canvas.clip.end(),
+                             [&](const QRect &rect) { return rect.bottom() < by0; });
+    const auto endRect = std::partition_point(firstRect, canvas.clip.end(),
+                                              [&](const QRect &rect) { return rect.top() < by1; });
+    const std::span<const QRect> clip(firstRect, endRect);
+    if (std::none_of(clip.begin(), clip.end(), meets))
         return;
 
     // Every pixel of the box: its coverage, or above one where the disc covers it wholly
@@ -217,8 +225,10 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const int across = bx1 - bx0;
     const int padded = (across + lanes - 1) / lanes * lanes;
     const int lines = by1 - by0;
+    // It only grows: a small disc after a large one sets no values it will not write.
     static std::vector<float> coverage;
-    coverage.resize(size_t(padded) * size_t(lines));
+    if (coverage.size() < size_t(padded) * size_t(lines))
+        coverage.resize(size_t(padded) * size_t(lines));
     float *const cover = coverage.data();
     // Pixel centres relative to the disc's centre, in floats: a few hundred pixels at
     // most, far inside their precision.
@@ -228,6 +238,16 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const float outer = r + 0.5f;
     const float inner = r - 0.70711f;
     const float inner2 = inner > 0 ? inner * inner : -1.0f;
+    // Each column's squared distance, worked out once for all the lines. Room for the
+    // largest particles at once, so the first frames do not grow it disc by disc.
+    static std::vector<float> columns(64);
+    if (columns.size() < size_t(padded))
+        columns.resize(size_t(padded));
+    float *const across2 = columns.data();
+    for (int i = 0; i < padded; ++i) {
+        const float dx = left + float(i);
+        across2[i] = dx * dx;
+    }
     std::array<float, lanes> rims{};
     std::array<int, lanes> wholes{};
     for (int j = 0; j < lines; ++j) {
@@ -236,8 +256,7 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
         float *const line = cover + j * padded;
         for (int group = 0; group < padded; group += lanes) {
             for (int k = 0; k < lanes; ++k) {
-                const float dx = left + float(group + k);
-                const float d2 = dx * dx + dy2;
+                const float d2 = across2[group + k] + dy2;
                 const bool whole = d2 <= inner2;
                 const float c = std::clamp(outer - std::sqrt(d2), 0.0f, 1.0f);
                 line[group + k] = whole ? 2.0f : c;
@@ -264,22 +283,33 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
         channel(1) << 24 | channel(colour.r) << 16 | channel(colour.g) << 8 | channel(colour.b);
     // Rim coverage to 0 … 255 in one step.
     const float toLevel = rimScale * 255;
-    for (const QRect &rect : canvas.clip) {
+    // Pixels outside the disc come to level 0, which leaves them as they are.
+    const auto blend = [&](quint32 &pixel, float c) {
+        // Through int: a float's conversion to unsigned has no vector instruction.
+        const int level = c > 1.5f ? 255 : int(std::min(255.0f, c * toLevel) + 0.5f);
+        const quint32 s = byteMul(source, quint32(level));
+        pixel = s + byteMul(pixel, 255 - (s >> 24));
+    };
+    for (const QRect &rect : clip) {
         if (!meets(rect))
             continue;
         const int from = std::max(rect.left(), bx0) - bx0;
         const int to = std::min(rect.right() + 1, bx1) - bx0;
+        // Where the rectangle holds the padded row too, the row is blended in whole groups
+        // of eight, which the compiler turns into vector code: the padding, at level 0,
+        // stays as it was.
+        const bool whole = from == 0 && bx0 + padded <= rect.right() + 1;
         for (int py = std::max(rect.top(), by0); py <= std::min(rect.bottom(), by1 - 1); ++py) {
             quint32 *__restrict const row = canvas.bits + py * canvas.stride + bx0;
             const float *__restrict const line = cover + (py - by0) * padded;
-            // Pixels outside the disc come to level 0, which leaves them as they are.
-            for (int i = from; i < to; ++i) {
-                const float c = line[i];
-                // Through int: a float's conversion to unsigned has no vector instruction.
-                const int level = c > 1.5f ? 255 : int(std::min(255.0f, c * toLevel) + 0.5f);
-                const quint32 s = byteMul(source, quint32(level));
-                row[i] = s + byteMul(row[i], 255 - (s >> 24));
+            if (whole) {
+                for (int group = 0; group < padded; group += lanes)
+                    for (int k = 0; k < lanes; ++k)
+                        blend(row[group + k], line[group + k]);
+                continue;
             }
+            for (int i = from; i < to; ++i)
+                blend(row[i], line[i]);
         }
     }
 }

@@ -34,7 +34,8 @@ namespace sphereraster {
 
 // The pixels of a 32-bit premultiplied image (ARGB32_Premultiplied, or RGB32 whose alpha
 // stays 255 under blending) that a frame may change: those inside the clip rectangles,
-// which lie inside the image and do not overlap.
+// which lie inside the image, do not overlap and are sorted from the top as a region's
+// are (by top line, and so by bottom line too).
 struct Canvas {
     quint32 *bits = nullptr;
     qsizetype stride = 0; // pixels from one line to the next

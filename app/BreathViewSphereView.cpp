@@ -183,18 +183,49 @@ bool BreathSphereView::showDirectly()
     QImage &image = pixels_->image();
     const double scale = double(image.width()) / width();
     const QRgb backdrop = window()->palette().color(QPalette::Window).rgb() | 0xff000000u;
-    int bands = 1;
-    if (!directCurrent_ || backdrop != directBackdrop_) {
-        frameBands_[0] = image.rect();
-    } else {
-        // The same area as a repaint would take, in device pixels.
-        const double radius = (std::max(frameReach_, paintedReach_) + 1) * scale;
-        const QRectF drawn = drawnBounds();
-        const QRectF word(drawn.topLeft() * scale, drawn.size() * scale);
-        bands = bandsInto(frameBands_, QPointF(image.width(), image.height()) / 2, radius,
-                          word.toAlignedRect(), image.rect());
+    // Where this frame's particles blend: each disc's box as the rasteriser works it out.
+    if (image.size() != directSize_) {
+        directSize_ = image.size();
+        lastDiscBoxes_.reset(directSize_);
+        directDamage_.reset(directSize_);
+        directCurrent_ = false;
     }
-    const std::span<const QRect> clip(frameBands_.data(), size_t(bands));
+    discBoxes_.reset(directSize_);
+    for (const BreathSphere::Disc &disc : discs_) {
+        const double x = disc.x * scale;
+        const double y = disc.y * scale;
+        const double r = disc.diameter / 2 * scale;
+        discBoxes_.add(int(std::floor(x - r - 0.5)), int(std::floor(y - r - 0.5)),
+                       int(std::ceil(x + r + 0.5)), int(std::ceil(y + r + 0.5)));
+    }
+    // Only the pixels that may differ from the window's: where the last frame's particles
+    // were and this one's are, and while the fill moves, the glow (whose pixels depend on
+    // nothing else between two new words) and the word's box, whose glow follows it.
+    directDamage_.reset(directSize_);
+    if (!directCurrent_ || backdrop != directBackdrop_) {
+        directDamage_.fill();
+    } else {
+        directDamage_.unite(discBoxes_);
+        directDamage_.unite(lastDiscBoxes_);
+        if (sample_.fill != directFill_) {
+            const double glow = std::max(BreathSphere::glowRadius(sample_.fill),
+                                         BreathSphere::glowRadius(directFill_));
+            directDamage_.addDisc(image.width() / 2.0, image.height() / 2.0, glow * scale);
+            const QRect word =
+                QRectF(wordBounds_.topLeft() * scale, wordBounds_.size() * scale).toAlignedRect();
+            // A pixel more each way for the word's rounding to whole pixels.
+            directDamage_.add(word.left() - 1, word.top() - 1, word.right() + 2, word.bottom() + 2);
+        }
+        // A hold's count changes once a second, while the fill stands still.
+        if (countSeconds_ != directCountSeconds_ && !countBounds_.isEmpty()) {
+            const QRect count =
+                QRectF(countBounds_.topLeft() * scale, countBounds_.size() * scale).toAlignedRect();
+            directDamage_.add(count.left() - 1, count.top() - 1, count.right() + 2,
+                              count.bottom() + 2);
+        }
+    }
+    const int rects = directDamage_.rectsInto(directRects_);
+    const std::span<const QRect> clip(directRects_.data(), size_t(rects));
     const sphereraster::Canvas canvas{reinterpret_cast<quint32 *>(image.bits()),
                                       image.bytesPerLine() / 4, clip};
     const QSizeF surface(size());
@@ -205,6 +236,9 @@ bool BreathSphereView::showDirectly()
     spherecount::drawOn(canvas, scale, count_, surface, sphere_.skin,
                         palette().color(QPalette::Window));
     pixels_->show(clip);
+    std::swap(discBoxes_, lastDiscBoxes_);
+    directFill_ = sample_.fill;
+    directCountSeconds_ = countSeconds_;
     prepared_ = false;
     paintedReach_ = frameReach_;
     directBackdrop_ = backdrop;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sphereword {
@@ -49,6 +50,9 @@ struct Rendered {
     std::vector<float> cover; // the text's coverage, 0 … 1, one value per pixel
     std::array<std::vector<quint8>, levels> glows; // blurred coverage, 0 … 255
     std::vector<quint8> shade;                     // the shade's coverage, 0 … 255
+    // Each line's first and one-past-last pixel that any glow level, the shade or the
+    // text touches: a frame leaves the others as they are, and need not visit them.
+    std::vector<std::pair<int, int>> reach;
     QSizeF textSize;                               // the word's advance and line height, points
     double ascent = 0;
     QImage frame; // glow and text together, for painters that are not drawn into directly
@@ -151,6 +155,25 @@ void renderText(Rendered &rendered)
     // Every level now, while the word is new: a frame then allocates nothing.
     for (int level = 0; level < levels; ++level)
         glowAt(rendered, level);
+    const int width = pixels.width();
+    rendered.reach.assign(size_t(pixels.height()), {0, 0});
+    for (int y = 0; y < pixels.height(); ++y) {
+        const size_t start = size_t(y) * size_t(width);
+        const auto *row = reinterpret_cast<const quint32 *>(rendered.text.constScanLine(y));
+        const auto touched = [&](int x) {
+            const size_t at = start + size_t(x);
+            return row[x] != 0 || rendered.shade[at] != 0 ||
+                   std::any_of(rendered.glows.begin(), rendered.glows.end(),
+                               [&](const std::vector<quint8> &glow) { return glow[at] != 0; });
+        };
+        int from = 0;
+        while (from < width && !touched(from))
+            ++from;
+        int to = width;
+        while (to > from && !touched(to - 1))
+            --to;
+        rendered.reach[size_t(y)] = {from, to};
+    }
     rendered.frame = QImage();
 }
 
@@ -237,7 +260,9 @@ SPHERE_AVX2_CLONES void compose(const sphereraster::Canvas &canvas, QPoint at, R
             const quint8 *__restrict const high = above.data() + start;
             const quint8 *__restrict const shadeAt = rendered.shade.data() + start;
             quint32 *__restrict const row = out + at.x();
-            for (int tx = part.left() - at.x(); tx <= part.right() - at.x(); ++tx) {
+            const auto [reachFrom, reachTo] = rendered.reach[size_t(ty)];
+            const int end = std::min(part.right() + 1 - at.x(), reachTo);
+            for (int tx = std::max(part.left() - at.x(), reachFrom); tx < end; ++tx) {
                 const quint32 letter = sphereraster::byteMul(letterColour, text[tx] >> 24);
                 const quint32 level = (low[tx] * (256 - toUpper) + high[tx] * toUpper) >> 8;
                 const quint32 shaded = shades[shadeAt[tx]];

@@ -7,16 +7,20 @@
 # its tray item shown to the tests' stand-in StatusNotifierWatcher (from a test build in
 # build/). With --cpu N, Nuvel runs on that processor alone: on a small virtual machine
 # the scheduler's moves between processors make readings of the same build differ by up to
-# two times, so compare builds pinned alike, in interleaved rounds.
-#   bench/breath_cost.sh [--wayland] [--cpu N] [path/to/nuvel]     (default: build/nuvel)
+# two times, so compare builds pinned alike, in interleaved rounds. With --rhythm NAME the
+# breath takes that rhythm (box, 478, coherent), for one with holds.
+#   bench/breath_cost.sh [--wayland] [--cpu N] [--rhythm NAME] [path/to/nuvel]
+#   (default: build/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 wayland=
 cpu=
+rhythm=
 while [ $# -gt 0 ]; do
     case $1 in
     --wayland) wayland=1; shift ;;
     --cpu) cpu=$2; shift 2 ;;
+    --rhythm) rhythm=$2; shift 2 ;;
     *) break ;;
     esac
 done
@@ -24,7 +28,7 @@ nuvel=${1:-$here/build/nuvel}
 
 if [ -z "${NUVEL_COST_INSIDE:-}" ]; then
     export NUVEL_COST_INSIDE=1
-    options=(${wayland:+--wayland} ${cpu:+--cpu "$cpu"})
+    options=(${wayland:+--wayland} ${cpu:+--cpu "$cpu"} ${rhythm:+--rhythm "$rhythm"})
     # The tests' private bus (from a test build in build/): no desktop portal or other
     # service of the machine is started behind our back to add its own noise.
     bus=(dbus-run-session --config-file="$here/build/tests/bus/session.conf" --)
@@ -41,8 +45,14 @@ pin=()
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
+case $rhythm in
+'' | box | 478 | coherent) ;;
+*) echo "breath_cost.sh: no rhythm $rhythm (box, 478, coherent)" >&2; exit 2 ;;
+esac
 # A Nuvel that has run before: the first launch's note would open its window.
-mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+mkdir -p "$XDG_CONFIG_HOME/nuvel"
+printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+[ -z "$rhythm" ] || printf 'nuvel.rhythm=%s\n' "$rhythm" >>"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 helpers=()
 [ -z "$wayland" ] || start_wayland_desktop
 "${pin[@]}" "$nuvel" 2>/dev/null &

@@ -165,6 +165,27 @@ TEST_F(SphereX11Test, FramesGoStraightToTheWindowAndShowThePaintedPicture)
     }
 }
 
+// A frame puts only what may have changed since the last one: the particles' boxes, and
+// the glow and the word while the fill moves. Frame after frame of a moving cloud (an
+// inhale, its end, and a still fill with drifting particles), the window still shows
+// exactly what a paint would draw.
+TEST_F(SphereX11Test, AMovingCloudShowsThePaintedPictureFrameAfterFrame)
+{
+    showSphere(QColor(0xef, 0xef, 0xef),
+               {BreathSkin::amber, queue_.now(), 4, true, QStringLiteral("Inhale")});
+    ASSERT_TRUE(runFrames(3));
+    // Mid-inhale, its last half second (the particles pulled to full) and past its end,
+    // where only the drift moves.
+    for (const double until : {2.0, 3.9, 5.5}) {
+        SCOPED_TRACE(until);
+        while (queue_.steadyNow() - sphere_->sphere().started < until) {
+            queue_.advance(1.0 / 60);
+            ASSERT_TRUE(runFrames(1));
+        }
+        EXPECT_EQ(screenAgainstPainted().largest, 0);
+    }
+}
+
 // The view's images are shared with the X server, which is not asked when it has copied
 // one: while the server reads nothing (stopped here), at most the two images go out, and
 // then frames wait. Once it reads again, frames go on and show the right picture.
