@@ -186,6 +186,25 @@ TEST_F(SphereX11Test, AMovingCloudShowsThePaintedPictureFrameAfterFrame)
     }
 }
 
+// A hold stands the fill still while its count goes down once a second: each new second
+// reaches the screen.
+TEST_F(SphereX11Test, ACountedHoldShowsEachSecondOnTheScreen)
+{
+    showSphere(QColor(0xef, 0xef, 0xef),
+               {BreathSphere{BreathSkin::teal, queue_.now() - 4, 4, true, QStringLiteral("Hold")}});
+    sphere_->setCountdown(queue_.steadyNow() + 9);
+    ASSERT_TRUE(runFrames(3));
+    for (const QString &second : {QStringLiteral("8"), QStringLiteral("7")}) {
+        SCOPED_TRACE(second.toStdString());
+        while (sphere_->countdownText() != second) {
+            queue_.advance(1.0 / 60);
+            ASSERT_TRUE(runFrames(1));
+        }
+        ASSERT_TRUE(runFrames(1));
+        EXPECT_EQ(screenAgainstPainted().largest, 0);
+    }
+}
+
 // The view's images are shared with the X server, which is not asked when it has copied
 // one: while the server reads nothing (stopped here), at most the two images go out, and
 // then frames wait. Once it reads again, frames go on and show the right picture.
