@@ -17,12 +17,16 @@ stage() {
 }
 stage_start=$SECONDS
 
+# Each case owns its bus and, on X11, its desktop, and most of a case is waiting on
+# another process, so cases run several at once, more than there are cores.
+jobs=$(nproc)
+[ "$jobs" -ge 4 ] || jobs=4
 # The outer bus is as bare as the ones the tests make for themselves.
 run_suite() {
     local build=$1
     shift
     dbus-run-session --config-file="$build/tests/bus/session.conf" -- scripts/with-desktop.sh \
-        ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+        ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs" "$@"
 }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug >/dev/null
