@@ -30,20 +30,35 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$build/crashes"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in "${targets[@]}"; do
-    seeds=fuzz/corpus/${target%_fuzz}
+# The targets run side by side: each is one process on one core, and the time is per
+# target.
+fuzz_one() {
+    local target=$1 seeds=fuzz/corpus/${1%_fuzz}
     mkdir -p "$scratch/$target"
-    log=$scratch/$target.log
     # New inputs go to the scratch folder; the seeds in the repo are only read.
-    if ! (cd "$scratch" && "$build/fuzz/$target" -max_total_time="$seconds" \
-            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-            -artifact_prefix="$build/crashes/$target-" \
-            "$scratch/$target" "$repo/$seeds") >"$log" 2>&1; then
+    (cd "$scratch" && "$build/fuzz/$target" -max_total_time="$seconds" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/crashes/$target-" \
+        "$scratch/$target" "$repo/$seeds") >"$scratch/$target.log" 2>&1
+}
+pids=()
+for target in "${targets[@]}"; do
+    fuzz_one "$target" &
+    pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    seeds=fuzz/corpus/${target%_fuzz}
+    log=$scratch/$target.log
+    if ! wait "${pids[$i]}"; then
         tail -n 60 "$log" >&2
         echo "fuzz: $target FAILED (the input that broke it is in the output above)" >&2
-        exit 1
+        failed=1
+        continue
     fi
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     coverage=$(grep -E '^#[0-9]+' "$log" | tail -n1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
     echo "fuzz: $target ok: $runs runs in ${seconds}s, $coverage, corpus $(ls "$scratch/$target" | wc -l) new + $(ls "$seeds" | wc -l) seeds"
 done
+exit "$failed"

@@ -17,15 +17,19 @@ stage() {
 }
 stage_start=$SECONDS
 
+# Each case owns its bus and, on X11, its desktop, and most of a case is waiting on
+# another process, so cases run several at once, more than there are cores.
+jobs=$(nproc)
+[ "$jobs" -ge 4 ] || jobs=4
 # The outer bus is as bare as the ones the tests make for themselves.
 run_suite() {
     local build=$1
     shift
     dbus-run-session --config-file="$build/tests/bus/session.conf" -- scripts/with-desktop.sh \
-        ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+        ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs" "$@"
 }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DNUVEL_FAST_LINK=ON >/dev/null
 cmake --build build -j"$(nproc)"
 stage "build"
 # The first pass also installs and removes the package for real (the install label).
@@ -40,7 +44,7 @@ stage "tests"
 # UndefinedBehaviorSanitizer, plus the coverage feedback the fuzz targets need. -O1 keeps
 # both the build and the instrumented tests quick.
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DNUVEL_SANITIZE=ON -DNUVEL_FUZZ=ON \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DNUVEL_SANITIZE=ON -DNUVEL_FUZZ=ON -DNUVEL_FAST_LINK=ON \
       -DNUVEL_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
 stage "sanitizer build"

@@ -142,5 +142,8 @@ TEST_F(AppOnDesktop, AMinimisedPanelComesBackWhereItWas)
     run("xdotool", {"key", "super+y"});
     EXPECT_TRUE(eventually([&] { return visibleWindows("Nuvel") == QStringList{panel}; }));
     EXPECT_TRUE(eventually([&] { return run("xdotool", {"getactivewindow"}).trimmed() == panel; }));
-    EXPECT_EQ(position().toStdString(), where.toStdString());
+    // Openbox animates the restore: the frame travels from where the icon would be.
+    QString now;
+    EXPECT_TRUE(eventually([&] { return (now = position()) == where; }))
+        << now.toStdString() << " against " << where.toStdString();
 }

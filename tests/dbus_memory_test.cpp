@@ -175,14 +175,15 @@ TEST(DBusMemory, HugeArgumentsAreAnsweredAndTheirMemoryGoesBack)
         ASSERT_EQ(nuvel.process().state(), QProcess::Running);
         if (!measured)
             continue;
-        // Given back within the second Nuvel waits between two trims.
+        // Given back within the second Nuvel waits between two trims, once it has read the
+        // calls still queued for it, which on a loaded machine takes a while.
         qint64 after = 0;
         EXPECT_TRUE(eventually(
             [&] {
                 after = residentKb(pid).value_or(0);
                 return after - *before <= fewMb;
             },
-            5000))
+            20000))
             << "round " << round << ": " << *before << " kB before, " << after << " kB after";
         std::printf("round %d of %d calls of %lld MB: %lld kB resident before, %lld kB after\n",
                     round, int(calls(item, 0).size()), huge >> 20, static_cast<long long>(*before),
