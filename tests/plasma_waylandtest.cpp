@@ -292,8 +292,8 @@ TEST(PlasmaWayland, TheTrayThePanelTheFontAndTheShortcutThroughThePortal)
         ASSERT_TRUE(eventually(
             [&] {
                 read();
-                return err.contains("portal \"font-name\"") &&
-                       err.contains("portal \"color-scheme\"") && out.contains("ready");
+                return err.contains("\"org.kde.kdeglobals.General\" \"font\"") &&
+                       err.contains("\"color-scheme\"") && out.contains("ready");
             },
             20000))
             << qPrintable(out + err);
