@@ -5,6 +5,7 @@
 
 #include "support/Eventually.h"
 #include "support/LaunchEnvironment.h"
+#include "support/SignalProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +117,7 @@ public:
     ~Nuvel()
     {
         if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process_.processId()), SIGTERM);
+            signalProcess(process_, SIGTERM);
             if (!process_.waitForFinished(5000))
                 process_.kill();
             process_.waitForFinished();

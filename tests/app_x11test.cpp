@@ -1,5 +1,6 @@
 // The real nuvel program on a real X desktop (Xvfb, openbox, trayer) and session bus.
 #include "app_support.h"
+#include "support/SignalProcess.h"
 #include "support/WindowManagerSentinel.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ TEST_F(AppOnDesktop, TerminationQuitsCleanly)
 {
     Nuvel nuvel(configHome());
     ASSERT_TRUE(eventually(trayHoldsNuvel));
-    ::kill(pid_t(nuvel.process().processId()), SIGTERM);
+    signalProcess(nuvel.process(), SIGTERM);
     ASSERT_TRUE(nuvel.process().waitForFinished(5000));
     EXPECT_EQ(nuvel.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nuvel.process().exitCode(), 0);

@@ -44,8 +44,7 @@ TEST(IdleInhibitorTest, AnInhibitionGrantedLateIsEndedAtOnce)
         if (c.releasedMeanwhile)
             inhibitor.release();
         portal.resume();
-        // A portal just woken on a loaded machine may take its time over both.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitions(portal).size() >= 2; }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitions(portal).size() >= 2; }, 5000))
             << inhibitions(portal).join('\n').toStdString();
         const QStringList found = inhibitions(portal);
         ASSERT_EQ(found.size(), 2);

@@ -4,6 +4,7 @@
 // quits, and dropped by the portal when the program dies.
 #include "app_support.h"
 #include "support/QtPrinters.h"
+#include "support/SignalProcess.h"
 #include "support/StandInPortal.h"
 
 #include <QTemporaryDir>
@@ -58,7 +59,7 @@ TEST_F(IdlePortalTest, EachBreathHoldsOneInhibitionUntilItEndsOrTheProgramGoes)
         run(NUVEL_BINARY, {"--breathe"});
         ASSERT_TRUE(recorded(3));
         // Quit in the middle of a breath.
-        ::kill(pid_t(nuvel.process().processId()), SIGTERM);
+        signalProcess(nuvel.process(), SIGTERM);
         ASSERT_TRUE(nuvel.process().waitForFinished(10000));
         ASSERT_TRUE(recorded(4));
     }

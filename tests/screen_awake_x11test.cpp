@@ -6,6 +6,7 @@
 #include "support/Eventually.h"
 #include "support/HostProcess.h"
 #include "support/QtPrinters.h"
+#include "support/SignalProcess.h"
 #include "support/XTools.h"
 
 #include <QProcess>
@@ -160,7 +161,7 @@ TEST_F(ScreenAwakeX11Test, AHaltOrTheProgramsDeathLetsTheScreenSaverCome)
     ASSERT_TRUE(saverHeldOff());
     ASSERT_EQ(command("advance 20"), "step=inhale");
     // Killed: no release is sent, and the server ends the suspension with the connection.
-    ::kill(pid_t(probe_.processId()), SIGKILL);
+    signalProcess(probe_, SIGKILL);
     probe_.waitForFinished();
     EXPECT_TRUE(saverComes(6000));
 }

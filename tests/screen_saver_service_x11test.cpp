@@ -6,6 +6,7 @@
 #include "app_support.h"
 #include "support/HostProcess.h"
 #include "support/QtPrinters.h"
+#include "support/SignalProcess.h"
 #include "support/StandInPortal.h"
 
 #include <QDBusConnection>
@@ -115,7 +116,7 @@ TEST_F(ScreenSaverServiceTest, InhibitAndUnInhibitComeInPairsAcrossBreathsHaltsA
             pressEscape();
         } else {
             // A quit in the middle of a breath.
-            ::kill(pid_t(nuvel.process().processId()), SIGTERM);
+            signalProcess(nuvel.process(), SIGTERM);
             ASSERT_TRUE(nuvel.process().waitForFinished(10000));
         }
         ASSERT_TRUE(logged(2 * breath + 2)) << logText().toStdString();

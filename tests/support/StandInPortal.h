@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SignalProcess.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -33,8 +35,8 @@ public:
     }
     // A portal that is busy (or being started): it holds its name but answers nothing
     // until resumed.
-    void pause() { signal(SIGSTOP); }
-    void resume() { signal(SIGCONT); }
+    void pause() { signalProcess(process_, SIGSTOP); }
+    void resume() { signalProcess(process_, SIGCONT); }
 
     QStringList calls() { return call(QStringLiteral("Calls")).value(0).toStringList(); }
     QStringList sessions() { return call(QStringLiteral("Sessions")).value(0).toStringList(); }
@@ -59,15 +61,6 @@ public:
     }
 
 private:
-    // The stand-in alone. Once it has ended its id reads 0, and kill(0, ...) reaches the
-    // whole process group: under ctest every test running, whose own stopped services
-    // would go on before their time.
-    void signal(int number)
-    {
-        if (const qint64 pid = process_.processId(); pid > 0)
-            ::kill(pid_t(pid), number);
-    }
-
     QList<QVariant> call(const QString &method, const QList<QVariant> &args = {})
     {
         QDBusMessage message =
