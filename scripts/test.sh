@@ -4,8 +4,8 @@
 # window manager and a tray, Wayland tests on their own headless weston, each on a private
 # D-Bus session bus that starts none of the machine's own services. Then (unless
 # NUVEL_DEEP_CHECKS=0) the fuzz targets run for a bounded time each, and the whole suite
-# runs once more built with AddressSanitizer and UndefinedBehaviorSanitizer, where any
-# report fails the test. Arguments go to every ctest run. Prints each stage's time.
+# runs once more built with AddressSanitizer and UndefinedBehaviorSanitizer (a build made
+# beside the first pass), where any report fails the test. Arguments go to every ctest run. Prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -32,22 +32,39 @@ run_suite() {
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DNUVEL_FAST_LINK=ON >/dev/null
 cmake --build build -j"$(nproc)"
 stage "build"
+
+deep=${NUVEL_DEEP_CHECKS:-1}
+# One clang build serves both deep checks: everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, plus the coverage feedback the fuzz targets need. -O1 keeps
+# both the build and the instrumented tests quick. It is made beside the first pass, at
+# the lowest priority: the cases spend most of their time waiting on other processes, and
+# the build takes only the time they leave.
+sanitize_pid=
+if [ "$deep" = 1 ]; then
+    cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DNUVEL_SANITIZE=ON -DNUVEL_FUZZ=ON \
+          -DNUVEL_FAST_LINK=ON -DNUVEL_BENCH=OFF >/dev/null
+    # A process group of its own, so that a failed first pass stops all of it.
+    setsid nice -n 19 cmake --build build-sanitize -j"$(nproc)" >build-sanitize/build.log 2>&1 &
+    sanitize_pid=$!
+    trap '[ -z "$sanitize_pid" ] || kill -- "-$sanitize_pid" 2>/dev/null || true' EXIT
+fi
 # The first pass also installs and removes the package for real (the install label).
 NUVEL_INSTALL_TEST=1 run_suite build "$@"
 # What the package's build and lintian said: ctest keeps a passing test's output in its log.
 sed -n '/Testing: install_test$/,/^<end of output>/p' build/Testing/Temporary/LastTest.log |
     grep -E '^(install_test:|dpkg-(buildpackage|source|deb|genchanges): |[EWIXNOP]: )' || true
 stage "tests"
-[ "${NUVEL_DEEP_CHECKS:-1}" = 1 ] || exit 0
+[ "$deep" = 1 ] || exit 0
 
-# One clang build serves both: everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, plus the coverage feedback the fuzz targets need. -O1 keeps
-# both the build and the instrumented tests quick.
-cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DNUVEL_SANITIZE=ON -DNUVEL_FUZZ=ON -DNUVEL_FAST_LINK=ON \
-      -DNUVEL_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j"$(nproc)"
-stage "sanitizer build"
+if ! wait "$sanitize_pid"; then
+    sanitize_pid=
+    tail -n 80 build-sanitize/build.log >&2
+    echo "test.sh: the sanitizer build failed" >&2
+    exit 1
+fi
+sanitize_pid=
+stage "the rest of the sanitizer build"
 
 scripts/fuzz.sh --build build-sanitize "${NUVEL_FUZZ_SECONDS:-30}"
 stage "fuzzing"
