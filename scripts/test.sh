@@ -70,10 +70,11 @@ scripts/fuzz.sh --build build-sanitize "${NUVEL_FUZZ_SECONDS:-30}"
 stage "fuzzing"
 
 # These run in the first pass only: the package test and the run script's test check
-# packaging and a build of their own, not this build's code, and the tones' test the
-# sound server's timing over a hundred seconds of tones, whose code sound_test runs here
-# too.
+# packaging and a build of their own, not this build's code; the tones' test the sound
+# server's timing over a hundred seconds of tones, whose code sound_test runs here too;
+# the Plasma sessions how Plasma places and binds Nuvel, whose code the portal, tray and
+# panel tests run here too.
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    run_suite build-sanitize -E 'install_test|run_script_test|tones_x11test' "$@"
+    run_suite build-sanitize -E 'install_test|run_script_test|tones_x11test|plasma_waylandtest' "$@"
 stage "tests under the sanitizers"
