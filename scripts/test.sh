@@ -18,9 +18,9 @@ stage() {
 stage_start=$SECONDS
 
 # Each case owns its bus and, on X11, its desktop, and most of a case is waiting on
-# another process, so cases run several at once, more than there are cores.
-jobs=$(nproc)
-[ "$jobs" -ge 4 ] || jobs=4
+# another process, so four cases run at once: more than two cores, and few enough that
+# a case's own time limits hold beside desktop sessions that start at the same time.
+jobs=4
 # The outer bus is as bare as the ones the tests make for themselves.
 run_suite() {
     local build=$1
