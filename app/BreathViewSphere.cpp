@@ -40,15 +40,9 @@ struct SinCos {
     double sin;
     double cos;
 };
-[[gnu::always_inline]] inline SinCos sinCos(double angle)
+// Both series at `r`, within π/4 of zero.
+[[gnu::always_inline]] inline SinCos seriesNearZero(double r)
 {
-    constexpr double quarter = pi / 2;
-    constexpr double quarterRest = 6.123233995736766e-17; // π/2 − quarter
-    if (std::isnan(angle))
-        return {angle, angle};
-    const long long n = static_cast<long long>(angle / quarter + (angle < 0 ? -0.5 : 0.5));
-    const double k = double(n);
-    const double r = std::fma(-k, quarterRest, std::fma(-k, quarter, angle));
     const double r2 = r * r;
     const double s =
         r * (1 + r2 * (-1.0 / 6 +
@@ -58,6 +52,18 @@ struct SinCos {
         1 + r2 * (-0.5 + r2 * (1.0 / 24 +
                                r2 * (-1.0 / 720 +
                                      r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 / 479001600)))));
+    return {s, c};
+}
+[[gnu::always_inline]] inline SinCos sinCos(double angle)
+{
+    constexpr double quarter = pi / 2;
+    constexpr double quarterRest = 6.123233995736766e-17; // π/2 − quarter
+    if (std::isnan(angle))
+        return {angle, angle};
+    const long long n = static_cast<long long>(angle / quarter + (angle < 0 ? -0.5 : 0.5));
+    const double k = double(n);
+    const double r = std::fma(-k, quarterRest, std::fma(-k, quarter, angle));
+    const auto [s, c] = seriesNearZero(r);
     switch (n & 3) {
     case 0:
         return {s, c};
@@ -87,15 +93,7 @@ struct SinCos {
     constexpr double quarterRest = 6.123233995736766e-17;
     const double k = std::trunc(angle / quarter + (angle < 0 ? -0.5 : 0.5));
     const double r = std::fma(-k, quarterRest, std::fma(-k, quarter, angle));
-    const double r2 = r * r;
-    const double s =
-        r * (1 + r2 * (-1.0 / 6 +
-                       r2 * (1.0 / 120 +
-                             r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800))))));
-    const double c =
-        1 + r2 * (-0.5 + r2 * (1.0 / 24 +
-                               r2 * (-1.0 / 720 +
-                                     r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 / 479001600)))));
+    const auto [s, c] = seriesNearZero(r);
     const double quadrant = k - 4 * std::floor(k / 4); // n & 3
     const double sine = quadrant == 0 ? s : quadrant == 1 ? c : quadrant == 2 ? -s : -c;
     const double cosine = quadrant == 0 ? c : quadrant == 1 ? -s : quadrant == 2 ? -c : s;

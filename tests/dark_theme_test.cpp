@@ -13,6 +13,7 @@
 #include "app/UpdateCheck.h"
 #include "platform/Appearance.h"
 #include "support/TestPlatform.h"
+#include "support/WindowPictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,18 +32,6 @@ constexpr int patch = 5;
 // Relative luminance from which a pixel counts as light (window backgrounds of the light
 // theme are above 0.8, the dark theme's text about 0.83).
 constexpr double lightFrom = 0.5;
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The widget's picture as it is on screen, one device pixel per pixel.
-QImage picture(QWidget &widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Rectangles of the picture to leave out: the cloud and the brand mark are drawn in the
 // skin's light colours, and a switch's knob is white in both themes, as desktop switches
@@ -121,7 +110,7 @@ protected:
         QWidget *popup = QApplication::activePopupWidget();
         ASSERT_TRUE(popup) << name;
         EXPECT_TRUE(platform::isDark(popup)) << name;
-        const auto found = lightPatch(picture(*popup));
+        const auto found = lightPatch(grabbedPicture(*popup));
         EXPECT_FALSE(found) << name << " list: " << where(found);
         combo->hidePopup();
         settle();
@@ -141,7 +130,7 @@ TEST_F(DarkThemeTest, MenuWindowHasNoLightArea)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
     EXPECT_TRUE(platform::isDark(&window));
-    const auto found = lightPatch(picture(window), exemptAreas(window));
+    const auto found = lightPatch(grabbedPicture(window), exemptAreas(window));
     EXPECT_FALSE(found) << where(found);
 }
 
@@ -160,14 +149,14 @@ TEST_F(DarkThemeTest, SettingsWindowBothTabsAndTheirListsHaveNoLightArea)
     settle();
     EXPECT_TRUE(platform::isDark(&window));
 
-    auto found = lightPatch(picture(window), exemptAreas(window));
+    auto found = lightPatch(grabbedPicture(window), exemptAreas(window));
     EXPECT_FALSE(found) << "settings tab: " << where(found);
     expectDarkPopup(view->form()->languagePicker(), "language");
     expectDarkPopup(view->form()->themePicker(), "theme");
 
     view->setTab(SettingsView::SettingsTab::about);
     settle();
-    found = lightPatch(picture(window), exemptAreas(window));
+    found = lightPatch(grabbedPicture(window), exemptAreas(window));
     EXPECT_FALSE(found) << "about tab: " << where(found);
 }
 
@@ -187,7 +176,7 @@ TEST_F(DarkThemeTest, PanelIdleAndRunningHasNoLightAreaAndAVisibleCheckBox)
         model_->setPhaseDuration(step == Step::inhale ? 4 : 6);
         model_->setStep(step);
         settle();
-        const QImage shot = picture(*panel);
+        const QImage shot = grabbedPicture(*panel);
         const auto found = lightPatch(shot, exemptAreas(*panel));
         EXPECT_FALSE(found) << int(step) << ": " << where(found);
 

@@ -14,6 +14,7 @@
 #include "app/core/ThemeColours.h"
 #include "platform/Appearance.h"
 #include "support/TestPlatform.h"
+#include "support/WindowPictures.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -27,21 +28,6 @@ namespace {
 
 // A focus ring reads against what was there before it at this contrast.
 constexpr double ringContrast = 3;
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-QImage picture(QWidget &window)
-{
-    QImage image(window.size() * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2);
-    image.fill(window.palette().color(QPalette::Window));
-    window.render(&image);
-    return image;
-}
 
 // The control's area with room for a ring just outside it, in device pixels.
 QRect around(QWidget &window, QWidget *control)
@@ -69,11 +55,11 @@ void expectRing(QWidget &window, QWidget *control, const std::string &where)
 {
     control->clearFocus();
     settle();
-    const QImage before = picture(window);
+    const QImage before = pictureAtTwice(window);
     control->setFocus(Qt::ShortcutFocusReason);
     settle();
     ASSERT_TRUE(control->hasFocus()) << where;
-    const QImage after = picture(window);
+    const QImage after = pictureAtTwice(window);
     const int outline = 2 * 2 * (control->width() + control->height());
     EXPECT_GE(ringPixels(before, after, around(window, control)), outline)
         << where << ": " << control->metaObject()->className() << " "
@@ -163,7 +149,7 @@ TEST_F(FocusRingTest, TheSkinPickersFocusRingIsNotItsSelectionRing)
         QAbstractButton *chosen = view->form()->skinPicker()->swatch(BreathSkin::ink);
         chosen->setFocus(Qt::ShortcutFocusReason);
         settle();
-        const QImage image = picture(window);
+        const QImage image = pictureAtTwice(window);
         const QRect area = around(window, chosen);
         const QColor selection = window.palette().color(QPalette::WindowText);
         const QColor focus = themeColours(BreathSkin::ink, dark).accent;

@@ -17,6 +17,7 @@
 #include "platform/TextStyles.h"
 #include "support/BreathViewFixture.h"
 #include "support/TestPlatform.h"
+#include "support/WindowPictures.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,11 +37,6 @@ double luminance(const QColor &colour)
 double contrast(const QColor &a, const QColor &b)
 {
     return sphereword::contrast(luminance(a), luminance(b));
-}
-
-QImage picture(QWidget &widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -177,10 +173,10 @@ TEST_F(DesktopPreferencesInWindows, AStillCloudHoldsItsParticlesWhereTheyAre)
         view->setSphere(sphere);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        const QImage first = picture(*view);
+        const QImage first = grabbedPicture(*view);
         queue_.advance(0.7);
         view->setSphere(sphere); // draw the next frame at the new moment
-        const QImage later = picture(*view);
+        const QImage later = grabbedPicture(*view);
         EXPECT_EQ(first == later, still);
     }
 }

@@ -10,6 +10,7 @@
 #include "app/core/ThemeColours.h"
 #include "platform/Appearance.h"
 #include "support/TestPlatform.h"
+#include "support/WindowPictures.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -26,23 +27,6 @@
 namespace {
 
 constexpr double textContrast = 4.5;
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The window drawn at two device pixels to the point, where even a caption's strokes
-// are wide enough for their middle to show the text's own colour.
-QImage picture(QWidget &window)
-{
-    QImage image(window.size() * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2);
-    image.fill(window.palette().color(QPalette::Window));
-    window.render(&image);
-    return image;
-}
 
 // The contrast of a text with what lies behind it, in the area `points` of the picture:
 // the commonest colour there is the background, the colour farthest from it the text.
@@ -94,7 +78,7 @@ std::vector<std::pair<QString, QRect>> textAreas(QWidget &window)
 
 void expectTextsRead(QWidget &window, const std::string &where)
 {
-    const QImage image = picture(window);
+    const QImage image = pictureAtTwice(window);
     const auto areas = textAreas(window);
     ASSERT_FALSE(areas.empty()) << where;
     for (const auto &[name, rect] : areas)
