@@ -16,7 +16,8 @@ fi
 seconds=${1:-30}
 if [ -z "$build" ]; then
     build=build-fuzz
-    cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
+          -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DNUVEL_FUZZ=ON -DNUVEL_TESTS=OFF -DNUVEL_BENCH=OFF >/dev/null
 fi
 build=$(cd "$build" && pwd)

@@ -41,7 +41,8 @@ deep=${NUVEL_DEEP_CHECKS:-1}
 # the build takes only the time they leave.
 sanitize_pid=
 if [ "$deep" = 1 ]; then
-    cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
+          -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DNUVEL_SANITIZE=ON -DNUVEL_FUZZ=ON \
           -DNUVEL_FAST_LINK=ON -DNUVEL_BENCH=OFF >/dev/null
     # A process group of its own, so that a failed first pass stops all of it.
