@@ -299,8 +299,17 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
     EXPECT_FALSE(form.recorder()->isHidden());
     EXPECT_TRUE(form.shortcutCommand()->isHidden());
     EXPECT_EQ(form.recorder()->shortcutLabel()->text(), "Meta+Y");
-    ASSERT_TRUE(key(QStringLiteral("super+y")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
+    // kglobalaccel grabs the key a moment after the portal says it is bound: press until
+    // it answers.
+    const auto breathesOn = [&](const QString &keys) {
+        return QTest::qWaitFor(
+            [&] {
+                key(keys);
+                return QTest::qWaitFor([&] { return model.running(); }, 1000);
+            },
+            15000);
+    };
+    ASSERT_TRUE(breathesOn(QStringLiteral("super+y")));
     model.halt();
 
     // The user gives it other keys in kglobalaccel, as the desktop's settings would: the
@@ -319,8 +328,7 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
         return false;
     };
     EXPECT_TRUE(hint("Ctrl+Alt+B start")) << "the tray window names the desktop's keys";
-    ASSERT_TRUE(key(QStringLiteral("ctrl+alt+b")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
+    ASSERT_TRUE(breathesOn(QStringLiteral("ctrl+alt+b")));
     model.halt();
 
     // The portal restarts: the row says so meanwhile, and the same shortcut comes back on
@@ -331,19 +339,13 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
     EXPECT_EQ(shortcut->status().trigger, "Ctrl+Alt+B");
     EXPECT_EQ(backend.count("CreateSession"), 2);
     EXPECT_EQ(backend.count("BindShortcuts"), 0);
-    ASSERT_TRUE(key(QStringLiteral("ctrl+alt+b")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.running(); }, 10000));
+    ASSERT_TRUE(breathesOn(QStringLiteral("ctrl+alt+b")));
     model.halt();
 
     // The KDE backend restarts, then kglobalaccel: the keys still start a breath.
     for (const QString &name : {backendName, accelName}) {
         ASSERT_TRUE(portal.restart(name)) << name.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                key(QStringLiteral("ctrl+alt+b"));
-                return QTest::qWaitFor([&] { return model.running(); }, 1000);
-            },
-            15000))
+        EXPECT_TRUE(breathesOn(QStringLiteral("ctrl+alt+b")))
             << "no breath after " << name.toStdString() << " restarted";
         model.halt();
     }
