@@ -173,11 +173,17 @@ TEST_P(WindowManagerTest, ThePanelAndTheTrayWindowStayOutOfTheTaskManager)
     EXPECT_TRUE(panelState.contains(QString::fromLatin1(allWorkspaces)))
         << panelState.toStdString();
     // What the window manager offers to do with it (openbox offers minimising always).
+    // KWin judges it again once the panel has dropped its transient hint after showing.
     if (GetParam() != Manager::openbox) {
-        EXPECT_TRUE(panelState.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")))
-            << panelState.toStdString();
-        EXPECT_FALSE(panelState.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")))
-            << panelState.toStdString();
+        QString actions = panelState;
+        EXPECT_TRUE(eventually(
+            [&] {
+                actions = properties(window);
+                return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")) &&
+                       !actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"));
+            },
+            10000))
+            << actions.toStdString();
     }
 
     // The tray item's window beside the panel.
