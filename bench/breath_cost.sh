@@ -13,6 +13,8 @@
 #   (default: build/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/launched_before.sh
+. "$here/bench/launched_before.sh"
 wayland=
 cpu=
 rhythm=
@@ -49,9 +51,7 @@ case $rhythm in
 '' | box | 478 | coherent) ;;
 *) echo "breath_cost.sh: no rhythm $rhythm (box, 478, coherent)" >&2; exit 2 ;;
 esac
-# A Nuvel that has run before: the first launch's note would open its window.
-mkdir -p "$XDG_CONFIG_HOME/nuvel"
-printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+launched_before "$XDG_CONFIG_HOME"
 [ -z "$rhythm" ] || printf 'nuvel.rhythm=%s\n' "$rhythm" >>"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 helpers=()
 [ -z "$wayland" ] || start_wayland_desktop

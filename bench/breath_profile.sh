@@ -8,6 +8,8 @@
 #   bench/breath_profile.sh [--wayland] [--cpu N] [--top N] [path/to/nuvel]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/launched_before.sh
+. "$here/bench/launched_before.sh"
 wayland=
 cpu=
 top=25
@@ -38,6 +40,7 @@ pin=()
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
+launched_before "$XDG_CONFIG_HOME"
 helpers=()
 [ -z "$wayland" ] || start_wayland_desktop
 "${pin[@]}" "$nuvel" 2>/dev/null &

@@ -14,6 +14,8 @@
 #   (e.g. before=/tmp/a/nuvel after=build-rel/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/launched_before.sh
+. "$here/bench/launched_before.sh"
 scale=1
 wayland=
 while [ $# -gt 0 ]; do
@@ -32,8 +34,7 @@ if [ -n "${inside:-}" ]; then
     [ "${3:-}" = direct ] && events+=,nuvel_alloc:directshow
     tmp=$(mktemp -d)
     export XDG_CONFIG_HOME="$tmp/config"
-    # A Nuvel that has run before: the first launch's note would open its window.
-    mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+    launched_before "$XDG_CONFIG_HOME"
     helpers=()
     if [ -n "$wayland" ]; then
         # shellcheck source=bench/process_figures.sh

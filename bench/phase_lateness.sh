@@ -7,6 +7,8 @@
 #   bench/phase_lateness.sh [path/to/nuvel]     (default: build/nuvel; use a Release build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/launched_before.sh
+. "$here/bench/launched_before.sh"
 nuvel=${1:-$here/build/nuvel}
 
 if [ -z "${NUVEL_LATENESS_INSIDE:-}" ]; then
@@ -18,8 +20,7 @@ fi
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
-# A Nuvel that has run before: the first launch's note would open its window.
-mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+launched_before "$XDG_CONFIG_HOME"
 QT_LOGGING_RULES="nuvel.breath.timing.debug=true" "$nuvel" 2>"$tmp/log" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT

@@ -6,6 +6,8 @@
 #   bench/reminder_wakeups.sh [--minutes 30|60|90|120|0] [--seconds N] [path/to/nuvel]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/launched_before.sh
+. "$here/bench/launched_before.sh"
 minutes=30
 seconds=600
 while [ $# -gt 0 ]; do
@@ -30,8 +32,7 @@ fi
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"
-mkdir -p "$XDG_CONFIG_HOME/nuvel"
-printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+launched_before "$XDG_CONFIG_HOME"
 [ "$minutes" = 0 ] || printf 'nuvel.remindMinutes=%s\n' "$minutes" >>"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
 "$nuvel" 2>/dev/null &
 pid=$!

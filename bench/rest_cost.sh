@@ -22,6 +22,8 @@
 # tests' bus configuration come from the test build in build/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/launched_before.sh
+. "$here/bench/launched_before.sh"
 rounds=7
 start_rounds=21
 bench_dir=$here/build/bench
@@ -74,7 +76,7 @@ x11_part() {
             local entry=${programs[$(( (i + round) % n ))]}
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
-            mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+            launched_before "$XDG_CONFIG_HOME"
             : >"$results/connections"
             read -r ms pid _ < <("$bench_dir/tray_start" "$program")
             [ "$ms" != timeout ] || { echo "$label: no tray item" >&2; stop "$pid"; exit 1; }
@@ -101,7 +103,7 @@ start_part() {
             local entry=${programs[$(( (i + round) % n ))]}
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
-            mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+            launched_before "$XDG_CONFIG_HOME"
             read -r ms pid cpu < <("$bench_dir/tray_start" "$program")
             [ "$ms" != timeout ] || { echo "$label: no tray item" >&2; stop "$pid"; exit 1; }
             echo "$label $ms $cpu" >>"$results/start"
@@ -132,7 +134,7 @@ wayland_part() {
         for entry in "$@"; do
             local label=${entry%%=*} program=${entry#*=}
             export XDG_CONFIG_HOME; XDG_CONFIG_HOME=$(mktemp -d)
-            mkdir -p "$XDG_CONFIG_HOME/nuvel" && printf '[General]\nnuvel.welcomed=true\n' >"$XDG_CONFIG_HOME/nuvel/nuvel.conf"
+            launched_before "$XDG_CONFIG_HOME"
             "$program" 2>"$results/$label.wayland.log" &
             local pid=$!
             sleep 3

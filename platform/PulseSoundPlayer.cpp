@@ -53,6 +53,12 @@ struct ProplistDeleter {
 };
 using Proplist = std::unique_ptr<pa_proplist, ProplistDeleter>;
 
+// The stream format of a tone: 16-bit samples, as the shipped files hold.
+pa_sample_spec formatOf(const WaveFile &wave)
+{
+    return {PA_SAMPLE_S16LE, uint32_t(wave.rate), uint8_t(std::min(wave.channels, 255))};
+}
+
 } // namespace
 
 PulseSoundPlayer::PulseSoundPlayer(QObject *parent)
@@ -88,9 +94,9 @@ const WaveFile *PulseSoundPlayer::tone(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     std::optional<WaveFile> wave = readWaveFile(file.readAll());
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, wave ? uint32_t(wave->rate) : 0,
-                              wave ? uint8_t(std::min(wave->channels, 255)) : uint8_t(0)};
-    if (!wave || wave->channels > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
+    if (!wave || wave->channels > int(PA_CHANNELS_MAX))
+        return nullptr;
+    if (const pa_sample_spec format = formatOf(*wave); !pa_sample_spec_valid(&format))
         return nullptr;
     return &tones_.emplace(name, std::move(*wave)).first->second;
 }
@@ -175,12 +181,12 @@ void PulseSoundPlayer::dropConnection()
 
 void PulseSoundPlayer::start(const WaveFile &tone, float volume)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(tone.rate), uint8_t(tone.channels)};
+    const pa_sample_spec format = formatOf(tone);
     const Proplist properties(pa_proplist_new());
     // An event sound: the server may give it the desktop's volume for those.
     pa_proplist_sets(properties.get(), PA_PROP_MEDIA_ROLE, "event");
     pa_stream *stream =
-        pa_stream_new_with_proplist(context_, "tone", &spec, nullptr, properties.get());
+        pa_stream_new_with_proplist(context_, "tone", &format, nullptr, properties.get());
     if (!stream) {
         qCDebug(soundLog) << "no stream:" << pa_strerror(pa_context_errno(context_));
         return;
