@@ -1,25 +1,26 @@
 #include "app/NuvelApp.h"
 
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/BreathModelObserver.h"
-#include "app/BreathPanel.h"
-#include "app/BreathReminderInterval.h"
-#include "app/Language.h"
-#include "app/MenuView.h"
-#include "app/NuvelAppMenuWindow.h"
-#include "app/NuvelAppTrayIcon.h"
-#include "app/SettingsView.h"
-#include "app/UpdateCheck.h"
-#include "app/tray/ReminderRow.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathModelObserver.h"
+#include "app/core/Language.h"
+#include "app/core/ReminderInterval.h"
+#include "app/panel/BreathPanelController.h"
+#include "app/settings/SettingsView.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "app/tray/FirstLaunchNote.h"
+#include "app/tray/MenuView.h"
+#include "app/tray/MenuWindow.h"
+#include "app/tray/ReminderRow.h"
 #include "app/tray/TrayFallback.h"
+#include "app/tray/TrayIcon.h"
 #include "app/tray/TrayMenu.h"
+#include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
 #include "platform/BuildInfo.h"
 #include "platform/MainQueue.h"
 #include "platform/Services.h"
 #include "platform/WindowFunctions.h"
+#include "platform/qt/InstalledIcon.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -65,7 +66,7 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     , keyMonitors_(services.keyMonitors)
     , hotKey_(services.hotKeys, services.mainQueue, services.keyboardLayout)
     , model_(hotKey_, breathServices(services))
-    , panel_(model_, services.keyMonitors)
+    , panel_(model_, services.keyMonitors, nullptr, services.windowPixels)
     , updates_(std::move(updateFeed), services.https, services.browser, services.desktop)
     , reminderPause_(services.preferences, services.mainQueue)
     , reminder_(model_, services.mainQueue, services.notifications, services.session,
@@ -109,7 +110,6 @@ void NuvelApp::launch()
     // Without a tray or panel to hold the item, its window stands alone until one comes.
     connect(tray_, &platform::TrayItem::placed, this, [this](bool inTray) {
         if (inTray) {
-            nameTrayWindow();
             fallback_->trayCame();
             if (firstLaunch_)
                 firstLaunch_->trayPlaced();
@@ -177,16 +177,6 @@ void NuvelApp::refreshTray()
         return;
     shownLabel_ = text;
     tray_->setToolTip(text);
-    nameTrayWindow();
-}
-
-void NuvelApp::nameTrayWindow()
-{
-    // On an XEmbed tray the item is a small window of Qt's own; a screen reader reads its
-    // accessible name, which the public tray API does not reach.
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == u"QSystemTrayIconSys")
-            widget->setAccessibleName(shownLabel_);
 }
 
 void NuvelApp::openWindow(const QString &id)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/BreathPanel.h"
-#include "app/BreathReminder.h"
-#include "app/NuvelAppTrayIcon.h"
-#include "app/UpdateCheck.h"
+#include "app/core/BreathModel.h"
 #include "app/core/ReminderPause.h"
 #include "app/core/ScreenAwake.h"
-#include "platform/TrayItem.h"
+#include "app/panel/BreathPanelController.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "app/tray/BreathReminder.h"
+#include "app/tray/TrayIcon.h"
+#include "app/update/UpdateCenter.h"
+#include "platform/linux/TrayItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -107,7 +107,6 @@ private:
     void restyleWindows();
     void retitleWindows();
     void refreshTray();
-    void nameTrayWindow();
     QWidget *makeSettingsWindow();
 
     platform::KeyMonitors &keyMonitors_;

@@ -1,5 +1,5 @@
-#include "app/BreathViewSphere.h"
-#include "app/BreathViewSphereWord.h"
+#include "app/sphere/BreathSphere.h"
+#include "app/sphere/PhaseWord.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "app/BreathViewMark.h"
-#include "app/BreathViewSphere.h"
-#include "app/BreathViewSphereWord.h"
+#include "app/sphere/BreathMark.h"
+#include "app/sphere/BreathSphereView.h"
+#include "app/sphere/PhaseWord.h"
 #include "support/ImageDifference.h"
 
 #include <QApplication>

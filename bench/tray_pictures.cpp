@@ -1,4 +1,4 @@
-#include "app/NuvelAppTrayIcon.h"
+#include "app/tray/TrayIcon.h"
 
 #include <QGuiApplication>
 #include <QImage>

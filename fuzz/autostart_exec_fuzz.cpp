@@ -1,7 +1,7 @@
 // The autostart entry's Exec line for any program path: read back by the Desktop Entry
 // rules (string escapes, then quoting, then field codes), it starts exactly that path.
 // The reader here is written from the rules alone, independently of the writer.
-#include "platform/XdgAutostart.h"
+#include "platform/linux/XdgAutostart.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The update feed as a hostile server could write it: whatever the body, the check ends
 // in current or failed, or in available with a web address that has a host, and the
 // version comparison stays a strict order.
-#include "app/UpdateCheck.h"
+#include "app/update/UpdateCenter.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

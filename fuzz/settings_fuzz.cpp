@@ -2,11 +2,11 @@
 // the real store and the model, every key in every type. Whatever is in the file, Nuvel
 // starts with values it can use, a shortcut its rules allow, and writing one setting
 // keeps what the file says of the others.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/Language.h"
-#include "app/Skin.h"
-#include "platform/IniPreferenceStore.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathSkin.h"
+#include "app/core/Language.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "platform/linux/IniPreferenceStore.h"
 #include "support/Fakes.h"
 
 #include <QApplication>

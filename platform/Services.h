@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowPixels.h"
+
 namespace platform {
 
 class Browser;
@@ -35,6 +37,8 @@ struct Services {
     // Notifications that ask nothing back (the first launch's note), apart from the
     // reminder's; none: such notes are not given.
     Notifications *notices = nullptr;
+    // The views' own pixels past Qt's painting, where the display takes them.
+    WindowPixelsMaker windowPixels = nullptr;
 };
 
 } // namespace platform

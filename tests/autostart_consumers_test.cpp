@@ -1,7 +1,7 @@
 // The autostart entry as the programs that read it at login start it: GLib (`gio launch`,
 // what most desktops use), `dex -a` and openbox's xdg-autostart. Each must start exactly
 // the program, from folders whose names need every kind of quoting.
-#include "platform/XdgAutostart.h"
+#include "platform/linux/XdgAutostart.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "app/BreathModel.h"
-#include "platform/XdgAutostart.h"
+#include "app/core/BreathModel.h"
+#include "platform/linux/XdgAutostart.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 

@@ -1,13 +1,13 @@
 // What tells a user how far a breath has come: the cycle in the panel's footer, the
 // seconds a long hold has left under the word, and the finished screen's sentence, each
 // followed through whole breaths on the virtual clock.
-#include "app/BreathModel.h"
-#include "app/BreathRhythm.h"
-#include "app/BreathView.h"
-#include "app/BreathViewPhase.h"
-#include "app/BreathViewSphere.h"
-#include "app/BreathViewSphereCount.h"
-#include "app/BreathViewSphereWord.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathRhythm.h"
+#include "app/panel/BreathView.h"
+#include "app/sphere/BreathSphereView.h"
+#include "app/sphere/HoldCount.h"
+#include "app/sphere/PhaseSphere.h"
+#include "app/sphere/PhaseWord.h"
 #include "platform/Appearance.h"
 #include "support/BreathViewFixture.h"
 

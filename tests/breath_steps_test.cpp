@@ -1,7 +1,7 @@
 // What a breath writes and plays at each phase change, and what the shortcut and a halt do
 // around its ends, on the virtual clock with recording fakes.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
+#include "app/core/BreathModel.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "hotkey_fixture.h"
 #include "support/RecordingStage.h"
 

@@ -1,5 +1,5 @@
-#include "app/BreathModel.h"
-#include "app/BreathTask.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathTask.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 

@@ -1,5 +1,5 @@
-#include "platform/ChildEnvironment.h"
-#include "platform/ProcessHttpsClient.h"
+#include "platform/https/ProcessHttpsClient.h"
+#include "platform/qt/ChildEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,12 +2,12 @@
 // holding up the launch: the stand-in portal here runs on the test's own main thread, so
 // it can only be heard by a read that does not block that thread.
 #include "platform/Appearance.h"
-#include "platform/DesktopFont.h"
-#include "platform/DesktopKind.h"
-#include "platform/DesktopPortal.h"
-#include "platform/KdeGlobals.h"
-#include "platform/LinuxDesktop.h"
-#include "platform/TextStyles.h"
+#include "platform/dbus/DesktopPortal.h"
+#include "platform/linux/DesktopFont.h"
+#include "platform/linux/DesktopKind.h"
+#include "platform/linux/KdeGlobals.h"
+#include "platform/linux/LinuxDesktop.h"
+#include "platform/qt/TextStyles.h"
 #include "support/NextTurn.h"
 #include "support/TestPlatform.h"
 

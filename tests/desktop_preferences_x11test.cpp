@@ -3,8 +3,8 @@
 // the colour scheme, the interface font, less motion and high contrast, followed live,
 // and read again when the portal comes back after a crash. Skipped, saying so, where the
 // portal is not installed.
-#include "platform/DesktopKind.h"
-#include "platform/LinuxDesktop.h"
+#include "platform/linux/DesktopKind.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/SettingsPortalDesktop.h"
 

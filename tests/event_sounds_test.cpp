@@ -1,6 +1,6 @@
 // The desktop's event-sound switch, read from the XDG desktop portal's settings and
 // followed as it changes; the portal here is a stand-in on a connection of the test's own.
-#include "platform/DesktopPortal.h"
+#include "platform/dbus/DesktopPortal.h"
 #include "platform/dbus/PortalEventSounds.h"
 
 #include <QDBusConnection>

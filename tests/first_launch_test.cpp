@@ -1,7 +1,7 @@
 // The first launch's note: once a tray holds the item, a notification says where Nuvel
 // is and which key starts a breath (or the tray window opens where no server answers),
 // and a flag in the settings keeps every later launch quiet.
-#include "app/BreathModel.h"
+#include "app/core/BreathModel.h"
 #include "app/tray/FirstLaunchNote.h"
 #include "hotkey_fixture.h"
 

@@ -6,13 +6,13 @@
 //  - A real full file system: a small tmpfs mounted in a mount namespace of the test's
 //    own, with the settings window clicked as the user would (skipped where mounting is
 //    not allowed).
-#include "app/BreathModel.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewSwitch.h"
-#include "app/UpdateCheck.h"
-#include "platform/IniText.h"
-#include "platform/XdgAutostart.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/ToggleSwitch.h"
+#include "app/update/UpdateCenter.h"
+#include "platform/linux/IniText.h"
+#include "platform/linux/XdgAutostart.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BreathHotKey.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "support/TestPlatform.h"
 
 // A fresh platform whose recording hot-key service the test reads.

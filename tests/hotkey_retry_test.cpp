@@ -1,6 +1,6 @@
-#include "app/BreathHotKey.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "hotkey_fixture.h"
-#include "platform/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
 
 #include <QGuiApplication>
 #include <QTest>

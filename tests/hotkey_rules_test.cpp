@@ -1,8 +1,8 @@
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
+#include "app/core/BreathModel.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "hotkey_fixture.h"
-#include "platform/KeyCodes.h"
 #include "platform/PreferenceStore.h"
+#include "platform/qt/KeyCodes.h"
 
 #include <QDir>
 #include <QFile>

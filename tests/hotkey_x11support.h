@@ -3,9 +3,9 @@
 // Helpers for the tests that press real keys on a real X server: xdotool for the keys,
 // and hotkey_holder as a second X client that holds a combination.
 
-#include "app/BreathModel.h"
-#include "app/BreathPanel.h"
-#include "platform/KeyCodes.h"
+#include "app/core/BreathModel.h"
+#include "app/panel/BreathPanelController.h"
+#include "platform/qt/KeyCodes.h"
 #include "support/RecordingStage.h"
 
 #include <QGuiApplication>

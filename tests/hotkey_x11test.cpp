@@ -1,9 +1,9 @@
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
+#include "app/core/BreathModel.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "hotkey_x11support.h"
 #include "platform/HotKeyService.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
 #include "support/NextTurn.h"
 
 #include <QGuiApplication>

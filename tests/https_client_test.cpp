@@ -1,5 +1,5 @@
-#include "platform/ProcessHttpsClient.h"
-#include "platform/QtHttpsClient.h"
+#include "platform/https/ProcessHttpsClient.h"
+#include "platform/https/QtHttpsClient.h"
 #include "support/HttpsHelperProgram.h"
 #include "support/TestHttpsServer.h"
 

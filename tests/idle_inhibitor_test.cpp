@@ -1,7 +1,7 @@
 // The Linux idle inhibitor against a slow desktop portal (the stand-in, stopped while it
 // should answer): an inhibition that comes after the breath ended, or after the inhibitor
 // stopped waiting for it, is ended at once, so none outlasts its breath.
-#include "platform/LinuxIdleInhibitor.h"
+#include "platform/linux/LinuxIdleInhibitor.h"
 #include "support/Eventually.h"
 #include "support/QtPrinters.h"
 #include "support/StandInPortal.h"

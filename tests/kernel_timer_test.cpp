@@ -1,7 +1,7 @@
 // The frame clock and the main queue ride on a kernel timer: jobs run in the order they
 // fall due, never early, and both keep going where no kernel timer can be made.
-#include "platform/FrameClock.h"
-#include "platform/QtMainQueue.h"
+#include "platform/qt/FrameClock.h"
+#include "platform/qt/QtMainQueue.h"
 
 #include <QTest>
 #include <QWidget>

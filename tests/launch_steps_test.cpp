@@ -1,8 +1,8 @@
 // What the launch itself does, with fakes for the network and the hot-key service: the
 // silent update check and the shortcut's registration.
-#include "app/BreathPanel.h"
 #include "app/NuvelApp.h"
-#include "app/UpdateCheck.h"
+#include "app/panel/BreathPanelController.h"
+#include "app/update/UpdateCenter.h"
 #include "hotkey_fixture.h"
 #include "support/LaunchEnvironment.h"
 #include "support/UpdateStatePrinter.h"

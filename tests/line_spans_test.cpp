@@ -1,4 +1,4 @@
-#include "app/panel/LineSpans.h"
+#include "app/sphere/LineSpans.h"
 
 #include <QRegion>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/BreathModel.h"
+#include "app/core/BreathModel.h"
 #include "support/TestPlatform.h"
 
 class ModelTest : public TestPlatform {};

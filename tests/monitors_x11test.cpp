@@ -4,7 +4,7 @@
 // every time. xfwm4 takes its monitors from RandR's outputs, and this desktop's right
 // monitor has none: xfwm4 keeps every window on the left one, so there only the left
 // monitor is tried.
-#include "app/NuvelAppMenuWindow.h"
+#include "app/tray/MenuWindow.h"
 #include "app_support.h"
 #include "support/StandInWatcher.h"
 #include "support/TwoMonitorDesktop.h"

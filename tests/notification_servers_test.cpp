@@ -1,7 +1,7 @@
 // Notifications when the server that shows them is replaced, closes one, or another
 // connection on the bus speaks for it: stand-in servers on the test's own bus, each on a
 // connection (a unique name) of its own.
-#include "platform/DBusNotifications.h"
+#include "platform/dbus/DBusNotifications.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,5 +1,5 @@
-#include "app/BreathModel.h"
-#include "platform/IniPreferenceStore.h"
+#include "app/core/BreathModel.h"
+#include "platform/linux/IniPreferenceStore.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 

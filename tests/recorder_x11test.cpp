@@ -1,10 +1,10 @@
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/SettingsViewHotKeyRecorder.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/HotKeyRecorder.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "hotkey_x11support.h"
 #include "platform/KeyMonitors.h"
-#include "platform/LinuxServices.h"
-#include "platform/QtKeyMonitors.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/qt/QtKeyMonitors.h"
 #include "support/NextTurn.h"
 
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
 // The reminder through a real notification server: dunst on the test's own bus and
 // display. Its context menu (the program it runs as "dmenu", here a script that records
 // the menu and picks a line) is how a user chooses a button with the keyboard.
-#include "app/BreathModel.h"
-#include "app/BreathReminder.h"
+#include "app/core/BreathModel.h"
+#include "app/tray/BreathReminder.h"
 #include "platform/BuildInfo.h"
-#include "platform/DBusNotifications.h"
+#include "platform/dbus/DBusNotifications.h"
 #include "support/HostProcess.h"
 #include "support/TestPlatform.h"
 

@@ -2,9 +2,9 @@
 // line about them, all on the virtual clock: how the notification is sent, what a drop
 // without an answer leaves behind, how a pause is kept across a restart and ends by the
 // wall clock, and that clock jumps and sleep bring no burst of reminders.
-#include "app/BreathModel.h"
-#include "app/BreathReminder.h"
+#include "app/core/BreathModel.h"
 #include "app/core/ReminderPause.h"
+#include "app/tray/BreathReminder.h"
 #include "app/tray/ReminderRow.h"
 #include "support/TestPlatform.h"
 

@@ -2,16 +2,16 @@
 // locked screen, a full-screen window, an absent user), what it says in both languages,
 // what its buttons do, what it leaves behind when no notification server answers, and how
 // its interval is stored.
-#include "app/BreathModel.h"
-#include "app/BreathReminder.h"
 #include "app/NuvelApp.h"
-#include "app/NuvelAppMenuWindow.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewRhythm.h"
-#include "app/UpdateCheck.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/RhythmRows.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "app/tray/BreathReminder.h"
+#include "app/tray/MenuWindow.h"
 #include "app/tray/ReminderRow.h"
-#include "platform/DBusNotifications.h"
+#include "app/update/UpdateCenter.h"
+#include "platform/dbus/DBusNotifications.h"
 #include "support/TestPlatform.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The rhythm and the length: their rows in the settings form, what they store and how
 // stored values are read, in both languages.
-#include "app/BreathModel.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewRhythm.h"
-#include "app/UpdateCheck.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/RhythmRows.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "app/update/UpdateCenter.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 

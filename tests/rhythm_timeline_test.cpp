@@ -1,7 +1,7 @@
 // Each rhythm's whole breath on the virtual clock: where every phase starts, its word and
 // tone, how many cycles fit in the length, and when the finished screen comes and goes.
-#include "app/BreathModel.h"
-#include "app/BreathTask.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathTask.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 

@@ -1,6 +1,6 @@
-#include "app/BreathViewAbout.h"
-#include "app/RisingLines.h"
-#include "app/RisingLinesText.h"
+#include "app/about/AboutPage.h"
+#include "app/about/RisingLines.h"
+#include "app/about/RisingLinesText.h"
 #include "support/PaintCounter.h"
 #include "support/TestPlatform.h"
 

@@ -1,7 +1,7 @@
 // The program keeps the screen awake for exactly as long as a breath runs, on the fake
 // clock: its whole length, a halt, a restart, a quit in its middle.
-#include "app/BreathModel.h"
 #include "app/NuvelApp.h"
+#include "app/core/BreathModel.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // bus: the bus is started by D-Bus activation as on a desktop, the screen-reader switch
 // is turned on, and the test listens for events the way a screen reader does and reads
 // back the objects they come from.
-#include "app/BreathModel.h"
-#include "app/BreathPanel.h"
+#include "app/core/BreathModel.h"
+#include "app/panel/BreathPanelController.h"
 #include "app/tray/TrayMenu.h"
 #include "support/AccessibilityBus.h"
 #include "support/TestPlatform.h"

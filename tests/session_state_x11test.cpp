@@ -1,7 +1,7 @@
 // What the desktop says of the user's presence, read from real sources: the X server's
 // idle time and the active window's full-screen state (Xvfb with openbox, from
 // scripts/with-desktop.sh), and the lock from a screen saver on the test's own bus.
-#include "platform/LinuxSessionState.h"
+#include "platform/linux/LinuxSessionState.h"
 #include "support/HostProcess.h"
 
 #include <QDBusConnection>

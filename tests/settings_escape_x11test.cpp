@@ -2,13 +2,13 @@
 // window it closes the innermost thing open (a pop-up list, then a recording, then the
 // window), while a breath goes on in the panel, whose own Esc still ends it but leaves
 // other windows' pop-ups alone.
-#include "app/BreathModel.h"
-#include "app/BreathPanel.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewHotKeyRecorder.h"
-#include "app/UpdateCheck.h"
+#include "app/core/BreathModel.h"
+#include "app/panel/BreathPanelController.h"
+#include "app/settings/HotKeyRecorder.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
 #include "app/tray/TrayMenu.h"
+#include "app/update/UpdateCenter.h"
 #include "hotkey_x11support.h"
 #include "support/NextTurn.h"
 #include "support/TestPlatform.h"

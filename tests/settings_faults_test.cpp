@@ -1,12 +1,12 @@
 // Settings files that cannot be read or written, and lock files left behind by a crash,
 // against the real store on the real file system.
-#include "app/BreathModel.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewSkinPicker.h"
-#include "app/SettingsViewSwitch.h"
-#include "app/UpdateCheck.h"
-#include "platform/IniPreferenceStore.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SkinPicker.h"
+#include "app/settings/ToggleSwitch.h"
+#include "app/update/UpdateCenter.h"
+#include "platform/linux/IniPreferenceStore.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
 

@@ -2,12 +2,12 @@
 // edits (by replacing the file or writing it in place), a deletion and an edit that keeps
 // the file's size and modification time reach the model and the settings window, and
 // Nuvel's next save starts from what the file holds then.
-#include "app/BreathModel.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewSkinPicker.h"
-#include "app/SettingsViewSwitch.h"
-#include "app/UpdateCheck.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SkinPicker.h"
+#include "app/settings/ToggleSwitch.h"
+#include "app/update/UpdateCenter.h"
 #include "support/TestPlatform.h"
 
 #include <QComboBox>

@@ -2,13 +2,13 @@
 // accessibility Toggle action over the desktop's own accessibility bus (started by D-Bus
 // activation), with the real settings file and the real autostart folder behind them;
 // and its pop-ups' values read back as a screen reader reads them.
-#include "app/BreathModel.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewRhythm.h"
-#include "app/SettingsViewSwitch.h"
-#include "app/UpdateCheck.h"
-#include "platform/XdgAutostart.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/RhythmRows.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/ToggleSwitch.h"
+#include "app/update/UpdateCenter.h"
+#include "platform/linux/XdgAutostart.h"
 #include "support/AccessibilityBus.h"
 #include "support/TestPlatform.h"
 

@@ -1,15 +1,15 @@
 // Another program holds Super+Y when Nuvel starts. The launch stays silent, but nothing
 // offers the dead shortcut: the tray window shows no hint, and the settings row says the
 // shortcut is taken and offers Change, through which another one is picked.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/MenuView.h"
 #include "app/NuvelApp.h"
-#include "app/SettingsViewForm.h"
-#include "app/SettingsViewHotKeyRecorder.h"
-#include "app/UpdateCheck.h"
+#include "app/core/BreathModel.h"
+#include "app/settings/HotKeyRecorder.h"
+#include "app/settings/SettingsForm.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "app/tray/MenuView.h"
+#include "app/update/UpdateCenter.h"
 #include "hotkey_x11support.h"
-#include "platform/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
 #include "support/Fakes.h"
 #include "support/NextTurn.h"
 

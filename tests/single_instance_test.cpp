@@ -1,5 +1,5 @@
 // One Nuvel per session, and what happens where that cannot be known.
-#include "platform/SingleInstance.h"
+#include "platform/dbus/SingleInstance.h"
 #include "support/LaunchEnvironment.h"
 
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
-#include "app/BreathModel.h"
-#include "app/Skin.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathSkin.h"
 #include "support/TestPlatform.h"
 
 class SkinTest : public TestPlatform {};

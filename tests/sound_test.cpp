@@ -1,6 +1,6 @@
-#include "platform/ModuleSoundPlayer.h"
-#include "platform/PulseSoundPlayer.h"
-#include "platform/WaveFile.h"
+#include "platform/sound/ModuleSoundPlayer.h"
+#include "platform/sound/PulseSoundPlayer.h"
+#include "platform/sound/WaveFile.h"
 #include "support/PrivateSoundServer.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 // The sphere on a real X server: its frames go straight into the window, past Qt's
 // painting, and a frame allocates nothing.
-#include "app/BreathViewSphere.h"
+#include "app/sphere/BreathSphereView.h"
+#include "platform/x11/X11WindowPixels.h"
 #include "support/ImageDifference.h"
 #include "support/PaintCounter.h"
 #include "support/TestPlatform.h"
@@ -87,7 +88,7 @@ protected:
         palette.setColor(QPalette::Window, background);
         window_->setPalette(palette);
         window_->resize(300, 300);
-        sphere_ = new BreathSphereView(queue_, window_.get());
+        sphere_ = new BreathSphereView(queue_, window_.get(), &platform::x11::makeWindowPixels);
         sphere_->move(20, 30);
         sphere_->setSphere(shown);
         window_->show();

@@ -1,7 +1,7 @@
 // The tray item on desktops that show StatusNotifierItems instead of embedding XEmbed
 // icons (KDE; GNOME with the AppIndicator extension): the real nuvel program against a
 // stand-in watcher on the private session bus, read back the way a panel reads it.
-#include "app/NuvelAppMenuWindow.h"
+#include "app/tray/MenuWindow.h"
 #include "app_support.h"
 #include "support/StandInWatcher.h"
 #include "support/XTools.h"

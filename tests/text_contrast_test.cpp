@@ -1,13 +1,13 @@
 // Every text of the panel, the tray item's window and the settings window reads against
 // what is drawn behind it, measured on the rendered pixels: at least 4.5:1 in both
 // themes and every skin (the phase word's 3:1 is measured in sphere_test).
-#include "app/BreathModel.h"
-#include "app/BreathView.h"
-#include "app/MenuView.h"
-#include "app/NuvelAppMenuWindow.h"
-#include "app/SettingsView.h"
-#include "app/UpdateCheck.h"
-#include "app/core/ThemeColours.h"
+#include "app/core/BreathModel.h"
+#include "app/look/ThemeColours.h"
+#include "app/panel/BreathView.h"
+#include "app/settings/SettingsView.h"
+#include "app/tray/MenuView.h"
+#include "app/tray/MenuWindow.h"
+#include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
 #include "support/TestPlatform.h"
 #include "support/WindowPictures.h"

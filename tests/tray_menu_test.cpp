@@ -1,10 +1,10 @@
 // The tray item's menu, and how a panel reads and clicks it over com.canonical.dbusmenu:
 // the test's second connection to its private bus plays the panel.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
+#include "app/core/BreathModel.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "app/tray/TrayMenu.h"
-#include "platform/StatusNotifierItem.h"
 #include "platform/dbus/DBusMenuExporter.h"
+#include "platform/dbus/StatusNotifierItem.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 

@@ -1,9 +1,9 @@
-#include "app/BreathModel.h"
 #include "app/NuvelApp.h"
-#include "app/NuvelAppMenuWindow.h"
-#include "app/NuvelAppTrayIcon.h"
+#include "app/core/BreathModel.h"
+#include "app/tray/MenuWindow.h"
 #include "app/tray/TrayFallback.h"
-#include "platform/TrayItem.h"
+#include "app/tray/TrayIcon.h"
+#include "platform/linux/TrayItem.h"
 #include "support/HostProcess.h"
 #include "support/TestPlatform.h"
 

@@ -1,6 +1,6 @@
-#include "app/UpdateCheck.h"
-#include "app/UpdateCheckControls.h"
-#include "platform/DesktopBrowser.h"
+#include "app/update/UpdateCenter.h"
+#include "app/update/UpdateControls.h"
+#include "platform/linux/DesktopBrowser.h"
 #include "support/TestPlatform.h"
 #include "support/UpdateStatePrinter.h"
 

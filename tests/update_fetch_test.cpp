@@ -1,5 +1,5 @@
-#include "app/UpdateCheck.h"
-#include "platform/ProcessHttpsClient.h"
+#include "app/update/UpdateCenter.h"
+#include "platform/https/ProcessHttpsClient.h"
 #include "support/HttpsHelperProgram.h"
 #include "support/TestHttpsServer.h"
 #include "support/TestPlatform.h"

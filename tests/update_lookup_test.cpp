@@ -1,4 +1,4 @@
-#include "app/UpdateCheck.h"
+#include "app/update/UpdateCenter.h"
 #include "platform/BuildInfo.h"
 #include "support/Fakes.h"
 #include "support/UpdateStatePrinter.h"

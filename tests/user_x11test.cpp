@@ -1,17 +1,17 @@
 // Nuvel used as a person would, on a real X desktop with a tray (scripts/with-desktop.sh):
 // the tray item, its window, a breath, the settings window, language and theme.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/BreathPanel.h"
-#include "app/MenuView.h"
 #include "app/NuvelApp.h"
-#include "app/NuvelAppMenuWindow.h"
-#include "app/SettingsView.h"
-#include "app/SettingsViewForm.h"
+#include "app/core/BreathModel.h"
+#include "app/panel/BreathPanelController.h"
+#include "app/settings/SettingsForm.h"
+#include "app/settings/SettingsView.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "app/tray/MenuView.h"
+#include "app/tray/MenuWindow.h"
 #include "app_support.h"
 #include "platform/Appearance.h"
 #include "platform/HotKeyService.h"
-#include "platform/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "app/BreathModel.h"
-#include "app/NuvelAppWhere.h"
+#include "app/core/BreathModel.h"
+#include "app/tray/WhereNuvelIs.h"
 #include "hotkey_fixture.h"
 
 // The line scripts/run.sh shows once Nuvel has started: where it waits, and how to start

@@ -1,7 +1,7 @@
 #include "app/core/ScreenAwake.h"
 
-#include "app/BreathModel.h"
-#include "app/BreathModelObserver.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathModelObserver.h"
 #include "platform/IdleInhibitor.h"
 
 ScreenAwake::ScreenAwake(BreathModel &model, platform::IdleInhibitor &inhibitor, QObject *parent)

@@ -1,8 +1,8 @@
 #include "app/tray/FirstLaunchNote.h"
 
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/Language.h"
+#include "app/core/BreathModel.h"
+#include "app/core/Language.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "platform/Notifications.h"
 #include "platform/PreferenceStore.h"
 

@@ -1,12 +1,12 @@
 #include "app/tray/ReminderRow.h"
 
-#include "app/BreathModel.h"
-#include "app/BreathModelObserver.h"
-#include "app/BreathReminder.h"
-#include "app/BreathReminderInterval.h"
-#include "app/SkinButton.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathModelObserver.h"
+#include "app/core/ReminderInterval.h"
 #include "app/core/ReminderPause.h"
-#include "platform/TextStyles.h"
+#include "app/look/SkinButton.h"
+#include "app/tray/BreathReminder.h"
+#include "platform/qt/TextStyles.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

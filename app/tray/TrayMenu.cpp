@@ -1,10 +1,10 @@
 #include "app/tray/TrayMenu.h"
 
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/BreathModelObserver.h"
-#include "app/Language.h"
-#include "platform/TrayItem.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathModelObserver.h"
+#include "app/core/Language.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "platform/TrayMenuHint.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -45,7 +45,7 @@ QAction *TrayMenu::item(const QString &name) const
 void TrayMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
 {
     QMenu::initStyleOption(option, action);
-    const QString hint = action->property(platform::TrayItem::menuHintProperty).toString();
+    const QString hint = action->property(platform::trayMenuHintProperty).toString();
     if (hint.isEmpty())
         return;
     option->text += u'\t' + hint;
@@ -65,8 +65,8 @@ void TrayMenu::refresh()
                              ? model_.hotKey().shownLabel(
                                    model_.hotKeyCode(), model_.hotKeyModifiers(), model_.chinese())
                              : QString();
-    if (hint != breathe_->property(platform::TrayItem::menuHintProperty).toString()) {
-        breathe_->setProperty(platform::TrayItem::menuHintProperty, hint);
+    if (hint != breathe_->property(platform::trayMenuHintProperty).toString()) {
+        breathe_->setProperty(platform::trayMenuHintProperty, hint);
         // The menu measures its items again.
         QActionEvent changed(QEvent::ActionChanged, breathe_);
         QCoreApplication::sendEvent(this, &changed);

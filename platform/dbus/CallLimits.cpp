@@ -1,6 +1,6 @@
 #include "platform/dbus/CallLimits.h"
 
-#include "platform/DesktopLog.h"
+#include "platform/qt/DesktopLog.h"
 
 #include <QDBusArgument>
 #include <QDBusContext>

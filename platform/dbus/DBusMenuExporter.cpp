@@ -1,7 +1,7 @@
 #include "platform/dbus/DBusMenuExporter.h"
 
-#include "platform/FreedMemory.h"
 #include "platform/dbus/CallLimits.h"
+#include "platform/qt/FreedMemory.h"
 
 #include <QAction>
 #include <QActionEvent>

@@ -1,7 +1,7 @@
 #include "platform/dbus/IdleInhibitions.h"
 
-#include "platform/DesktopPortal.h"
 #include "platform/dbus/DBusAsk.h"
+#include "platform/dbus/DesktopPortal.h"
 #include "platform/dbus/ScreenSaverService.h"
 
 #include <QDBusMessage>

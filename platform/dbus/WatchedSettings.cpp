@@ -1,7 +1,7 @@
 #include "platform/dbus/WatchedSettings.h"
 
-#include "platform/DesktopLog.h"
-#include "platform/DesktopPortal.h"
+#include "platform/dbus/DesktopPortal.h"
+#include "platform/qt/DesktopLog.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,8 +1,8 @@
 #include "platform/wayland/PortalHotKeys.h"
 
 #include "platform/BuildInfo.h"
-#include "platform/DesktopLog.h"
-#include "platform/DesktopPortal.h"
+#include "platform/dbus/DesktopPortal.h"
+#include "platform/qt/DesktopLog.h"
 #include "platform/wayland/PortalShortcutList.h"
 #include "platform/wayland/PortalTriggers.h"
 

@@ -1,7 +1,7 @@
 #include "platform/wayland/PortalTriggers.h"
 
-#include "platform/KeyCodes.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/qt/KeyCodes.h"
 
 #include <QStringList>
 #include <xkbcommon/xkbcommon.h>

@@ -1,6 +1,6 @@
 #include "platform/x11/X11KeyboardLayout.h"
 
-#include "platform/KeyCodes.h"
+#include "platform/qt/KeyCodes.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/x11/X11ScreenSaverSuspend.h"
 
-#include "platform/SessionType.h"
+#include "platform/qt/SessionType.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QGuiApplication>

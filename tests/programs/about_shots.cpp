@@ -5,13 +5,13 @@
 //                                 rising prose a second apart
 //   about_shots --show [zh|en] [light|dark]   opens the page in a window to look at
 // Settings go to a temporary folder, so the user's own are never read or written.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/BreathViewAbout.h"
-#include "app/UpdateCheck.h"
-#include "app/core/FlatStyle.h"
+#include "app/about/AboutPage.h"
+#include "app/core/BreathModel.h"
+#include "app/look/FlatStyle.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
-#include "platform/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
 #include "support/ShiftedQueue.h"
 
 #include <QApplication>

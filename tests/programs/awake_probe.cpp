@@ -5,9 +5,9 @@
 //   advance SECONDS  moves the clock on, running what falls due
 // Each is answered with the breath's step ("step=inhale") once the program has followed it.
 // Prints "ready" first; ends when stdin closes.
-#include "app/BreathModel.h"
 #include "app/NuvelApp.h"
-#include "platform/LinuxServices.h"
+#include "app/core/BreathModel.h"
+#include "platform/linux/LinuxServices.h"
 #include "support/Fakes.h"
 
 #include <QApplication>

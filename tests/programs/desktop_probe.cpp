@@ -3,9 +3,9 @@
 // the desktop prefers dark ("dark=true"). For tests in a real desktop session, where the
 // platform theme and the portal both have a say.
 #include "platform/Desktop.h"
-#include "platform/LinuxServices.h"
-#include "platform/SingleInstance.h"
-#include "platform/WindowSystem.h"
+#include "platform/dbus/SingleInstance.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/qt/WindowSystem.h"
 #include "programs/ServeUntilInputCloses.h"
 
 #include <QApplication>

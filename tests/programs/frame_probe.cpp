@@ -2,7 +2,7 @@
 // own frame clock, and prints once both have ticked often enough (or after ten seconds):
 // "ticks=A,B paints=A,B whole=N", whole counting paints of the entire window. The Wayland
 // tests run it on a real compositor.
-#include "platform/FrameClock.h"
+#include "platform/qt/FrameClock.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

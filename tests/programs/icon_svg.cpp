@@ -3,8 +3,8 @@
 // panels alike. The output is committed as data/icons/org.nuvel.Nuvel.svg; regenerate with
 //     build/tests/icon_svg > data/icons/org.nuvel.Nuvel.svg
 // Coordinates are rounded to one decimal to keep the file small.
-#include "app/BreathViewSphere.h"
-#include "app/Skin.h"
+#include "app/core/BreathSkin.h"
+#include "app/sphere/BreathSphere.h"
 
 #include <QString>
 #include <QTextStream>

@@ -1,9 +1,9 @@
 // Prints what a freshly started Nuvel reads from its settings, one "name=value" a line,
 // so tests can check what survives a restart in a new process.
-#include "app/BreathModel.h"
-#include "app/Language.h"
 #include "app/NuvelApp.h"
-#include "platform/LinuxServices.h"
+#include "app/core/BreathModel.h"
+#include "app/core/Language.h"
+#include "platform/linux/LinuxServices.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -3,12 +3,12 @@
 // done after a breath of one 80 s cycle), in English and Chinese, light and dark, and the
 // start of an inhale in each skin, light and dark:  panel_shots OUTDIR
 // Settings go to a temporary folder, so the user's own are never read or written.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/BreathView.h"
-#include "app/core/FlatStyle.h"
+#include "app/core/BreathModel.h"
+#include "app/look/FlatStyle.h"
+#include "app/panel/BreathView.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "platform/Appearance.h"
-#include "platform/LinuxServices.h"
+#include "platform/linux/LinuxServices.h"
 #include "support/Fakes.h"
 #include "support/ShiftedQueue.h"
 

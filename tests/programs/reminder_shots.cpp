@@ -1,13 +1,13 @@
 // Sends one reminder the way Nuvel does, through the session's notification server, at
 // once rather than after its interval; prints "shown" once the server took it (or
 // "failed") and stays until it is ended. scripts/reminder-shots.sh draws it.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/BreathReminder.h"
-#include "platform/DBusNotifications.h"
-#include "platform/LinuxServices.h"
+#include "app/core/BreathModel.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "app/tray/BreathReminder.h"
 #include "platform/MainQueue.h"
 #include "platform/SessionState.h"
+#include "platform/dbus/DBusNotifications.h"
+#include "platform/linux/LinuxServices.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -2,11 +2,11 @@
 // command line through it ("soundOn=true", "skin=moss", "theme=dark", "language=zh",
 // "launchAtLogin=true"), and prints what the model holds afterwards, one "name=value" a
 // line; the login item's state only when it was changed.
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "app/Language.h"
-#include "app/Skin.h"
-#include "platform/LinuxServices.h"
+#include "app/core/BreathModel.h"
+#include "app/core/BreathSkin.h"
+#include "app/core/Language.h"
+#include "app/shortcut/BreathHotKey.h"
+#include "platform/linux/LinuxServices.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 // A breath view on a model of its own, shown, with the model's stage recorded.
 
-#include "app/BreathModel.h"
-#include "app/BreathView.h"
+#include "app/core/BreathModel.h"
+#include "app/panel/BreathView.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProcessHttpsClient.h"
+#include "platform/https/ProcessHttpsClient.h"
 
 // The built helper that makes HTTPS requests, as the program runs it.
 inline platform::ProcessHttpsClient::Helper nuvelHttpsHelper()

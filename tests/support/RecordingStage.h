@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BreathModel.h"
+#include "app/core/BreathModel.h"
 
 #include <vector>
 

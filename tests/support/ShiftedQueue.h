@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/QtMainQueue.h"
+#include "platform/qt/QtMainQueue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

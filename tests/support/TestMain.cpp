@@ -1,4 +1,4 @@
-#include "app/core/FlatStyle.h"
+#include "app/look/FlatStyle.h"
 #include "support/SealedNetwork.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/BreathHotKey.h"
-#include "app/BreathModel.h"
-#include "platform/IniPreferenceStore.h"
-#include "platform/QtKeyMonitors.h"
+#include "app/core/BreathModel.h"
+#include "app/shortcut/BreathHotKey.h"
 #include "platform/Services.h"
+#include "platform/linux/IniPreferenceStore.h"
+#include "platform/qt/QtKeyMonitors.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
 

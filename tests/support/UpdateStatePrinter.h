@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UpdateCheck.h"
+#include "app/update/UpdateCenter.h"
 
 #include <ostream>
 

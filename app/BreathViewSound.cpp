@@ -1,9 +1,0 @@
-#include "app/BreathViewSound.h"
-
-#include "app/BreathModel.h"
-
-QString noSoundText(const BreathModel &model)
-{
-    return model.s(QStringLiteral("此系统无法播放声音。"),
-                   QStringLiteral("No sound on this system."));
-}

@@ -1,0 +1,25 @@
+#include "app/core/BreathModelObserver.h"
+
+#include "app/core/BreathModel.h"
+
+BreathModelObserver::BreathModelObserver(BreathModel &model, QObject *owner,
+                                         std::function<void()> refresh)
+    : QObject(owner)
+    , refresh_(std::move(refresh))
+{
+    connect(&model, &BreathModel::willChange, this, &BreathModelObserver::schedule);
+}
+
+void BreathModelObserver::schedule()
+{
+    if (pending_)
+        return;
+    pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pending_ = false;
+            refresh_();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,7 +1,0 @@
-#include "platform/DesktopLog.h"
-
-namespace platform {
-
-Q_LOGGING_CATEGORY(desktopLog, "nuvel.desktop", QtWarningMsg)
-
-} // namespace platform
