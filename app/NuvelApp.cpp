@@ -1,9 +1,9 @@
 #include "app/NuvelApp.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/core/Language.h"
 #include "app/core/ReminderInterval.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/panel/BreathPanelController.h"
 #include "app/settings/SettingsView.h"
 #include "app/shortcut/BreathHotKey.h"
@@ -52,7 +52,7 @@ void AppDelegate::applicationDidFinishLaunching()
             updates->check(false);
     });
 
-    hotKey_.registerAtLaunch(model_.hotKeyCode(), model_.hotKeyModifiers());
+    hotKey_.registerAtLaunch(model_.shortcut().hotKeyCode(), model_.shortcut().hotKeyModifiers());
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -78,7 +78,7 @@ NuvelApp::NuvelApp(const platform::Services &services, UpdateLookup::Endpoint up
     , observer_(new BreathModelObserver(model_, this, [this] { refreshTray(); }))
     , fallback_(new TrayFallback(this))
 {
-    model_.setStage(&panel_);
+    model_.breath().setStage(&panel_);
     connect(&model_, &BreathModel::themeChanged, this, &NuvelApp::restyleWindows);
     connect(&model_, &BreathModel::languageChanged, this, &NuvelApp::retitleWindows);
     connect(tray_, &platform::TrayItem::activated, this, &NuvelApp::toggleMenuWindow);
@@ -126,7 +126,7 @@ void NuvelApp::launch()
 
 void NuvelApp::restyleWindows()
 {
-    const platform::Appearance appearance = model_.theme().appearance();
+    const platform::Appearance appearance = model_.settings().theme().appearance();
     for (QWidget *window :
          {panel_.panel(), static_cast<QWidget *>(menuWindow_.data()), settingsWindow_.data()}) {
         if (window)
@@ -154,14 +154,15 @@ QString NuvelApp::label() const
     if (!reminder_.due())
         return name;
     const bool chinese = model_.chinese();
-    return name + QStringLiteral(" · ") + ReminderInterval::sentence(model_.minutes(), chinese);
+    return name + QStringLiteral(" · ") +
+           ReminderInterval::sentence(model_.settings().minutes(), chinese);
 }
 
 void NuvelApp::refreshTray()
 {
     // The image changes with the phase alone: other changes of the model (language, skin,
     // settings) leave it, and the tray host, alone.
-    const TrayState state = trayStateOf(model_.step());
+    const TrayState state = trayStateOf(model_.breath().step());
     if (state != shownState_) {
         shownState_ = state;
         // At rest the item is the application's icon, which a panel may draw from the
@@ -224,7 +225,8 @@ MenuWindow &NuvelApp::menuWindow()
             new MenuView(model_, updates_, [this](const QString &id) { openWindow(id); });
         content->addRow(new ReminderRow(model_, reminder_, reminderPause_));
         menuWindow_ = new MenuWindow(content, tray_->isVisible(),
-                                     model_.s(Language::productTitleZh, Language::productTitleEn));
+                                     model_.s(Language::productTitleZh, Language::productTitleEn),
+                                     model_.clock());
     }
     return *menuWindow_;
 }
@@ -242,5 +244,5 @@ void NuvelApp::showMenuWindow()
 
 void NuvelApp::breathe()
 {
-    model_.startOrPresent();
+    model_.breath().startOrPresent();
 }

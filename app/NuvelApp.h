@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/BreathModel.h"
 #include "app/core/ReminderPause.h"
-#include "app/core/ScreenAwake.h"
+#include "app/model/BreathModel.h"
+#include "app/model/ScreenAwake.h"
 #include "app/panel/BreathPanelController.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "app/tray/BreathReminder.h"

@@ -2,9 +2,9 @@
 // the real store and the model, every key in every type. Whatever is in the file, Nuvel
 // starts with values it can use, a shortcut its rules allow, and writing one setting
 // keeps what the file says of the others.
-#include "app/core/BreathModel.h"
 #include "app/core/BreathSkin.h"
 #include "app/core/Language.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "platform/linux/IniPreferenceStore.h"
 #include "support/Fakes.h"
@@ -117,26 +117,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             !shortcut.rejection(quint16(*before.integer[4]),
                                 quint32(before.contains[5] ? *before.integer[5] : 0));
         if (storedAllowed)
-            check(model.hotKeyCode() == *before.integer[4] &&
-                      model.hotKeyModifiers() == (before.contains[5] ? *before.integer[5] : 0),
+            check(model.shortcut().hotKeyCode() == *before.integer[4] &&
+                      model.shortcut().hotKeyModifiers() ==
+                          (before.contains[5] ? *before.integer[5] : 0),
                   "an allowed stored shortcut is used");
         else
-            check(model.hotKeyCode() == BreathHotKey::defaultKeyCode &&
-                      model.hotKeyModifiers() == BreathHotKey::defaultModifiers,
+            check(model.shortcut().hotKeyCode() == BreathHotKey::defaultKeyCode &&
+                      model.shortcut().hotKeyModifiers() == BreathHotKey::defaultModifiers,
                   "a refused stored shortcut leaves Command-Y");
-        check(!shortcut.rejection(model.hotKeyCode(), model.hotKeyModifiers()),
-              "the shortcut in use is one the rules allow");
-        check(model.soundOn() == before.boolean[0], "sound is the stored Boolean");
+        check(
+            !shortcut.rejection(model.shortcut().hotKeyCode(), model.shortcut().hotKeyModifiers()),
+            "the shortcut in use is one the rules allow");
+        check(model.settings().soundOn() == before.boolean[0], "sound is the stored Boolean");
         const auto language =
             before.text[1] ? LanguageChoice::fromStoredForm(*before.text[1]) : std::nullopt;
-        check(model.languageChoice() == language.value_or(LanguageChoice::system),
+        check(model.settings().languageChoice() == language.value_or(LanguageChoice::system),
               "the language is the stored one or the system's");
         const auto theme =
             before.text[2] ? ThemeChoice::fromStoredForm(*before.text[2]) : std::nullopt;
-        check(model.theme() == theme.value_or(ThemeChoice::system),
+        check(model.settings().theme() == theme.value_or(ThemeChoice::system),
               "the theme is the stored one or the system's");
         const auto skin = before.text[3] ? BreathSkin::fromRawValue(*before.text[3]) : std::nullopt;
-        check(model.skin() == skin.value_or(BreathSkin::teal),
+        check(model.settings().skin() == skin.value_or(BreathSkin::teal),
               "the skin is the stored one or teal");
     }
 

@@ -8,7 +8,7 @@ namespace platform {
 // Whether Nuvel opens by itself when the user logs in.
 class LoginItems {
 public:
-    enum class Status { notRegistered = 0, enabled = 1, requiresApproval = 2, notFound = 3 };
+    enum class Status { notRegistered = 0, enabled = 1, notFound = 3 };
 
     virtual ~LoginItems() = default;
     // Each returns false when the change could not be made.

@@ -1,7 +1,7 @@
 #include "app/about/AboutPage.h"
 #include "app/about/RisingLines.h"
 #include "app/about/RisingLinesText.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/SettingsView.h"
 #include "app/sphere/BreathMark.h"
 #include "app/update/UpdateCenter.h"
@@ -123,7 +123,7 @@ TEST_F(AboutPageTest, SpeaksTheLanguageOfTheRule)
         desktop_.languages = c.preferred;
         desktop_.version.reset(); // no short version text: the fallback shows
         BreathModel model(shortcut_, modelServices());
-        model.setLanguageChoice(c.choice);
+        model.settings().setLanguageChoice(c.choice);
         const AboutPage page(model, updates_);
         EXPECT_EQ(texts(page), c.chinese ? chinese : english);
         EXPECT_EQ(prose(page).paragraphs(), AboutPage::paragraphs(c.chinese));
@@ -146,7 +146,7 @@ TEST_F(AboutPageTest, ABuildWithoutTheCheckShowsTheVersionAlone)
     desktop_.version = QStringLiteral("2.4.1");
     for (const LanguageChoice choice : {LanguageChoice::en, LanguageChoice::zh}) {
         BreathModel model(shortcut_, modelServices());
-        model.setLanguageChoice(choice);
+        model.settings().setLanguageChoice(choice);
         const AboutPage page(model, updates);
         EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("version"))->text(),
                   choice == LanguageChoice::en ? "Version 2.4.1" : "版本 2.4.1");
@@ -225,7 +225,7 @@ TEST_F(AboutPageTest, TheStatusLineMovesNothingWhenItAppears)
 {
     for (const auto language : {LanguageChoice::en, LanguageChoice::zh}) {
         BreathModel model(shortcut_, modelServices());
-        model.setLanguageChoice(language);
+        model.settings().setLanguageChoice(language);
         AboutPage page(model, updates_);
         page.resize(440, 640);
         page.show();
@@ -251,8 +251,8 @@ TEST_F(AboutPageTest, FollowsTheModelsSkinAndLanguage)
     AboutPage page(model, updates_);
     EXPECT_EQ(page.findChild<BreathMark *>()->skin(), BreathSkin::teal);
 
-    model.setSkin(BreathSkin::amber);
-    model.setLanguageChoice(LanguageChoice::zh);
+    model.settings().setSkin(BreathSkin::amber);
+    model.settings().setLanguageChoice(LanguageChoice::zh);
     settle();
     EXPECT_EQ(page.findChild<BreathMark *>()->skin(), BreathSkin::amber);
     EXPECT_EQ(texts(page).front(), "澄息");
@@ -298,8 +298,8 @@ TEST_F(AboutPageTest, TheStatusLineShowsWholeAtEveryWidth)
         for (const auto language : {LanguageChoice::en, LanguageChoice::zh}) {
             for (const auto theme : {ThemeChoice::light, ThemeChoice::dark}) {
                 BreathModel model(shortcut_, modelServices());
-                model.setLanguageChoice(language);
-                model.setTheme(theme);
+                model.settings().setLanguageChoice(language);
+                model.settings().setTheme(theme);
                 QWidget window;
                 auto *layout = new QVBoxLayout(&window);
                 layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 // What assistive technology reads of Nuvel's controls, through Qt's accessibility layer.
 #include "app/about/AboutPage.h"
 #include "app/about/RisingLines.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/SettingsForm.h"
@@ -25,7 +25,7 @@ namespace {
 
 class NoStage final : public BreathStage {
 public:
-    void present(double) override {}
+    void present() override {}
     void hide() override {}
 };
 
@@ -60,7 +60,7 @@ protected:
     {
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setStage(&stage_);
+        model_->breath().setStage(&stage_);
     }
     void settle()
     {
@@ -79,7 +79,7 @@ TEST_F(Accessibility, EveryControlIsNamedInTheCurrentLanguage)
 {
     std::map<LanguageChoice::Value, QStringList> names;
     for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
-        model_->setLanguageChoice(language);
+        model_->settings().setLanguageChoice(language);
         BreathView breath(*model_);
         MenuView menu(*model_, updates_, [](const QString &) {});
         SettingsView settings(*model_, updates_, keyMonitors_);
@@ -136,17 +136,18 @@ TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.soundHelp);
-        model_->setLanguageChoice(c.language);
-        model_->setSkin(BreathSkin::amber);
-        model_->setSoundOn(true);
+        model_->settings().setLanguageChoice(c.language);
+        model_->settings().setSkin(BreathSkin::amber);
+        model_->settings().setSoundOn(true);
         SettingsView view(*model_, updates_, keyMonitors_);
         view.show();
         settle();
         SettingsForm *form = view.form();
 
         QAccessibleInterface *change = accessible(form->recorder()->button());
-        const QString shortcut = shortcut_.label(quint16(model_->hotKeyCode()),
-                                                 model_->hotKeyModifiers(), model_->chinese());
+        const QString shortcut =
+            shortcut_.label(quint16(model_->shortcut().hotKeyCode()),
+                            model_->shortcut().hotKeyModifiers(), model_->chinese());
         EXPECT_TRUE(change->text(QAccessible::Description)
                         .startsWith(QString::fromUtf8(c.currentShortcut) + shortcut))
             << change->text(QAccessible::Description).toStdString();
@@ -173,19 +174,19 @@ TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
             EXPECT_EQ(bool(swatch->state().checked), skin == BreathSkin::amber)
                 << swatch->text(QAccessible::Name).toStdString();
         }
-        model_->setSkin(BreathSkin::moss);
+        model_->settings().setSkin(BreathSkin::moss);
         settle();
         EXPECT_TRUE(accessible(form->skinPicker()->swatch(BreathSkin::moss))->state().checked);
         EXPECT_FALSE(accessible(form->skinPicker()->swatch(BreathSkin::amber))->state().checked);
 
         // The pop-ups read their current choice as their value.
-        model_->setTheme(ThemeChoice::dark);
+        model_->settings().setTheme(ThemeChoice::dark);
         settle();
         EXPECT_EQ(accessible(form->themePicker())->text(QAccessible::Value),
                   form->themePicker()->itemText(int(ThemeChoice::Value(ThemeChoice::dark))));
         EXPECT_EQ(accessible(form->languagePicker())->text(QAccessible::Value),
                   form->languagePicker()->currentText());
-        model_->setTheme(ThemeChoice::system);
+        model_->settings().setTheme(ThemeChoice::system);
     }
 }
 

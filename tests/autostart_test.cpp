@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "platform/linux/XdgAutostart.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
@@ -108,16 +108,16 @@ protected:
 TEST_F(AutostartTest, TheSwitchWritesAndRemovesTheEntry)
 {
     BreathModel model(shortcut_, withAutostart());
-    model.setLaunchAtLogin(true);
+    model.login().setLaunchAtLogin(true);
     EXPECT_TRUE(QFile::exists(path_));
-    EXPECT_TRUE(model.launchAtLoginOn());
-    EXPECT_FALSE(model.launchAtLoginMessage());
+    EXPECT_TRUE(model.login().launchAtLoginOn());
+    EXPECT_FALSE(model.login().launchAtLoginMessage());
     EXPECT_EQ(parseExec(execLine(path_)), QStringList{"/opt/nuvel/bin/nuvel"});
 
-    model.setLaunchAtLogin(false);
+    model.login().setLaunchAtLogin(false);
     EXPECT_FALSE(QFile::exists(path_));
-    EXPECT_FALSE(model.launchAtLoginOn());
-    EXPECT_FALSE(model.launchAtLoginMessage());
+    EXPECT_FALSE(model.login().launchAtLoginOn());
+    EXPECT_FALSE(model.login().launchAtLoginMessage());
 }
 
 TEST_F(AutostartTest, AFolderThatCannotBeWrittenGivesTheFailureSentence)
@@ -132,14 +132,15 @@ TEST_F(AutostartTest, AFolderThatCannotBeWrittenGivesTheFailureSentence)
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", dir_.path().toUtf8());
     BreathModel model(shortcut_, withAutostart());
-    model.setLaunchAtLogin(true);
-    EXPECT_FALSE(model.launchAtLoginOn());
-    EXPECT_EQ(model.launchAtLoginMessage(),
+    model.login().setLaunchAtLogin(true);
+    EXPECT_FALSE(model.login().launchAtLoginOn());
+    EXPECT_EQ(model.login().launchAtLoginMessage(),
               "The login item could not be changed: Nuvel could not write to ~/config/autostart.");
-    model.setLanguageChoice(LanguageChoice::zh);
-    EXPECT_FALSE(model.launchAtLoginMessage()) << "a language change drops the failure";
-    model.setLaunchAtLogin(true);
-    EXPECT_EQ(model.launchAtLoginMessage(), "没能更新登录项：澄息无法写入 ~/config/autostart。");
+    model.settings().setLanguageChoice(LanguageChoice::zh);
+    EXPECT_FALSE(model.login().launchAtLoginMessage()) << "a language change drops the failure";
+    model.login().setLaunchAtLogin(true);
+    EXPECT_EQ(model.login().launchAtLoginMessage(),
+              "没能更新登录项：澄息无法写入 ~/config/autostart。");
 
     // Elsewhere, the full path.
     qputenv("HOME", "/nonexistent-home");
@@ -203,8 +204,8 @@ TEST_F(AutostartTest, OnlyAnEntryThatStartsThisProgramCountsAsOn)
         file.close();
         EXPECT_EQ(autostart_->status(), c.status);
         BreathModel model(shortcut_, withAutostart());
-        model.applyLoginStatus(std::nullopt);
-        EXPECT_EQ(model.launchAtLoginOn(), c.status == Status::enabled);
+        model.login().applyLoginStatus(std::nullopt);
+        EXPECT_EQ(model.login().launchAtLoginOn(), c.status == Status::enabled);
     }
     QFile::remove(path_);
     EXPECT_EQ(autostart_->status(), Status::notRegistered);
@@ -296,9 +297,9 @@ TEST_F(AutostartTest, TheModelSaysWhenTheProgramCannotBeNamed)
     loginItems_.failRegister = true;
     loginItems_.unwritable = "/opt/bad\uFFFD/nuvel";
     BreathModel model(shortcut_, modelServices());
-    model.setLanguageChoice(LanguageChoice::zh);
-    model.setLaunchAtLogin(true);
-    EXPECT_FALSE(model.launchAtLoginOn());
-    EXPECT_EQ(model.launchAtLoginMessage(),
+    model.settings().setLanguageChoice(LanguageChoice::zh);
+    model.login().setLaunchAtLogin(true);
+    EXPECT_FALSE(model.login().launchAtLoginOn());
+    EXPECT_EQ(model.login().launchAtLoginMessage(),
               "没能更新登录项：澄息所在的路径 /opt/bad\uFFFD/nuvel 含有无法写入登录项的字符。");
 }

@@ -1,8 +1,8 @@
 // What tells a user how far a breath has come: the cycle in the panel's footer, the
 // seconds a long hold has left under the word, and the finished screen's sentence, each
 // followed through whole breaths on the virtual clock.
-#include "app/core/BreathModel.h"
 #include "app/core/BreathRhythm.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/sphere/BreathSphereView.h"
 #include "app/sphere/HoldCount.h"
@@ -42,7 +42,7 @@ protected:
                 return label->text();
         return {};
     }
-    Shown shown() const { return {model_->step(), footer(), sphere().countdownText()}; }
+    Shown shown() const { return {model_->breath().step(), footer(), sphere().countdownText()}; }
 
     // Runs a whole breath in steps of a tenth of a second, and answers every distinct
     // screen it showed, in order, with the finished screen's sentence.
@@ -50,14 +50,14 @@ protected:
     {
         std::vector<Shown> seen;
         QString finished;
-        model_->start();
+        model_->breath().start();
         queue_.runDue();
         settle();
-        while (model_->step() != Step::idle) {
+        while (model_->breath().step() != Step::idle) {
             const Shown now = shown();
             if (seen.empty() || !(seen.back() == now))
                 seen.push_back(now);
-            if (model_->step() == Step::done && finished.isEmpty())
+            if (model_->breath().step() == Step::done && finished.isEmpty())
                 finished = sentence();
             queue_.advance(0.1);
             settle();
@@ -143,10 +143,10 @@ TEST_F(BreathProgressTest, AWholeBreathShowsWhereItIs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        model_->setLanguageChoice(c.language);
-        model_->setRhythmCustom(c.custom);
-        model_->setRhythm(c.rhythm);
-        model_->setMinutes(c.minutes);
+        model_->settings().setLanguageChoice(c.language);
+        model_->settings().setRhythmCustom(c.custom);
+        model_->settings().setRhythm(c.rhythm);
+        model_->settings().setMinutes(c.minutes);
         const auto [seen, finished] = runBreath();
 
         // Each cycle in the footer, in turn, and never outside a breath.
@@ -200,11 +200,11 @@ TEST_F(BreathProgressTest, TheCountIsDrawnBelowTheWord)
 {
     for (const ThemeChoice theme : {ThemeChoice::light, ThemeChoice::dark}) {
         SCOPED_TRACE(theme.storedForm().toStdString());
-        model_->setTheme(theme);
+        model_->settings().setTheme(theme);
         platform::setAppearance(view_.get(), theme.appearance(), desktop_);
-        model_->setPhaseBegan(queue_.now());
-        model_->setPhaseDuration(12);
-        model_->setStep(Step::holdFull);
+        model_->breath().setPhaseBegan(queue_.now());
+        model_->breath().setPhaseDuration(12);
+        model_->breath().setStep(Step::holdFull);
         settle();
         BreathSphereView &view = sphere();
         ASSERT_EQ(view.countdownText(), "12");

@@ -1,6 +1,6 @@
 // What a breath writes and plays at each phase change, and what the shortcut and a halt do
 // around its ends, on the virtual clock with recording fakes.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "hotkey_fixture.h"
 #include "support/RecordingStage.h"
@@ -28,7 +28,7 @@ protected:
     {
         HotKeyTest::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setStage(&stage_);
+        model_->breath().setStage(&stage_);
     }
     void TearDown() override
     {
@@ -38,8 +38,8 @@ protected:
 
     Seen seen() const
     {
-        return {model_->phaseBegan(), model_->phaseDuration(), model_->step(),
-                sounds_.played.size()};
+        return {model_->breath().phaseBegan(), model_->breath().phaseDuration(),
+                model_->breath().step(), sounds_.played.size()};
     }
 
     std::unique_ptr<BreathModel> model_;
@@ -50,10 +50,10 @@ protected:
 // its tone: an observer woken by the step finds the timing of the phase already in place.
 TEST_F(BreathStepsTest, APhaseWritesItsBeginningThenItsLengthThenItsStepThenPlays)
 {
-    model_->setSoundOn(true);
-    model_->start();
+    model_->settings().setSoundOn(true);
+    model_->breath().start();
     queue_.runDue();
-    ASSERT_EQ(model_->step(), Step::inhale);
+    ASSERT_EQ(model_->breath().step(), Step::inhale);
     queue_.advance(3.9);
 
     // willChange fires before each value is stored: what it sees, plus the state after the
@@ -76,17 +76,17 @@ TEST_F(BreathStepsTest, APhaseWritesItsBeginningThenItsLengthThenItsStepThenPlay
 // never come, so no tone plays after the halt.
 TEST_F(BreathStepsTest, NoToneAfterAHaltTwoSecondsIntoAnExhale)
 {
-    model_->setSoundOn(true);
-    model_->start();
+    model_->settings().setSoundOn(true);
+    model_->breath().start();
     queue_.runDue();
     queue_.advance(6);
-    ASSERT_EQ(model_->step(), Step::exhale);
+    ASSERT_EQ(model_->breath().step(), Step::exhale);
     ASSERT_EQ(sounds_.played,
               (std::vector<std::pair<QString, float>>{{"Pop", 0.3f}, {"Tink", 0.3f}}));
-    model_->halt();
+    model_->breath().halt();
     queue_.advance(70);
     EXPECT_EQ(sounds_.played.size(), 2u);
-    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(model_->breath().step(), Step::idle);
 }
 
 // The shortcut pressed while the finished screen lingers starts a new breath at once,
@@ -95,17 +95,17 @@ TEST_F(BreathStepsTest, TheShortcutDuringTheFinishedScreenStartsANewBreath)
 {
     BreathModel &shared = *model_;
     ASSERT_TRUE(shortcut_.use(16, BreathHotKey::command, true));
-    shared.start();
+    shared.breath().start();
     queue_.runDue();
     queue_.advance(60.5);
-    ASSERT_EQ(shared.step(), Step::done);
+    ASSERT_EQ(shared.breath().step(), Step::done);
 
     ASSERT_EQ(hotKeys_.press(16, BreathHotKey::command), platform::HotKeyService::noError);
     queue_.advance(0.01);
-    EXPECT_EQ(shared.step(), Step::inhale);
-    EXPECT_EQ(stage_.presented, (std::vector<double>{360, 360}));
+    EXPECT_EQ(shared.breath().step(), Step::inhale);
+    EXPECT_EQ(stage_.presented, 2);
     queue_.advance(2); // past the end of the old linger
-    EXPECT_EQ(shared.step(), Step::inhale);
+    EXPECT_EQ(shared.breath().step(), Step::inhale);
     EXPECT_EQ(stage_.hidden, 0);
-    shared.halt();
+    shared.breath().halt();
 }

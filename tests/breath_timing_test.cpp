@@ -1,5 +1,5 @@
-#include "app/core/BreathModel.h"
 #include "app/core/BreathTask.h"
+#include "app/model/BreathModel.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
@@ -25,7 +25,7 @@ protected:
     {
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setStage(&stage_);
+        model_->breath().setStage(&stage_);
         start_ = queue_.now();
         QObject::connect(model_.get(), &BreathModel::willChange, [this] { pendingWrite_ = true; });
     }
@@ -36,8 +36,8 @@ protected:
         if (!pendingWrite_)
             return;
         pendingWrite_ = false;
-        const Write now{queue_.now() - start_, model_->step(), model_->phaseDuration(),
-                        model_->phaseBegan() - start_};
+        const Write now{queue_.now() - start_, model_->breath().step(),
+                        model_->breath().phaseDuration(), model_->breath().phaseBegan() - start_};
         if (writes_.empty() || writes_.back().step != now.step || writes_.back().began != now.began)
             writes_.push_back(now);
     }
@@ -61,10 +61,10 @@ protected:
 
 TEST_F(BreathTimingTest, AnUndisturbedBreath)
 {
-    model_->start();
-    EXPECT_EQ(model_->step(), Step::idle) << "the breath begins on the next turn";
+    model_->breath().start();
+    EXPECT_EQ(model_->breath().step(), Step::idle) << "the breath begins on the next turn";
     advance(0.001);
-    ASSERT_EQ(stage_.presented, std::vector<double>{360});
+    ASSERT_EQ(stage_.presented, 1);
 
     advance(62);
     ASSERT_EQ(writes_.size(), 14u);
@@ -85,8 +85,8 @@ TEST_F(BreathTimingTest, AnUndisturbedBreath)
     EXPECT_EQ(writes_[13].step, Step::idle);
     EXPECT_NEAR(writes_[13].at, 61.2, 0.05);
     EXPECT_EQ(stage_.hidden, 1);
-    ASSERT_TRUE(model_->task()) << "the finished task is kept";
-    EXPECT_TRUE(model_->task()->isFinished());
+    ASSERT_TRUE(model_->breath().task()) << "the finished task is kept";
+    EXPECT_TRUE(model_->breath().task()->isFinished());
     EXPECT_EQ(queue_.pending(), 0u);
 }
 
@@ -95,7 +95,7 @@ TEST_F(BreathTimingTest, AnUndisturbedBreath)
 TEST_F(BreathTimingTest, LateTurnsDoNotShiftLaterPhases)
 {
     queue_.deliverLate(0.05, 5); // the first five waits end 50 ms late
-    model_->start();
+    model_->breath().start();
     queue_.runDue();
     // The times of the phase changes since the breath began: one change writes its fields
     // in one turn of the loop, so distinct write times are distinct changes.
@@ -126,35 +126,35 @@ TEST_F(BreathTimingTest, LateTurnsDoNotShiftLaterPhases)
         EXPECT_NEAR(late, change <= 5 ? 0.05 : 0.0, 1e-6)
             << "change " << change << " at " << changes[i];
     }
-    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(model_->breath().step(), Step::idle);
     EXPECT_EQ(stage_.hidden, 1);
 }
 
 TEST_F(BreathTimingTest, HaltTwoSecondsIntoAnExhale)
 {
-    model_->start();
+    model_->breath().start();
     advance(6);
-    ASSERT_EQ(model_->step(), Step::exhale);
-    model_->halt();
-    EXPECT_EQ(model_->step(), Step::idle);
-    EXPECT_FALSE(model_->task());
+    ASSERT_EQ(model_->breath().step(), Step::exhale);
+    model_->breath().halt();
+    EXPECT_EQ(model_->breath().step(), Step::idle);
+    EXPECT_FALSE(model_->breath().task());
     const size_t writes = writes_.size();
     pendingWrite_ = false;
     advance(70);
     EXPECT_EQ(writes_.size(), writes);
-    EXPECT_EQ(model_->step(), Step::idle);
-    EXPECT_EQ(model_->phaseDuration(), 6.0);
+    EXPECT_EQ(model_->breath().step(), Step::idle);
+    EXPECT_EQ(model_->breath().phaseDuration(), 6.0);
     EXPECT_EQ(stage_.hidden, 0) << "callers hide the panel, not the breath";
     EXPECT_EQ(queue_.pending(), 0u);
 }
 
 TEST_F(BreathTimingTest, HaltDuringDone)
 {
-    model_->start();
+    model_->breath().start();
     advance(60.5);
-    ASSERT_EQ(model_->step(), Step::done);
-    model_->halt();
-    EXPECT_EQ(model_->step(), Step::idle);
+    ASSERT_EQ(model_->breath().step(), Step::done);
+    model_->breath().halt();
+    EXPECT_EQ(model_->breath().step(), Step::idle);
     advance(5);
     EXPECT_EQ(stage_.hidden, 0);
     EXPECT_EQ(queue_.pending(), 0u);
@@ -162,35 +162,35 @@ TEST_F(BreathTimingTest, HaltDuringDone)
 
 TEST_F(BreathTimingTest, StartDuringDoneBeginsAgainWithoutTheOldLinger)
 {
-    model_->start();
+    model_->breath().start();
     advance(60.5);
-    ASSERT_EQ(model_->step(), Step::done);
-    model_->start();
+    ASSERT_EQ(model_->breath().step(), Step::done);
+    model_->breath().start();
     advance(0.01);
-    EXPECT_EQ(model_->step(), Step::inhale);
-    EXPECT_EQ(stage_.presented.size(), 2u);
+    EXPECT_EQ(model_->breath().step(), Step::inhale);
+    EXPECT_EQ(stage_.presented, 2);
     // Past the moment the old linger would have ended: no hide, no idle.
     advance(2);
-    EXPECT_EQ(model_->step(), Step::inhale);
+    EXPECT_EQ(model_->breath().step(), Step::inhale);
     EXPECT_EQ(stage_.hidden, 0);
     advance(60);
-    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(model_->breath().step(), Step::idle);
     EXPECT_EQ(stage_.hidden, 1);
 }
 
 TEST_F(BreathTimingTest, HaltBeforeTheBreathBeginsShowsNothing)
 {
-    model_->start();
-    model_->halt();
+    model_->breath().start();
+    model_->breath().halt();
     advance(1);
-    EXPECT_TRUE(stage_.presented.empty());
-    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(stage_.presented, 0);
+    EXPECT_EQ(model_->breath().step(), Step::idle);
 }
 
 TEST_F(BreathTimingTest, TonesFollowTheSoundSettingAtEachPhaseChange)
 {
-    model_->setSoundOn(true);
-    model_->start();
+    model_->settings().setSoundOn(true);
+    model_->breath().start();
     advance(62);
     EXPECT_EQ(sounds_.count("Pop"), 6);
     EXPECT_EQ(sounds_.count("Tink"), 6);
@@ -202,12 +202,12 @@ TEST_F(BreathTimingTest, TonesFollowTheSoundSettingAtEachPhaseChange)
 
     // Switched off during the first exhale, on again during the third inhale.
     sounds_.played.clear();
-    model_->setSoundOn(false);
-    model_->start();
+    model_->settings().setSoundOn(false);
+    model_->breath().start();
     advance(5);
     EXPECT_TRUE(sounds_.played.empty());
     advance(17);
-    model_->setSoundOn(true);
+    model_->settings().setSoundOn(true);
     EXPECT_TRUE(sounds_.played.empty());
     advance(2);
     ASSERT_EQ(sounds_.played.size(), 1u) << "the next phase change plays its tone";
@@ -239,7 +239,7 @@ public:
         , queue_(queue)
         , wallStart_(queue.now())
         , start_(queue.monotonicNow())
-        , step_(model.step())
+        , step_(model.breath().step())
     {
         connection_ = QObject::connect(&model, &BreathModel::willChange, [this] {
             look();
@@ -257,10 +257,10 @@ public:
 private:
     void look()
     {
-        if (model_.step() == step_)
+        if (model_.breath().step() == step_)
             return;
-        step_ = model_.step();
-        changes_.push_back({step_, lastWrite_, model_.phaseBegan() - wallStart_});
+        step_ = model_.breath().step();
+        changes_.push_back({step_, lastWrite_, model_.breath().phaseBegan() - wallStart_});
     }
 
     const BreathModel &model_;
@@ -322,13 +322,13 @@ TEST_F(BreathTimingTest, AStallIsAPauseNotAReplay)
         {"in a hold", BreathRhythm::box, 5, 10, 7},
         {"in an inhale that a hold follows: no tone", BreathRhythm::box, 1, 10, 7},
     };
-    model_->setSoundOn(true);
+    model_->settings().setSoundOn(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        model_->setRhythm(c.rhythm);
+        model_->settings().setRhythm(c.rhythm);
         sounds_.played.clear();
         const int hiddenBefore = stage_.hidden;
-        model_->start();
+        model_->breath().start();
         ChangeLog log(*model_, queue_);
         queue_.runDue();
         queue_.advance(c.stallAt);
@@ -341,7 +341,7 @@ TEST_F(BreathTimingTest, AStallIsAPauseNotAReplay)
         // The undisturbed breath, with the change first due in the stall at the wake-up
         // (or at its own time, if that is later) and the rest shifted.
         const double wake = c.stallAt + c.stallFor;
-        std::vector<Change> expected = undisturbed(model_->rhythmTimes());
+        std::vector<Change> expected = undisturbed(model_->settings().rhythmTimes());
         bool first = true;
         int tones = 0;
         for (Change &change : expected) {

@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/sphere/BreathMark.h"
 #include "app/sphere/BreathSphereView.h"
@@ -55,8 +55,8 @@ TEST_F(BreathViewTest, EachScreenInBothLanguages)
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(toString(c.step)) + " " + c.language.storedForm().toStdString());
-        model_->setLanguageChoice(c.language);
-        model_->setStep(c.step);
+        model_->settings().setLanguageChoice(c.language);
+        model_->breath().setStep(c.step);
         settle();
         QStringList texts = visibleTexts(*view_);
         EXPECT_EQ(texts, c.texts);
@@ -71,10 +71,10 @@ TEST_F(BreathViewTest, EachScreenInBothLanguages)
 
 TEST_F(BreathViewTest, TheSphereFollowsEachNewPhase)
 {
-    model_->setSkin(BreathSkin::violet);
-    model_->setPhaseBegan(1234.5);
-    model_->setPhaseDuration(6);
-    model_->setStep(BreathModel::Step::exhale);
+    model_->settings().setSkin(BreathSkin::violet);
+    model_->breath().setPhaseBegan(1234.5);
+    model_->breath().setPhaseDuration(6);
+    model_->breath().setStep(BreathModel::Step::exhale);
     settle();
     const BreathSphere &sphere = view_->findChild<BreathSphereView *>()->sphere();
     EXPECT_EQ(sphere.skin, BreathSkin::violet);
@@ -103,7 +103,7 @@ TEST_F(BreathViewTest, SettingTheWallClockLeavesTheCloudOnItsCourse)
         return shown;
     };
     const double wallStart = queue_.now();
-    model_->start();
+    model_->breath().start();
     queue_.runDue();
     // After its first frames the sphere has settled how it paints (over its own backdrop
     // or not), so two pictures of one moment are alike.
@@ -126,14 +126,14 @@ TEST_F(BreathViewTest, SettingTheWallClockLeavesTheCloudOnItsCourse)
         at = moment.at;
         queue_.setWallClockBy(moment.jump);
         wallShift += moment.jump;
-        ASSERT_EQ(model_->step(), moment.step);
+        ASSERT_EQ(model_->breath().step(), moment.step);
         const auto shown = pictures();
         EXPECT_TRUE(shown == unshifted());
         EXPECT_NE(shown.first, lastCloud) << "the cloud moves on";
         lastCloud = shown.first;
     }
     // The exhale began at 4 s, an hour before that on the wall clock as it then stood.
-    EXPECT_DOUBLE_EQ(model_->phaseBegan(), wallStart + 4 - 3600);
+    EXPECT_DOUBLE_EQ(model_->breath().phaseBegan(), wallStart + 4 - 3600);
 }
 
 TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)
@@ -141,15 +141,15 @@ TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)
     QPushButton *button = view_->findChild<QPushButton *>();
     button->click();
     queue_.advance(0.1);
-    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
     button->click();
-    EXPECT_EQ(model_->step(), BreathModel::Step::idle);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::idle);
     EXPECT_EQ(stage_.hidden, 1);
     // In the finished screen the button starts a new breath without hiding anything.
-    model_->setStep(BreathModel::Step::done);
+    model_->breath().setStep(BreathModel::Step::done);
     button->click();
     queue_.advance(0.1);
-    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
     EXPECT_EQ(stage_.hidden, 1);
 }
 
@@ -159,14 +159,14 @@ TEST_F(BreathViewTest, TheButtonStartsOrEndsAndHidesThePanel)
 TEST_F(BreathViewTest, TheSoundCheckboxSaysWhenNoToneCanSound)
 {
     QCheckBox *sound = view_->findChild<QCheckBox *>();
-    model_->setSoundOn(true);
+    model_->settings().setSoundOn(true);
     sounds_.tried = false;
     sounds_.loads = false;
     settle();
     EXPECT_EQ(sound->toolTip(), "");
     EXPECT_EQ(sound->accessibleDescription(), "");
 
-    pressStartEnd(*model_);
+    pressStartEnd(model_->breath());
     queue_.advance(0.1);
     ASSERT_EQ(sounds_.played.size(), 1u);
     settle();
@@ -181,7 +181,7 @@ TEST_F(BreathViewTest, TheSoundCheckboxSaysWhenNoToneCanSound)
 TEST_F(BreathViewTest, TheSoundCheckboxFollowsALateAnswer)
 {
     QCheckBox *sound = view_->findChild<QCheckBox *>();
-    model_->setSoundOn(true);
+    model_->settings().setSoundOn(true);
     settle();
     ASSERT_TRUE(sounds_.playableChanged);
     sounds_.loads = false;
@@ -199,9 +199,9 @@ TEST_F(BreathViewTest, TheSoundCheckboxWritesTheModel)
 {
     QCheckBox *sound = view_->findChild<QCheckBox *>();
     sound->click();
-    EXPECT_TRUE(model_->soundOn());
+    EXPECT_TRUE(model_->settings().soundOn());
     EXPECT_TRUE(settingsFileText().contains("nuvel.soundOn=true"));
-    model_->setSoundOn(false);
+    model_->settings().setSoundOn(false);
     settle();
     EXPECT_FALSE(sound->isChecked());
 }

@@ -1,6 +1,6 @@
 // Every window in the dark theme, drawn as the user sees it, pop-up lists included: no
 // light patch anywhere but in the cloud, and the panel's check box still shows.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathPanelController.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
@@ -94,7 +94,7 @@ protected:
     {
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setTheme(ThemeChoice::dark);
+        model_->settings().setTheme(ThemeChoice::dark);
     }
     void TearDown() override
     {
@@ -125,7 +125,7 @@ TEST_F(DarkThemeTest, MenuWindowHasNoLightArea)
     fakes::Browser browser;
     UpdateCenter updates(UpdateLookup::Endpoint{}, https, browser, desktop_);
     auto *content = new MenuView(*model_, updates, [](const QString &) {});
-    MenuWindow window(content, false, QStringLiteral("Nuvel"));
+    MenuWindow window(content, false, QStringLiteral("Nuvel"), queue_);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
@@ -163,8 +163,8 @@ TEST_F(DarkThemeTest, SettingsWindowBothTabsAndTheirListsHaveNoLightArea)
 TEST_F(DarkThemeTest, PanelIdleAndRunningHasNoLightAreaAndAVisibleCheckBox)
 {
     BreathPanelController panels(*model_, keyMonitors_);
-    model_->setStage(&panels);
-    panels.present(360);
+    model_->breath().setStage(&panels);
+    panels.present();
     QWidget *panel = panels.panel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
@@ -172,9 +172,9 @@ TEST_F(DarkThemeTest, PanelIdleAndRunningHasNoLightAreaAndAVisibleCheckBox)
 
     using Step = BreathModel::Step;
     for (const Step step : {Step::idle, Step::inhale, Step::exhale, Step::done}) {
-        model_->setPhaseBegan(queue_.now() - 1);
-        model_->setPhaseDuration(step == Step::inhale ? 4 : 6);
-        model_->setStep(step);
+        model_->breath().setPhaseBegan(queue_.now() - 1);
+        model_->breath().setPhaseDuration(step == Step::inhale ? 4 : 6);
+        model_->breath().setStep(step);
         settle();
         const QImage shot = grabbedPicture(*panel);
         const auto found = lightPatch(shot, exemptAreas(*panel));

@@ -1,7 +1,7 @@
 // The first launch's note: once a tray holds the item, a notification says where Nuvel
 // is and which key starts a breath (or the tray window opens where no server answers),
 // and a flag in the settings keeps every later launch quiet.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/FirstLaunchNote.h"
 #include "hotkey_fixture.h"
 
@@ -58,11 +58,13 @@ TEST_F(FirstLaunchTest, SaysWhereNuvelIsAndWhichKeyStartsABreath)
         hotKeys_.held.clear();
         hotKeys_.offers = c.shortcut != Shortcut::noService;
         if (c.shortcut == Shortcut::taken)
-            hotKeys_.held.push_back({model_->hotKeyCode(), model_->hotKeyModifiers()});
-        model_->setLanguageChoice(c.language);
+            hotKeys_.held.push_back(
+                {model_->shortcut().hotKeyCode(), model_->shortcut().hotKeyModifiers()});
+        model_->settings().setLanguageChoice(c.language);
         writeSettingsFile("");
         FirstLaunchNote &note = launch();
-        shortcut_.registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+        shortcut_.registerAtLaunch(model_->shortcut().hotKeyCode(),
+                                   model_->shortcut().hotKeyModifiers());
         notices_.shown.clear();
         note.trayPlaced();
         queue_.advance(FirstLaunchNote::shortcutWaitSeconds);
@@ -77,7 +79,8 @@ TEST_F(FirstLaunchTest, SaysWhereNuvelIsAndWhichKeyStartsABreath)
 // trays in the same run, say nothing.
 TEST_F(FirstLaunchTest, OnceShownItIsNeverShownAgain)
 {
-    shortcut_.registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+    shortcut_.registerAtLaunch(model_->shortcut().hotKeyCode(),
+                               model_->shortcut().hotKeyModifiers());
     FirstLaunchNote &note = launch();
     note.trayPlaced();
     queue_.runDue();
@@ -100,7 +103,8 @@ TEST_F(FirstLaunchTest, OnceShownItIsNeverShownAgain)
 // answered is given again at the next launch.
 TEST_F(FirstLaunchTest, WithoutAServerTheTrayWindowOpensOnce)
 {
-    shortcut_.registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+    shortcut_.registerAtLaunch(model_->shortcut().hotKeyCode(),
+                               model_->shortcut().hotKeyModifiers());
     launch().trayPlaced();
     queue_.runDue();
     ASSERT_EQ(notices_.shown.size(), 1u);
@@ -128,7 +132,8 @@ TEST_F(FirstLaunchTest, WaitsForTheShortcutsAnswer)
     note.trayPlaced(); // before the launch registers the shortcut
     queue_.advance(1);
     EXPECT_TRUE(notices_.shown.empty());
-    shortcut_.registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+    shortcut_.registerAtLaunch(model_->shortcut().hotKeyCode(),
+                               model_->shortcut().hotKeyModifiers());
     queue_.advance(0.2);
     ASSERT_EQ(notices_.shown.size(), 1u);
     EXPECT_EQ(notices_.shown[0].body, "Press Super+Y to breathe.");

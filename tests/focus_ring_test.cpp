@@ -2,8 +2,8 @@
 // switch, a pop-up, a spin box, a skin swatch) as a ring that reads at 3:1 against what
 // lies under it, in both themes and every skin; the skin picker's focus ring is not its
 // selection ring.
-#include "app/core/BreathModel.h"
 #include "app/look/ThemeColours.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/RhythmRows.h"
@@ -81,7 +81,7 @@ protected:
     {
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setRhythm(BreathRhythm::custom);
+        model_->settings().setRhythm(BreathRhythm::custom);
     }
     void TearDown() override
     {
@@ -91,8 +91,8 @@ protected:
 
     void setLook(BreathSkin skin, bool dark)
     {
-        model_->setSkin(skin);
-        model_->setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
+        model_->settings().setSkin(skin);
+        model_->settings().setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
     }
 
     std::unique_ptr<BreathModel> model_;

@@ -6,7 +6,7 @@
 //  - A real full file system: a small tmpfs mounted in a mount namespace of the test's
 //    own, with the settings window clicked as the user would (skipped where mounting is
 //    not allowed).
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/ToggleSwitch.h"
@@ -272,7 +272,7 @@ TEST_F(TmpfsTest, TheWindowShowsTheValueInEffectWithAPageOrTwoFree)
         SCOPED_TRACE("pages free: " + std::to_string(pages));
         leaveFree(pages);
         const QByteArray before = contents(settingsPath());
-        const bool wasOn = model.soundOn();
+        const bool wasOn = model.settings().soundOn();
         form->soundSwitch()->click();
         QCoreApplication::processEvents();
         const QByteArray now = contents(settingsPath());
@@ -281,14 +281,14 @@ TEST_F(TmpfsTest, TheWindowShowsTheValueInEffectWithAPageOrTwoFree)
         ASSERT_TRUE(now == before || now == *expected) << now.toStdString();
         const bool on =
             QSettings(settingsPath(), QSettings::IniFormat).value("nuvel.soundOn").toBool();
-        EXPECT_EQ(model.soundOn(), on);
+        EXPECT_EQ(model.settings().soundOn(), on);
         EXPECT_EQ(form->soundSwitch()->isChecked(), on);
         EXPECT_EQ(QSettings(settingsPath(), QSettings::IniFormat).value("nuvel.skin"), "amber");
         EXPECT_EQ(leftovers(QFileInfo(settingsPath()).path(), "nuvel.conf"), QStringList());
         saved += now != before;
 
         // The login switch over the same disk: an entry of Nuvel's whole, or none.
-        const bool loginWas = model.launchAtLoginOn();
+        const bool loginWas = model.login().launchAtLoginOn();
         form->loginSwitch()->click();
         QCoreApplication::processEvents();
         const QByteArray entry = contents(entryPath);
@@ -296,9 +296,9 @@ TEST_F(TmpfsTest, TheWindowShowsTheValueInEffectWithAPageOrTwoFree)
         if (exists) {
             EXPECT_TRUE(entry.endsWith("X-GNOME-Autostart-enabled=true\n")) << entry.toStdString();
         }
-        EXPECT_EQ(model.launchAtLoginOn(), exists);
+        EXPECT_EQ(model.login().launchAtLoginOn(), exists);
         EXPECT_EQ(form->loginSwitch()->isChecked(), exists);
-        EXPECT_EQ(model.launchAtLoginMessage().has_value(), exists == loginWas);
+        EXPECT_EQ(model.login().launchAtLoginMessage().has_value(), exists == loginWas);
         EXPECT_EQ(leftovers(QFileInfo(entryPath).path(), "org.nuvel.Nuvel.desktop"), QStringList());
         // Back to no entry, for the next round.
         if (exists)

@@ -1,7 +1,7 @@
 // What a hold looks like wherever a breath shows: the panel's sphere and word, the tray
 // item, the brand mark; and the texts that name a breath longer than a minute.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/sphere/BreathMark.h"
 #include "app/sphere/BreathSphereView.h"
@@ -56,11 +56,11 @@ TEST_F(HoldViewTest, TheCloudKeepsItsSizeThroughAHold)
                           {Step::holdEmpty, LanguageChoice::zh, 0, "屏息"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(toString(c.step));
-        model_->setLanguageChoice(c.language);
+        model_->settings().setLanguageChoice(c.language);
         const double began = queue_.now();
-        model_->setPhaseBegan(began);
-        model_->setPhaseDuration(7);
-        model_->setStep(c.step);
+        model_->breath().setPhaseBegan(began);
+        model_->breath().setPhaseDuration(7);
+        model_->breath().setStep(c.step);
         settle();
         auto *sphereView = view_->findChild<BreathSphereView *>();
         ASSERT_TRUE(sphereView->isVisibleTo(view_.get()));
@@ -83,8 +83,8 @@ TEST_F(HoldViewTest, TheCloudKeepsItsSizeThroughAHold)
 // A hold continues the cloud exactly where the phase before it ended.
 TEST_F(HoldViewTest, AHoldBeginsWithTheCloudThePhaseBeforeLeft)
 {
-    model_->setRhythm(BreathRhythm::box);
-    model_->start();
+    model_->settings().setRhythm(BreathRhythm::box);
+    model_->breath().start();
     queue_.runDue();
     settle();
     auto *sphereView = view_->findChild<BreathSphereView *>();
@@ -92,14 +92,14 @@ TEST_F(HoldViewTest, AHoldBeginsWithTheCloudThePhaseBeforeLeft)
     const double turn = inhale.started + 4;
     queue_.advance(4);
     settle();
-    ASSERT_EQ(model_->step(), Step::holdFull);
+    ASSERT_EQ(model_->breath().step(), Step::holdFull);
     EXPECT_EQ(fills(inhale, turn), fills(sphereView->sphere(), turn));
     queue_.advance(4);
     settle();
     const BreathSphere exhale = sphereView->sphere();
     queue_.advance(4);
     settle();
-    ASSERT_EQ(model_->step(), Step::holdEmpty);
+    ASSERT_EQ(model_->breath().step(), Step::holdEmpty);
     EXPECT_EQ(fills(exhale, turn + 8), fills(sphereView->sphere(), turn + 8));
 }
 
@@ -114,10 +114,10 @@ class HoldTrayTest : public TestPlatform {};
 TEST_F(HoldTrayTest, TheTrayLabelSaysHold)
 {
     NuvelApp app(services(), UpdateLookup::Endpoint{});
-    app.model().setStep(Step::holdEmpty);
+    app.model().breath().setStep(Step::holdEmpty);
     QCoreApplication::processEvents();
     EXPECT_EQ(app.trayIcon()->toolTip(), "Hold");
-    app.model().setLanguageChoice(LanguageChoice::zh);
+    app.model().settings().setLanguageChoice(LanguageChoice::zh);
     QCoreApplication::processEvents();
     EXPECT_EQ(app.trayIcon()->toolTip(), "屏息");
 }
@@ -184,9 +184,9 @@ TEST_F(HoldViewTest, TheTextsNameTheLength)
     MenuView menu(*model_, updates, [](const QString &) {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.idle);
-        model_->setLanguageChoice(c.language);
-        model_->setMinutes(c.minutes);
-        model_->setStep(Step::idle);
+        model_->settings().setLanguageChoice(c.language);
+        model_->settings().setMinutes(c.minutes);
+        model_->breath().setStep(Step::idle);
         settle();
         const auto texts = [&] {
             QStringList all;
@@ -197,7 +197,7 @@ TEST_F(HoldViewTest, TheTextsNameTheLength)
         };
         EXPECT_TRUE(texts().contains(c.idle)) << texts().join('|').toStdString();
         EXPECT_EQ(menu.subtitle(), c.menu);
-        model_->setStep(Step::done);
+        model_->breath().setStep(Step::done);
         settle();
         EXPECT_TRUE(texts().contains(c.done)) << texts().join('|').toStdString();
     }

@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "hotkey_fixture.h"
 #include "platform/PreferenceStore.h"
@@ -240,8 +240,8 @@ TEST_F(HotKeyRulesTest, StoredShortcutLoading)
         put(QStringLiteral("nuvel.hotKeyModifiers"), c.modifiers);
         const QString stored = settingsFileText();
         const BreathModel model(shortcut_, modelServices());
-        EXPECT_EQ(model.hotKeyCode(), c.keyCode) << stored.toStdString();
-        EXPECT_EQ(model.hotKeyModifiers(), c.modifiersLoaded) << stored.toStdString();
+        EXPECT_EQ(model.shortcut().hotKeyCode(), c.keyCode) << stored.toStdString();
+        EXPECT_EQ(model.shortcut().hotKeyModifiers(), c.modifiersLoaded) << stored.toStdString();
         EXPECT_EQ(settingsFileText(), stored) << "the store is left as it was";
     }
 }
@@ -263,31 +263,31 @@ TEST_F(HotKeyRulesTest, RefusalsChangeOnlyTheRejection)
     };
     for (const auto &c : cases) {
         QSignalSpy changes(&model, &BreathModel::willChange);
-        EXPECT_FALSE(model.setShortcut(c.keyCode, c.modifiers));
-        EXPECT_EQ(model.hotKeyRejection(), c.rejection);
+        EXPECT_FALSE(model.shortcut().setShortcut(c.keyCode, c.modifiers));
+        EXPECT_EQ(model.shortcut().hotKeyRejection(), c.rejection);
         EXPECT_EQ(changes.count(), 1) << "only hotKeyRejection is assigned";
-        EXPECT_EQ(model.hotKeyCode(), 16);
-        EXPECT_EQ(model.hotKeyModifiers(), cmd);
+        EXPECT_EQ(model.shortcut().hotKeyCode(), 16);
+        EXPECT_EQ(model.shortcut().hotKeyModifiers(), cmd);
         EXPECT_EQ(hotKeys_.attempts.size(), attempts) << "nothing is tried with the desktop";
         EXPECT_EQ(hotKeys_.registered.size(), 1u);
         EXPECT_EQ(hotKeys_.registered.begin()->first, registered.begin()->first);
         EXPECT_EQ(settingsFileText(), QString());
     }
-    ASSERT_TRUE(model.hotKeyMessage());
-    EXPECT_EQ(*model.hotKeyMessage(), QStringLiteral("This key can’t be a shortcut."));
+    ASSERT_TRUE(model.shortcut().hotKeyMessage());
+    EXPECT_EQ(*model.shortcut().hotKeyMessage(), QStringLiteral("This key can’t be a shortcut."));
 }
 
 TEST_F(HotKeyRulesTest, AcceptedShortcutIsRegisteredStoredAndLoadedNextTime)
 {
     BreathModel model(shortcut_, modelServices());
     ASSERT_TRUE(shortcut_.use(16, cmd, false));
-    model.setHotKeyRejection(HotKeyRejection::modifier);
+    model.shortcut().setHotKeyRejection(HotKeyRejection::modifier);
 
-    EXPECT_TRUE(model.setShortcut(37, cmd | shift));
-    EXPECT_EQ(model.hotKeyCode(), 37);
-    EXPECT_EQ(model.hotKeyModifiers(), cmd | shift);
-    EXPECT_FALSE(model.hotKeyRejection());
-    EXPECT_FALSE(model.hotKeyMessage());
+    EXPECT_TRUE(model.shortcut().setShortcut(37, cmd | shift));
+    EXPECT_EQ(model.shortcut().hotKeyCode(), 37);
+    EXPECT_EQ(model.shortcut().hotKeyModifiers(), cmd | shift);
+    EXPECT_FALSE(model.shortcut().hotKeyRejection());
+    EXPECT_FALSE(model.shortcut().hotKeyMessage());
     EXPECT_EQ(hotKeys_.current(), (Combination{37, cmd | shift}));
     EXPECT_EQ(hotKeys_.attempts.back().identity,
               (platform::HotKeyIdentity{0x6e757665, 1})); // "nuve"
@@ -296,8 +296,8 @@ TEST_F(HotKeyRulesTest, AcceptedShortcutIsRegisteredStoredAndLoadedNextTime)
     EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 37);
     EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), 768);
     const BreathModel nextLaunch(shortcut_, modelServices());
-    EXPECT_EQ(nextLaunch.hotKeyCode(), 37);
-    EXPECT_EQ(nextLaunch.hotKeyModifiers(), cmd | shift);
+    EXPECT_EQ(nextLaunch.shortcut().hotKeyCode(), 37);
+    EXPECT_EQ(nextLaunch.shortcut().hotKeyModifiers(), cmd | shift);
 }
 
 TEST_F(HotKeyRulesTest, TakenShortcutPutsThePreviousOneBack)
@@ -306,11 +306,11 @@ TEST_F(HotKeyRulesTest, TakenShortcutPutsThePreviousOneBack)
     ASSERT_TRUE(shortcut_.use(16, cmd, false));
     hotKeys_.held = {{40, cmd | shift}};
 
-    EXPECT_FALSE(model.setShortcut(40, cmd | shift));
-    EXPECT_EQ(model.hotKeyRejection(), HotKeyRejection::taken);
-    EXPECT_EQ(*model.hotKeyMessage(), QStringLiteral("That shortcut is already used."));
-    EXPECT_EQ(model.hotKeyCode(), 16);
-    EXPECT_EQ(model.hotKeyModifiers(), cmd);
+    EXPECT_FALSE(model.shortcut().setShortcut(40, cmd | shift));
+    EXPECT_EQ(model.shortcut().hotKeyRejection(), HotKeyRejection::taken);
+    EXPECT_EQ(*model.shortcut().hotKeyMessage(), QStringLiteral("That shortcut is already used."));
+    EXPECT_EQ(model.shortcut().hotKeyCode(), 16);
+    EXPECT_EQ(model.shortcut().hotKeyModifiers(), cmd);
     EXPECT_EQ(settingsFileText(), QString());
     const size_t attempts = hotKeys_.attempts.size();
     queue_.advance(10);
@@ -328,7 +328,8 @@ TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
     writeSettingsFile(stored);
     reopenSettings();
     BreathModel model(shortcut_, modelServices());
-    ASSERT_TRUE(shortcut_.use(model.hotKeyCode(), model.hotKeyModifiers(), false));
+    ASSERT_TRUE(
+        shortcut_.use(model.shortcut().hotKeyCode(), model.shortcut().hotKeyModifiers(), false));
     // The settings folder becomes a file (root writes a read-only file all the same): the
     // store still holds what it read, and nothing can be saved any more.
     const QString folder = QFileInfo(settingsPath()).absolutePath();
@@ -337,10 +338,10 @@ TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    EXPECT_TRUE(model.setShortcut(37, cmd | opt)) << "not refused";
-    EXPECT_FALSE(model.hotKeyRejection());
-    EXPECT_EQ(model.hotKeyCode(), 40);
-    EXPECT_EQ(model.hotKeyModifiers(), cmd | shift);
+    EXPECT_TRUE(model.shortcut().setShortcut(37, cmd | opt)) << "not refused";
+    EXPECT_FALSE(model.shortcut().hotKeyRejection());
+    EXPECT_EQ(model.shortcut().hotKeyCode(), 40);
+    EXPECT_EQ(model.shortcut().hotKeyModifiers(), cmd | shift);
     EXPECT_EQ(hotKeys_.current(), (Combination{40, cmd | shift}));
     EXPECT_EQ(hotKeys_.press(40, cmd | shift), platform::HotKeyService::noError);
     EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 40);
@@ -350,8 +351,8 @@ TEST_F(HotKeyRulesTest, AShortcutThatCannotBeSavedIsNotTaken)
     ASSERT_TRUE(QFile::remove(folder));
     writeSettingsFile(stored);
     reopenSettings();
-    EXPECT_TRUE(model.setShortcut(37, cmd | opt));
-    EXPECT_EQ(model.hotKeyCode(), 37);
+    EXPECT_TRUE(model.shortcut().setShortcut(37, cmd | opt));
+    EXPECT_EQ(model.shortcut().hotKeyCode(), 37);
     EXPECT_EQ(hotKeys_.current(), (Combination{37, cmd | opt}));
     // As the next launch reads the file.
     reopenSettings();

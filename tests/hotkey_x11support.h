@@ -3,7 +3,7 @@
 // Helpers for the tests that press real keys on a real X server: xdotool for the keys,
 // and hotkey_holder as a second X client that holds a combination.
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathPanelController.h"
 #include "platform/qt/KeyCodes.h"
 #include "support/RecordingStage.h"

@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "hotkey_x11support.h"
 #include "platform/HotKeyService.h"
@@ -27,8 +27,9 @@ protected:
     {
         ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             << "needs an X11 session (scripts/with-desktop.sh)";
-        model_.setStage(&stage_);
-        shortcut_.registerAtLaunch(model_.hotKeyCode(), model_.hotKeyModifiers());
+        model_.breath().setStage(&stage_);
+        shortcut_.registerAtLaunch(model_.shortcut().hotKeyCode(),
+                                   model_.shortcut().hotKeyModifiers());
         ASSERT_TRUE(mainQueueCaughtUp(services_.mainQueue)) << "the launch's later registration";
         ASSERT_TRUE(shortcut_.state().registered);
     }
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         shortcut_.unregisterAll();
-        model_.halt();
+        model_.breath().halt();
         // Jobs posted before the end run while the model and its registration are here.
         EXPECT_TRUE(mainQueueCaughtUp(services_.mainQueue));
     }
@@ -46,10 +47,10 @@ protected:
     // Presses the keys and waits for a breath to start.
     bool startsBreath(const QString &keys)
     {
-        model_.halt();
+        model_.breath().halt();
         if (!key(keys))
             return false;
-        return QTest::qWaitFor([this] { return model_.running(); }, timeout);
+        return QTest::qWaitFor([this] { return model_.breath().running(); }, timeout);
     }
 
     const platform::LinuxServices session_;
@@ -62,14 +63,14 @@ protected:
 TEST_F(HotKeyX11Test, SuperYStartsABreathThenBringsThePanelForward)
 {
     ASSERT_TRUE(startsBreath(QStringLiteral("super+y")));
-    EXPECT_EQ(stage_.presented.size(), 1u);
-    const BreathTask *task = model().task();
+    EXPECT_EQ(stage_.presented, 1);
+    const BreathTask *task = model().breath().task();
 
     // Brought forward on the breath's own stage.
     ASSERT_TRUE(key(QStringLiteral("super+y")));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return stage_.presented.size() == 2u; }, timeout));
-    EXPECT_EQ(model().task(), task) << "the breath goes on, not restarted";
-    EXPECT_TRUE(model().running());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return stage_.presented == 2; }, timeout));
+    EXPECT_EQ(model().breath().task(), task) << "the breath goes on, not restarted";
+    EXPECT_TRUE(model().breath().running());
 }
 
 TEST_F(HotKeyX11Test, AHeldShortcutIsOnePress)
@@ -89,7 +90,7 @@ TEST_F(HotKeyX11Test, AHeldShortcutIsOnePress)
     ASSERT_TRUE(key(QStringLiteral("super+y")));
     ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses >= 2; }, timeout));
     EXPECT_EQ(presses, 2) << "the hold counted once, the second press once";
-    EXPECT_TRUE(model().running());
+    EXPECT_TRUE(model().breath().running());
     service.removeHandler(*counter);
 }
 
@@ -116,7 +117,7 @@ TEST_F(HotKeyX11Test, WorksWithNumLockAndWithCapsLockOn)
 TEST_F(HotKeyX11Test, OtherCombinationsAndOtherClientsStayAlone)
 {
     EXPECT_EQ(tryGrab(16, superMask), u"taken") << "Nuvel holds Super+Y";
-    model().halt();
+    model().breath().halt();
     // Presses of the shortcut stop at this handler, so the last one, Super+Y itself, is a
     // sentinel: once it is seen, the keys before it would have been seen too.
     int presses = 0;
@@ -131,7 +132,7 @@ TEST_F(HotKeyX11Test, OtherCombinationsAndOtherClientsStayAlone)
     ASSERT_TRUE(key(QStringLiteral("super+y")));
     ASSERT_TRUE(QTest::qWaitFor([&presses] { return presses >= 1; }, timeout));
     EXPECT_EQ(presses, 1) << "only Super+Y reached the shortcut";
-    EXPECT_FALSE(model().running());
+    EXPECT_FALSE(model().breath().running());
     service.removeHandler(*counter);
 }
 
@@ -140,16 +141,16 @@ TEST_F(HotKeyX11Test, ShortcutHeldByAnotherClientIsTaken)
     {
         const Holder holder(40, superMask | shiftMask);
         ASSERT_TRUE(holder.holds());
-        EXPECT_FALSE(model().setShortcut(40, cmd | shift));
-        EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::taken);
-        EXPECT_EQ(model().hotKeyCode(), 16);
+        EXPECT_FALSE(model().shortcut().setShortcut(40, cmd | shift));
+        EXPECT_EQ(model().shortcut().hotKeyRejection(), HotKeyRejection::taken);
+        EXPECT_EQ(model().shortcut().hotKeyCode(), 16);
         EXPECT_TRUE(startsBreath(QStringLiteral("super+y"))) << "Super+Y goes on working";
     }
     // Once the other client lets go, the combination is free for Nuvel.
-    EXPECT_TRUE(model().setShortcut(40, cmd | shift));
+    EXPECT_TRUE(model().shortcut().setShortcut(40, cmd | shift));
     EXPECT_TRUE(startsBreath(QStringLiteral("super+shift+k")));
     EXPECT_EQ(tryGrab(16, superMask), u"held") << "Super+Y was given back";
-    EXPECT_TRUE(model().setShortcut(16, cmd));
+    EXPECT_TRUE(model().shortcut().setShortcut(16, cmd));
 }
 
 TEST_F(HotKeyX11Test, QuittingGivesTheShortcutBack)

@@ -2,7 +2,7 @@
 // KDE backend and kglobalaccel) on a bus of the test's own, over the test's X server.
 // Skipped, and saying so, where those are not installed.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/SettingsForm.h"
 #include "app/shortcut/BreathHotKey.h"
@@ -278,7 +278,7 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
     auto shortcut =
         std::make_unique<BreathHotKey>(*portalKeys, services.mainQueue, services.keyboardLayout);
     BreathModel model(*shortcut, breathServices(services));
-    model.setStage(&stage);
+    model.breath().setStage(&stage);
 
     shortcut->registerAtLaunch(16, cmd);
     // Plasma 5.27 takes the preferred key with the session: bound, and no bind asked for,
@@ -305,12 +305,12 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
         return QTest::qWaitFor(
             [&] {
                 key(keys);
-                return QTest::qWaitFor([&] { return model.running(); }, 1000);
+                return QTest::qWaitFor([&] { return model.breath().running(); }, 1000);
             },
             15000);
     };
     ASSERT_TRUE(breathesOn(QStringLiteral("super+y")));
-    model.halt();
+    model.breath().halt();
 
     // The user gives it other keys in kglobalaccel, as the desktop's settings would: the
     // row and the window name them as soon as the portal says.
@@ -329,7 +329,7 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
     };
     EXPECT_TRUE(hint("Ctrl+Alt+B start")) << "the tray window names the desktop's keys";
     ASSERT_TRUE(breathesOn(QStringLiteral("ctrl+alt+b")));
-    model.halt();
+    model.breath().halt();
 
     // The portal restarts: the row says so meanwhile, and the same shortcut comes back on
     // its own, with the user's keys and still no bind.
@@ -340,14 +340,14 @@ TEST(KdePortal, TheDefaultKeyIsBoundWithTheSessionAndTheUsersKeyIsFollowed)
     EXPECT_EQ(backend.count("CreateSession"), 2);
     EXPECT_EQ(backend.count("BindShortcuts"), 0);
     ASSERT_TRUE(breathesOn(QStringLiteral("ctrl+alt+b")));
-    model.halt();
+    model.breath().halt();
 
     // The KDE backend restarts, then kglobalaccel: the keys still start a breath.
     for (const QString &name : {backendName, accelName}) {
         ASSERT_TRUE(portal.restart(name)) << name.toStdString();
         EXPECT_TRUE(breathesOn(QStringLiteral("ctrl+alt+b")))
             << "no breath after " << name.toStdString() << " restarted";
-        model.halt();
+        model.breath().halt();
     }
     EXPECT_EQ(backend.count("BindShortcuts"), 0);
     shortcut->unregisterAll();

@@ -1,7 +1,7 @@
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
 #include "app/core/BreathTask.h"
 #include "app/core/Language.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/MenuWindow.h"
 #include "platform/Appearance.h"
 #include "platform/HotKeyService.h"
@@ -43,7 +43,7 @@ TEST_F(LanguageTest, TheModelUsesItsOwnChoiceAndLanguageReadsTheStore)
 {
     desktop_.languages = {"en-US"};
     BreathModel model(shortcut_, modelServices());
-    model.setLanguageChoice(LanguageChoice::zh);
+    model.settings().setLanguageChoice(LanguageChoice::zh);
     EXPECT_EQ(model.s("中", "en"), "中");
     EXPECT_EQ(Language::choice(preferences()), LanguageChoice::zh);
     Language::setChoice(preferences(), LanguageChoice::en);
@@ -61,7 +61,7 @@ protected:
         app_ = std::make_unique<NuvelApp>(services(), UpdateLookup::Endpoint{});
         app_->openWindow(QStringLiteral("settings"));
         app_->menuWindow().showNear(QRect());
-        app_->panel().present(BreathTask::panelHeight);
+        app_->panel().present();
     }
     void TearDown() override
     {
@@ -83,14 +83,14 @@ TEST_F(WindowsTest, TheApplicationsWindowsAreRetitledByWhatTheyAre)
     stranger.setWindowTitle("Nuvel");
     BreathModel &model = app_->model();
 
-    model.setLanguageChoice(LanguageChoice::zh);
+    model.settings().setLanguageChoice(LanguageChoice::zh);
     EXPECT_EQ(app_->settingsWindow()->windowTitle(), "澄息设置");
     EXPECT_EQ(app_->settingsWindow()->objectName(), "nuvel-settings");
     EXPECT_EQ(app_->menuWindow().windowTitle(), "澄息");
     EXPECT_EQ(app_->panel().panel()->windowTitle(), "澄息");
     EXPECT_EQ(stranger.windowTitle(), "Nuvel") << "not one of the application's windows";
 
-    model.setLanguageChoice(LanguageChoice::en);
+    model.settings().setLanguageChoice(LanguageChoice::en);
     EXPECT_EQ(app_->settingsWindow()->windowTitle(), "Nuvel Settings");
     EXPECT_EQ(app_->menuWindow().windowTitle(), "Nuvel");
     EXPECT_EQ(app_->panel().panel()->windowTitle(), "Nuvel");
@@ -102,18 +102,18 @@ TEST_F(WindowsTest, TheThemeReachesEveryWindowOfTheApplication)
     stranger.show();
     BreathModel &model = app_->model();
 
-    model.setTheme(ThemeChoice::dark);
+    model.settings().setTheme(ThemeChoice::dark);
     for (QWidget *w : held()) {
         EXPECT_EQ(platform::appearanceOf(w), platform::Appearance::dark);
         EXPECT_TRUE(platform::isDark(w));
     }
     EXPECT_FALSE(platform::isDark(&stranger)) << "not one of the application's windows";
-    model.setTheme(ThemeChoice::light);
+    model.settings().setTheme(ThemeChoice::light);
     for (QWidget *w : held())
         EXPECT_FALSE(platform::isDark(w));
 
     // Following the system: the desktop's own preference, now and when it changes.
-    model.setTheme(ThemeChoice::system);
+    model.settings().setTheme(ThemeChoice::system);
     for (QWidget *w : held()) {
         EXPECT_EQ(platform::appearanceOf(w), platform::Appearance::none);
         EXPECT_FALSE(platform::isDark(w));
@@ -126,10 +126,10 @@ TEST_F(WindowsTest, TheThemeReachesEveryWindowOfTheApplication)
 TEST_F(WindowsTest, ReassigningTheSameThemeAppliesNothing)
 {
     BreathModel &model = app_->model();
-    model.setTheme(ThemeChoice::dark);
+    model.settings().setTheme(ThemeChoice::dark);
     QWidget *panel = app_->panel().panel();
     platform::setAppearance(panel, platform::Appearance::light, desktop_);
-    model.setTheme(ThemeChoice::dark);
+    model.settings().setTheme(ThemeChoice::dark);
     EXPECT_FALSE(platform::isDark(panel));
 }
 

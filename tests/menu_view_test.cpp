@@ -1,5 +1,5 @@
-#include "app/core/BreathModel.h"
 #include "app/look/ThemeColours.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "app/tray/MenuView.h"
 #include "app/tray/MenuWindow.h"
@@ -38,7 +38,7 @@ protected:
         // The shortcut is offered only while the desktop holds it.
         shortcut_.use(16, BreathHotKey::command, true);
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setStage(&stage_);
+        model_->breath().setStage(&stage_);
         view_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
         view_->show();
     }
@@ -66,14 +66,14 @@ TEST_F(MenuViewTest, TheStatusFollowsTheBreath)
         {Step::done, "Done", "Start"},
     };
     for (const auto &[step, subtitle, button] : cases) {
-        model_->setStep(step);
+        model_->breath().setStep(step);
         settle();
         const QStringList texts = visibleTexts(*view_);
         EXPECT_TRUE(texts.contains(subtitle)) << texts.join('|').toStdString();
         EXPECT_TRUE(texts.contains(button)) << texts.join('|').toStdString();
     }
-    model_->setLanguageChoice(LanguageChoice::zh);
-    model_->setStep(Step::idle);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
+    model_->breath().setStep(Step::idle);
     settle();
     EXPECT_TRUE(visibleTexts(*view_).contains("跟着呼吸一分钟"));
     EXPECT_TRUE(visibleTexts(*view_).contains("Super+Y 开始"));
@@ -89,19 +89,19 @@ TEST_F(MenuViewTest, TheButtonStartsOrEndsAndHidesThePanel)
     ASSERT_TRUE(startEnd);
     startEnd->click();
     queue_.advance(0.1);
-    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
     settle();
     EXPECT_EQ(startEnd->text(), "End");
     startEnd->click();
-    EXPECT_EQ(model_->step(), BreathModel::Step::idle);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::idle);
     EXPECT_EQ(stage_.hidden, 1);
 }
 
 TEST_F(MenuViewTest, TheShortcutHintFollowsANewShortcut)
 {
     EXPECT_TRUE(visibleTexts(*view_).contains("Super+Y start"));
-    model_->setHotKeyCode(40);
-    model_->setHotKeyModifiers(0x1100);
+    model_->shortcut().setHotKeyCode(40);
+    model_->shortcut().setHotKeyModifiers(0x1100);
     settle();
     EXPECT_TRUE(visibleTexts(*view_).contains("Ctrl+Super+K start"));
 }
@@ -158,7 +158,7 @@ TEST_F(MenuViewTest, TheUpdateNoticeOnlyWhileANewerVersionIsKnown)
     updates_.setState(UpdateState::available("1.3", QUrl("https://example.org/nuvel")));
     settle();
     EXPECT_EQ(notices(), QStringList{"Version 1.3 is available"});
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     settle();
     EXPECT_TRUE(visibleTexts(*view_).contains("有新版本 1.3"));
 }
@@ -169,10 +169,29 @@ TEST_F(MenuViewTest, ShowingAppliesTheThemeToItsWindow)
     auto *view = new MenuView(
         *model_, updates_, [](const QString &) {}, &window);
     Q_UNUSED(view);
-    model_->setTheme(ThemeChoice::dark);
+    model_->settings().setTheme(ThemeChoice::dark);
     platform::setAppearance(&window, platform::Appearance::light, desktop_);
     window.show();
     EXPECT_TRUE(platform::isDark(&window));
+}
+
+// The click on the tray item that took the focus away (and so hid the window) does not
+// bring it straight back; one after the guard, on the breath's clock, does.
+TEST_F(MenuViewTest, TheWindowBesideATrayStaysHiddenForTheClickThatHidIt)
+{
+    MenuWindow window(new MenuView(*model_, updates_, [](const QString &) {}), true,
+                      QStringLiteral("Nuvel"), queue_);
+    window.toggleNear({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&window, &deactivate);
+    ASSERT_FALSE(window.isVisible());
+    queue_.advance((MenuWindow::reopenGuardMs - 50) / 1000.0);
+    window.toggleNear({});
+    EXPECT_FALSE(window.isVisible());
+    queue_.advance(0.1);
+    window.toggleNear({});
+    EXPECT_TRUE(window.isVisible());
 }
 
 // Beside a tray the window has no frame of the window manager's: its own edge stands
@@ -180,9 +199,9 @@ TEST_F(MenuViewTest, ShowingAppliesTheThemeToItsWindow)
 TEST_F(MenuViewTest, TheWindowBesideATrayHasAnEdgeOfItsOwn)
 {
     for (const bool dark : {false, true}) {
-        model_->setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
+        model_->settings().setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
         MenuWindow window(new MenuView(*model_, updates_, [](const QString &) {}), true,
-                          QStringLiteral("Nuvel"));
+                          QStringLiteral("Nuvel"), queue_);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settle();

@@ -1,6 +1,6 @@
 // The breath panel on a real X server with a window manager (scripts/with-desktop.sh).
-#include "app/core/BreathModel.h"
 #include "app/core/BreathTask.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathPanelController.h"
 #include "app/panel/BreathView.h"
 #include "app/settings/HotKeyRecorder.h"
@@ -66,7 +66,7 @@ protected:
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
-        model_->setStage(controller_.get());
+        model_->breath().setStage(controller_.get());
         controller_->installEscape();
     }
     void TearDown() override
@@ -78,7 +78,7 @@ protected:
 
     QWidget *startBreath()
     {
-        model_->start();
+        model_->breath().start();
         queue_.advance(0.01);
         QWidget *panel = controller_->panel();
         EXPECT_TRUE(panel);
@@ -120,12 +120,12 @@ TEST_F(PanelOnDesktop, TheFirstBreathMakesACentredPanelAboveOtherWindowsOnEveryW
 TEST_F(PanelOnDesktop, EscWhileThePanelIsActiveEndsTheBreathAndNeverReachesItsContent)
 {
     QWidget *panel = startBreath();
-    ASSERT_EQ(model_->step(), BreathModel::Step::inhale);
+    ASSERT_EQ(model_->breath().step(), BreathModel::Step::inhale);
     KeyCounter counter;
     for (QWidget *child : panel->findChildren<QWidget *>())
         child->installEventFilter(&counter);
     xdotool({"key", "Escape"});
-    EXPECT_TRUE(waitFor([&] { return model_->step() == BreathModel::Step::idle; }));
+    EXPECT_TRUE(waitFor([&] { return model_->breath().step() == BreathModel::Step::idle; }));
     EXPECT_TRUE(waitFor([&] { return !panel->isVisible(); }));
     EXPECT_EQ(counter.presses, 0);
 }
@@ -142,7 +142,7 @@ TEST_F(PanelOnDesktop, EscInAnotherNuvelWindowLeavesTheBreathAlone)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitFor([&] { return counter.presses == 1; }));
-    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
     EXPECT_TRUE(controller_->panel()->isVisible());
 }
 
@@ -155,9 +155,9 @@ TEST_F(PanelOnDesktop, TheCloseButtonHaltsAndTheNextBreathIsCentredAgain)
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel)) << "the sentinel took no focus";
     // The window manager's close, as its title-bar button sends it.
     xdotool({"key", "alt+F4"});
-    EXPECT_TRUE(waitFor([&] { return model_->step() == BreathModel::Step::idle; }));
+    EXPECT_TRUE(waitFor([&] { return model_->breath().step() == BreathModel::Step::idle; }));
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_FALSE(model_->task());
+    EXPECT_FALSE(model_->breath().task());
 
     QWidget *again = startBreath();
     EXPECT_EQ(again, panel) << "the panel is kept and reused";
@@ -173,12 +173,12 @@ TEST_F(PanelOnDesktop, TheFinishedBreathTakesThePanelAwayFromUnderThePointerAndI
 
     queue_.advance(BreathTask::lingerSeconds + 61);
     EXPECT_TRUE(waitFor([&] { return !panel->isVisible(); }));
-    EXPECT_EQ(model_->step(), BreathModel::Step::idle);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::idle);
 
     QWidget *again = startBreath();
     EXPECT_EQ(again, panel);
     EXPECT_TRUE(again->isVisible());
-    EXPECT_TRUE(model_->running());
+    EXPECT_TRUE(model_->breath().running());
 }
 
 TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
@@ -189,11 +189,11 @@ TEST_F(PanelOnDesktop, PresentingDuringABreathKeepsThePanelWhereItIs)
     ASSERT_TRUE(windowManagerCaughtUp());
     const QPoint where = panel->frameGeometry().topLeft();
     EXPECT_LT((where - QPoint(30, 50)).manhattanLength(), 40);
-    controller_->present(360);
+    controller_->present();
     // Whatever presenting asked of the window manager has been done and heard.
     ASSERT_TRUE(windowManagerCaughtUp());
     EXPECT_EQ(panel->frameGeometry().topLeft(), where);
-    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
 }
 
 // Esc (and Ctrl+W) close the settings window, Esc the tray item's window; the breath
@@ -222,7 +222,7 @@ TEST_F(PanelOnDesktop, EscClosesNuvelsOtherWindowsAndLeavesTheBreathAlone)
         ASSERT_TRUE(showActive(*c.window));
         xdotool({"key", c.keys});
         EXPECT_TRUE(waitFor([&] { return !c.window->isVisible(); }));
-        EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+        EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
         EXPECT_TRUE(controller_->panel()->isVisible());
     }
 

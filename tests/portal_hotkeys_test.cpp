@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/SettingsForm.h"
 #include "app/shortcut/BreathHotKey.h"
@@ -198,7 +198,7 @@ TEST_F(PortalHotKeysTest, ActivatedForOurSessionStartsABreath)
 {
     stage_ = std::make_unique<RecordingStage>();
     BreathModel model(shortcut(), modelServices());
-    model.setStage(stage_.get());
+    model.breath().setStage(stage_.get());
     service();
     ASSERT_TRUE(shortcut().use(16, cmd, true));
     ASSERT_TRUE(waitFor([&] { return service().bound(); }));
@@ -206,8 +206,8 @@ TEST_F(PortalHotKeysTest, ActivatedForOurSessionStartsABreath)
     portal_.activate(service().session(), ourShortcut);
     ASSERT_TRUE(waitFor([&] { return queue_.pending() > 0; })) << "the press reached the handler";
     queue_.runDue();
-    EXPECT_TRUE(model.running());
-    EXPECT_EQ(stage_->presented, std::vector<double>{360});
+    EXPECT_TRUE(model.breath().running());
+    EXPECT_EQ(stage_->presented, 1);
 }
 
 TEST_F(PortalHotKeysTest, ActivatedForAnotherSessionOrShortcutDoesNothing)
@@ -390,7 +390,8 @@ protected:
 
     void launch()
     {
-        shortcut().registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+        shortcut().registerAtLaunch(model_->shortcut().hotKeyCode(),
+                                    model_->shortcut().hotKeyModifiers());
         queue_.runDue(); // the launch's second registration
     }
 
@@ -459,7 +460,7 @@ TEST_F(PortalShortcutShownTest, UnassignedKeysOfferTheCommandUntilTheUserAssigns
     EXPECT_EQ(footer(), "The desktop has not bound a key to Nuvel yet: give it one in the "
                         "keyboard settings, or bind the command above there.");
     EXPECT_EQ(hint(), std::nullopt);
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     EXPECT_EQ(row(), std::nullopt);
     EXPECT_EQ(footer(), "桌面还没有为澄息绑定按键：请在系统的键盘设置里为它指定一个，"
                         "或为上面的命令绑定按键。");
@@ -480,7 +481,7 @@ TEST_F(PortalShortcutShownTest, ARefusalAfterTheAnswerKeepsTheEarlierShortcut)
 {
     launch();
     ASSERT_TRUE(standsAs(Standing::registered));
-    ASSERT_TRUE(model_->setShortcut(14, cmd | shift)); // Shift+Super+E, kept
+    ASSERT_TRUE(model_->shortcut().setShortcut(14, cmd | shift)); // Shift+Super+E, kept
     ASSERT_TRUE(standsAs(Standing::registered));
     ASSERT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
 
@@ -488,12 +489,12 @@ TEST_F(PortalShortcutShownTest, ARefusalAfterTheAnswerKeepsTheEarlierShortcut)
         SCOPED_TRACE(response);
         portal_.refuseBind(response);
         const qsizetype before = portal_.calls().size();
-        EXPECT_TRUE(model_->setShortcut(40, ctrl | opt)) << "not answered yet";
+        EXPECT_TRUE(model_->shortcut().setShortcut(40, ctrl | opt)) << "not answered yet";
         EXPECT_EQ(shortcut().status().standing, Standing::pending);
-        ASSERT_TRUE(waitFor([&] { return model_->hotKeyRejection().has_value(); }));
-        EXPECT_EQ(model_->hotKeyRejection(), HotKeyRejection::taken);
-        EXPECT_EQ(model_->hotKeyCode(), 14);
-        EXPECT_EQ(model_->hotKeyModifiers(), cmd | shift);
+        ASSERT_TRUE(waitFor([&] { return model_->shortcut().hotKeyRejection().has_value(); }));
+        EXPECT_EQ(model_->shortcut().hotKeyRejection(), HotKeyRejection::taken);
+        EXPECT_EQ(model_->shortcut().hotKeyCode(), 14);
+        EXPECT_EQ(model_->shortcut().hotKeyModifiers(), cmd | shift);
         EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyCode")), 14);
         EXPECT_EQ(preferences().intValue(QStringLiteral("nuvel.hotKeyModifiers")), cmd | shift);
 

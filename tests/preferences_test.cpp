@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "platform/linux/IniPreferenceStore.h"
 #include "support/LaunchEnvironment.h"
 #include "support/TestPlatform.h"
@@ -39,10 +39,10 @@ TEST_F(PreferencesTest, EveryStoredChoiceSurvivesARestart)
 {
     {
         BreathModel model(shortcut_, modelServices());
-        model.setTheme(ThemeChoice::dark);
-        model.setSkin(BreathSkin::moss);
-        model.setLanguageChoice(LanguageChoice::zh);
-        model.setSoundOn(true);
+        model.settings().setTheme(ThemeChoice::dark);
+        model.settings().setSkin(BreathSkin::moss);
+        model.settings().setLanguageChoice(LanguageChoice::zh);
+        model.settings().setSoundOn(true);
     }
     const auto values = readInNewProcess(configHome());
     EXPECT_EQ(values["theme"], "dark");
@@ -81,9 +81,9 @@ TEST_F(PreferencesTest, UnknownStoredTextsReadAsDefaultsAndStayInTheFile)
         writeSettingsFile(contents);
         reopenSettings();
         BreathModel model(shortcut_, modelServices());
-        EXPECT_EQ(model.theme(), ThemeChoice::system);
-        EXPECT_EQ(model.skin(), BreathSkin::teal);
-        EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
+        EXPECT_EQ(model.settings().theme(), ThemeChoice::system);
+        EXPECT_EQ(model.settings().skin(), BreathSkin::teal);
+        EXPECT_EQ(model.settings().languageChoice(), LanguageChoice::system);
         EXPECT_EQ(settingsFileText().toUtf8(), contents);
     }
 }
@@ -91,16 +91,16 @@ TEST_F(PreferencesTest, UnknownStoredTextsReadAsDefaultsAndStayInTheFile)
 TEST_F(PreferencesTest, ChoosingADefaultRemovesItsKey)
 {
     BreathModel model(shortcut_, modelServices());
-    model.setTheme(ThemeChoice::light);
-    model.setSkin(BreathSkin::amber);
-    model.setLanguageChoice(LanguageChoice::en);
+    model.settings().setTheme(ThemeChoice::light);
+    model.settings().setSkin(BreathSkin::amber);
+    model.settings().setLanguageChoice(LanguageChoice::en);
     EXPECT_TRUE(settingsFileText().contains("nuvel.theme=light"));
     EXPECT_TRUE(settingsFileText().contains("nuvel.skin=amber"));
     EXPECT_TRUE(settingsFileText().contains("nuvel.language=en"));
 
-    model.setTheme(ThemeChoice::system);
-    model.setSkin(BreathSkin::teal);
-    model.setLanguageChoice(LanguageChoice::system);
+    model.settings().setTheme(ThemeChoice::system);
+    model.settings().setSkin(BreathSkin::teal);
+    model.settings().setLanguageChoice(LanguageChoice::system);
     EXPECT_FALSE(settingsFileText().contains("nuvel.theme"));
     EXPECT_FALSE(settingsFileText().contains("nuvel.skin"));
     EXPECT_FALSE(settingsFileText().contains("nuvel.language"));
@@ -114,10 +114,10 @@ TEST_F(PreferencesTest, SoundIsWrittenOnEveryAssignmentThemeAndSkinOnlyOnAChange
     writeSettingsFile("[General]\nnuvel.soundOn=maybe\nnuvel.theme=Dark\nnuvel.skin=Teal\n");
     reopenSettings();
     BreathModel model(shortcut_, modelServices());
-    ASSERT_FALSE(model.soundOn());
-    model.setSoundOn(false);
-    model.setTheme(ThemeChoice::system);
-    model.setSkin(BreathSkin::teal);
+    ASSERT_FALSE(model.settings().soundOn());
+    model.settings().setSoundOn(false);
+    model.settings().setTheme(ThemeChoice::system);
+    model.settings().setSkin(BreathSkin::teal);
     const QString text = settingsFileText();
     EXPECT_TRUE(text.contains("nuvel.soundOn=false"));
     EXPECT_TRUE(text.contains("nuvel.theme=Dark"));
@@ -144,11 +144,11 @@ TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndAreNotRewrittenByReading)
         writeSettingsFile(c.contents);
         reopenSettings();
         BreathModel model(shortcut_, modelServices());
-        EXPECT_FALSE(model.soundOn());
-        EXPECT_EQ(model.theme(), ThemeChoice::system);
-        EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
-        EXPECT_EQ(model.hotKeyCode(), 16);
-        EXPECT_EQ(model.hotKeyModifiers(), 256u);
+        EXPECT_FALSE(model.settings().soundOn());
+        EXPECT_EQ(model.settings().theme(), ThemeChoice::system);
+        EXPECT_EQ(model.settings().languageChoice(), LanguageChoice::system);
+        EXPECT_EQ(model.shortcut().hotKeyCode(), 16);
+        EXPECT_EQ(model.shortcut().hotKeyModifiers(), 256u);
         (void)model.s("甲", "a");
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -162,10 +162,10 @@ TEST_F(PreferencesTest, AnUnreadableFileGivesTheDefaults)
     QDir().mkpath(settingsPath());
     reopenSettings();
     BreathModel model(shortcut_, modelServices());
-    EXPECT_EQ(model.skin(), BreathSkin::teal);
+    EXPECT_EQ(model.settings().skin(), BreathSkin::teal);
     // It cannot be kept, so it is not taken: the skin in effect stays.
-    model.setSkin(BreathSkin::ink);
-    EXPECT_EQ(model.skin(), BreathSkin::teal);
+    model.settings().setSkin(BreathSkin::ink);
+    EXPECT_EQ(model.settings().skin(), BreathSkin::teal);
     EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
 }
 
@@ -179,12 +179,12 @@ TEST_F(PreferencesTest, AConfigFolderThatCannotBeWrittenStillLetsNuvelRun)
     reopenSettings();
     BreathModel model(shortcut_, modelServices());
     // Nothing can be kept, so every setting stays as it is in effect.
-    model.setSoundOn(true);
-    model.setTheme(ThemeChoice::dark);
-    model.setLanguageChoice(LanguageChoice::zh);
-    EXPECT_FALSE(model.soundOn());
-    EXPECT_EQ(model.theme(), ThemeChoice::system);
-    EXPECT_EQ(model.languageChoice(), LanguageChoice::system);
+    model.settings().setSoundOn(true);
+    model.settings().setTheme(ThemeChoice::dark);
+    model.settings().setLanguageChoice(LanguageChoice::zh);
+    EXPECT_FALSE(model.settings().soundOn());
+    EXPECT_EQ(model.settings().theme(), ThemeChoice::system);
+    EXPECT_EQ(model.settings().languageChoice(), LanguageChoice::system);
     EXPECT_EQ(model.s("甲", "a"), "a");
     const auto values = readInNewProcess(configHome());
     EXPECT_EQ(values["soundOn"], "false");

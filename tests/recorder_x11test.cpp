@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "hotkey_x11support.h"
@@ -63,9 +63,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(qGuiApp->nativeInterface<QNativeInterface::QX11Application>());
-        model().setStage(&stage_);
+        model().breath().setStage(&stage_);
         ASSERT_TRUE(shortcut_.use(16, cmd, false));
-        model().setShortcut(16, cmd);
+        model().shortcut().setShortcut(16, cmd);
 
         window_ = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window_.get());
@@ -82,7 +82,7 @@ protected:
     {
         window_.reset();
         shortcut_.unregisterAll();
-        model().halt();
+        model().breath().halt();
     }
 
     BreathModel &model() { return model_; }
@@ -135,9 +135,9 @@ protected:
     // Whether Super+Y starts a breath now.
     bool superYWorks()
     {
-        model().halt();
+        model().breath().halt();
         return key(QStringLiteral("super+y")) &&
-               QTest::qWaitFor([this] { return model().running(); }, timeout);
+               QTest::qWaitFor([this] { return model().breath().running(); }, timeout);
     }
 
     const platform::LinuxServices session_;
@@ -163,9 +163,9 @@ TEST_F(RecorderX11Test, ShowsTheShortcutAndChange)
 
 TEST_F(RecorderX11Test, EscapeEndsTheRecordingAndTheOldShortcutWorks)
 {
-    model().setHotKeyRejection(HotKeyRejection::modifier);
+    model().shortcut().setHotKeyRejection(HotKeyRejection::modifier);
     change();
-    EXPECT_FALSE(model().hotKeyRejection()) << "a recording clears the refusal";
+    EXPECT_FALSE(model().shortcut().hotKeyRejection()) << "a recording clears the refusal";
     EXPECT_FALSE(shortcut_.state().registered);
 
     ASSERT_TRUE(typeKeys(QStringLiteral("Escape")));
@@ -173,7 +173,7 @@ TEST_F(RecorderX11Test, EscapeEndsTheRecordingAndTheOldShortcutWorks)
     ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(shown(), u"Super+Y");
     EXPECT_EQ(buttonTitle(), u"Change");
-    EXPECT_FALSE(model().hotKeyRejection());
+    EXPECT_FALSE(model().shortcut().hotKeyRejection());
     EXPECT_FALSE(recorder_->hasMonitor());
     EXPECT_TRUE(superYWorks());
 }
@@ -184,10 +184,10 @@ TEST_F(RecorderX11Test, TheCurrentShortcutReachesTheRecorderAndIsAcceptedAgain)
     ASSERT_TRUE(typeKeys(QStringLiteral("super+y")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
     ASSERT_TRUE(mainQueueCaughtUp(services_.mainQueue));
-    EXPECT_FALSE(model().running()) << "the press went to the recorder, not the hot key";
-    EXPECT_FALSE(model().hotKeyRejection());
-    EXPECT_EQ(model().hotKeyCode(), 16);
-    EXPECT_EQ(model().hotKeyModifiers(), cmd);
+    EXPECT_FALSE(model().breath().running()) << "the press went to the recorder, not the hot key";
+    EXPECT_FALSE(model().shortcut().hotKeyRejection());
+    EXPECT_EQ(model().shortcut().hotKeyCode(), 16);
+    EXPECT_EQ(model().shortcut().hotKeyModifiers(), cmd);
     EXPECT_TRUE(superYWorks());
 }
 
@@ -196,9 +196,10 @@ TEST_F(RecorderX11Test, APlainLetterIsRefusedAndTheRecordingGoesOn)
     change();
     field_->setFocus();
     ASSERT_TRUE(typeKeys(QStringLiteral("k")));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model().hotKeyRejection().has_value(); }, timeout));
-    EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::modifier);
-    EXPECT_EQ(model().hotKeyMessage(), QStringLiteral("Include Super, Alt or Ctrl."));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model().shortcut().hotKeyRejection().has_value(); },
+                                timeout));
+    EXPECT_EQ(model().shortcut().hotKeyRejection(), HotKeyRejection::modifier);
+    EXPECT_EQ(model().shortcut().hotKeyMessage(), QStringLiteral("Include Super, Alt or Ctrl."));
     EXPECT_TRUE(recorder_->recording());
     EXPECT_EQ(shown(), u"Press a key");
     EXPECT_TRUE(field_->text().isEmpty()) << "every press is swallowed";
@@ -208,9 +209,9 @@ TEST_F(RecorderX11Test, APlainLetterIsRefusedAndTheRecordingGoesOn)
     // A new shortcut ends it.
     ASSERT_TRUE(typeKeys(QStringLiteral("super+shift+k")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !recorder_->recording(); }, timeout));
-    EXPECT_EQ(model().hotKeyCode(), 40);
-    EXPECT_EQ(model().hotKeyModifiers(), cmd | shift);
-    EXPECT_FALSE(model().hotKeyRejection());
+    EXPECT_EQ(model().shortcut().hotKeyCode(), 40);
+    EXPECT_EQ(model().shortcut().hotKeyModifiers(), cmd | shift);
+    EXPECT_FALSE(model().shortcut().hotKeyRejection());
     ASSERT_TRUE(nextTurnRan());
     EXPECT_EQ(shown(), u"Shift+Super+K");
     EXPECT_EQ(tryGrab(40, superMask | shiftMask), u"taken");
@@ -237,8 +238,8 @@ TEST_F(RecorderX11Test, AutomaticRepeatsAreIgnored)
     // A held new shortcut: taken by its first press; its repeats start no breath.
     ASSERT_TRUE(holdKey(QStringLiteral("super+shift+k")));
     EXPECT_FALSE(recorder_->recording());
-    EXPECT_EQ(model().hotKeyCode(), 40);
-    EXPECT_FALSE(model().running());
+    EXPECT_EQ(model().shortcut().hotKeyCode(), 40);
+    EXPECT_FALSE(model().breath().running());
 }
 
 TEST_F(RecorderX11Test, ARefusedRegistrationLeavesTheShortcutReleasedUntilCancel)
@@ -249,15 +250,16 @@ TEST_F(RecorderX11Test, ARefusedRegistrationLeavesTheShortcutReleasedUntilCancel
     ASSERT_TRUE(holder.holds());
     change();
     ASSERT_TRUE(typeKeys(QStringLiteral("super+shift+k")));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model().hotKeyRejection().has_value(); }, timeout));
-    EXPECT_EQ(model().hotKeyRejection(), HotKeyRejection::taken);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model().shortcut().hotKeyRejection().has_value(); },
+                                timeout));
+    EXPECT_EQ(model().shortcut().hotKeyRejection(), HotKeyRejection::taken);
     EXPECT_TRUE(recorder_->recording());
     EXPECT_FALSE(shortcut_.state().registered) << "released again at once";
     EXPECT_EQ(tryGrab(16, superMask), u"held");
 
     QTest::mouseClick(recorder_->button(), Qt::LeftButton);
     EXPECT_FALSE(recorder_->recording());
-    EXPECT_EQ(model().hotKeyCode(), 16);
+    EXPECT_EQ(model().shortcut().hotKeyCode(), 16);
     EXPECT_TRUE(superYWorks());
 }
 

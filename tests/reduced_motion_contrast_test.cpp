@@ -4,8 +4,8 @@
 // black or white, whichever stands out more. Both follow a change live.
 #include "app/about/AboutPage.h"
 #include "app/about/RisingLines.h"
-#include "app/core/BreathModel.h"
 #include "app/look/ThemeColours.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/sphere/BreathMark.h"
 #include "app/sphere/BreathSphereView.h"
@@ -185,7 +185,7 @@ class BreathViewMotion : public BreathViewFixture {};
 
 TEST_F(BreathViewMotion, TheCloudGoesStillAndMovesAgainAsTheDesktopAsks)
 {
-    model_->setStep(BreathModel::Step::inhale);
+    model_->breath().setStep(BreathModel::Step::inhale);
     settle();
     const auto *sphere = view_->findChild<BreathSphereView *>();
     ASSERT_TRUE(sphere);
@@ -280,7 +280,7 @@ TEST_F(BreathViewMotion, TheStartButtonsLabelTakesTheStrongestInkOnItsFill)
     const auto label = [&] { return button->palette().color(QPalette::ButtonText); };
     EXPECT_EQ(label(), QColor(Qt::white));
     for (const BreathSkin skin : BreathSkin::allCases) {
-        model_->setSkin(skin);
+        model_->settings().setSkin(skin);
         desktop_.setAccessibility(true, true);
         settle();
         EXPECT_EQ(label(), platform::strongestInkOn(themeColours(skin, false).fill))

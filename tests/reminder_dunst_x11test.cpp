@@ -1,7 +1,7 @@
 // The reminder through a real notification server: dunst on the test's own bus and
 // display. Its context menu (the program it runs as "dmenu", here a script that records
 // the menu and picks a line) is how a user chooses a button with the keyboard.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/BreathReminder.h"
 #include "platform/BuildInfo.h"
 #include "platform/dbus/DBusNotifications.h"
@@ -103,14 +103,14 @@ protected:
 
 TEST_F(ReminderDunstTest, TheNotificationArrivesWithBothButtonsAndBreatheNowStartsABreath)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     queue_.advance(30 * 60);
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     choose(QStringLiteral("Breathe now"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             queue_.runDue();
-            return model_->running();
+            return model_->breath().running();
         },
         10000));
     const QString menu = read(menu_);
@@ -121,7 +121,7 @@ TEST_F(ReminderDunstTest, TheNotificationArrivesWithBothButtonsAndBreatheNowStar
 
 TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     queue_.advance(30 * 60);
     // Nuvel knows the notification's id once the server's answer is in; a click before
     // that would be another client's.
@@ -134,7 +134,7 @@ TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             queue_.runDue();
-            return model_->running();
+            return model_->breath().running();
         },
         10000))
         << "displayed: " << dunstctl({"count", "displayed"}).toStdString() << "\n"
@@ -144,8 +144,8 @@ TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
 
 TEST_F(ReminderDunstTest, LaterThroughTheServerAsksAgainInTenMinutes)
 {
-    model_->setLanguageChoice(LanguageChoice::zh);
-    model_->setRemindMinutes(60);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setRemindMinutes(60);
     queue_.advance(60 * 60);
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     const double shownAt = queue_.monotonicNow();
@@ -156,12 +156,12 @@ TEST_F(ReminderDunstTest, LaterThroughTheServerAsksAgainInTenMinutes)
     EXPECT_DOUBLE_EQ(*reminder_->nextCheck(), shownAt + BreathReminder::laterSeconds);
     EXPECT_TRUE(read(menu_).contains("#现在呼吸 (该慢慢呼吸一分钟了)"))
         << read(menu_).toStdString();
-    EXPECT_FALSE(model_->running());
+    EXPECT_FALSE(model_->breath().running());
 }
 
 TEST_F(ReminderDunstTest, AfterTheServerIsReplacedTheNextReminderIsANewNotification)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     bool shown = false;
     QObject::connect(&serverNotifications_, &platform::Notifications::shown, [&] { shown = true; });
     queue_.advance(30 * 60);
@@ -199,7 +199,7 @@ TEST_F(ReminderDunstTest, AfterTheServerIsReplacedTheNextReminderIsANewNotificat
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             queue_.runDue();
-            return model_->running();
+            return model_->breath().running();
         },
         10000));
 }
@@ -224,7 +224,7 @@ TEST_F(ReminderDunstTest, TheNotificationNamesItsDesktopEntryAndIcon)
     // dbus-monitor says it listens before it prints any call.
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.canReadLine(); }, 10000));
 
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     queue_.advance(30 * 60);
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     QString call;
@@ -263,7 +263,7 @@ protected:
 
 TEST_F(ReminderDunstDefaultsTest, TheReminderOutlastsTheServersTimeOutUntilAnswered)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     queue_.advance(30 * 60);
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     // Another application's notification beside it, with the server's own time-out.
@@ -288,14 +288,14 @@ TEST_F(ReminderDunstDefaultsTest, AReminderLostWithItsServerLeavesTheBreathDueUn
 {
     bool shown = false;
     QObject::connect(&serverNotifications_, &platform::Notifications::shown, [&] { shown = true; });
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     queue_.advance(30 * 60);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([] { return dunstctl({"count", "displayed"}) == "1"; }, 10000));
     EXPECT_FALSE(reminder_->due());
     dunst_.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reminder_->due(); }, 10000));
-    model_->start();
+    model_->breath().start();
     queue_.runDue();
     EXPECT_FALSE(reminder_->due());
 }

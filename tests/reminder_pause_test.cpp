@@ -2,8 +2,8 @@
 // line about them, all on the virtual clock: how the notification is sent, what a drop
 // without an answer leaves behind, how a pause is kept across a restart and ends by the
 // wall clock, and that clock jumps and sleep bring no burst of reminders.
-#include "app/core/BreathModel.h"
 #include "app/core/ReminderPause.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/BreathReminder.h"
 #include "app/tray/ReminderRow.h"
 #include "support/TestPlatform.h"
@@ -85,16 +85,16 @@ protected:
 
 TEST_F(ReminderPauseTest, TheReminderStaysUntilAnsweredAndSaysItsLengthInEitherLanguage)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     ASSERT_EQ(minutesToNextReminder(), 30);
     const auto &english = notifications_.shown.back();
     EXPECT_EQ(english.options.timeoutMs, 0);
     EXPECT_FALSE(english.options.icon.isNull());
     EXPECT_EQ(english.body, "One minute of Calm 4·6 breathing.");
 
-    model_->setLanguageChoice(LanguageChoice::zh);
-    model_->setMinutes(3);
-    model_->setRhythm(BreathRhythm(BreathRhythm::box));
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setMinutes(3);
+    model_->settings().setRhythm(BreathRhythm(BreathRhythm::box));
     ASSERT_EQ(minutesToNextReminder(), 30);
     EXPECT_EQ(notifications_.shown.back().summary, "该慢慢呼吸三分钟了");
     EXPECT_EQ(notifications_.shown.back().body,
@@ -104,7 +104,7 @@ TEST_F(ReminderPauseTest, TheReminderStaysUntilAnsweredAndSaysItsLengthInEitherL
 
 TEST_F(ReminderPauseTest, DroppedUnansweredTheBreathIsDueUntilTheNextAnsweredItIsWithdrawn)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     enum class Answer { none, later, breathed };
     for (const Answer answer : {Answer::none, Answer::later, Answer::breathed}) {
         SCOPED_TRACE(int(answer));
@@ -115,7 +115,7 @@ TEST_F(ReminderPauseTest, DroppedUnansweredTheBreathIsDueUntilTheNextAnsweredItI
             notifications_.press("later");
             EXPECT_EQ(notifications_.withdrawn, withdrawn + 1);
         } else if (answer == Answer::breathed) {
-            model_->start();
+            model_->breath().start();
             queue_.runDue();
             EXPECT_EQ(notifications_.withdrawn, withdrawn + 1);
             queue_.advance(61.2);
@@ -124,7 +124,7 @@ TEST_F(ReminderPauseTest, DroppedUnansweredTheBreathIsDueUntilTheNextAnsweredItI
         notifications_.answerDropped();
         EXPECT_EQ(reminder_->due(), answer == Answer::none);
         if (answer == Answer::none) {
-            model_->start();
+            model_->breath().start();
             queue_.runDue();
             EXPECT_FALSE(reminder_->due());
             queue_.advance(61.2);
@@ -138,7 +138,7 @@ TEST_F(ReminderPauseTest, DroppedUnansweredTheBreathIsDueUntilTheNextAnsweredItI
 
 TEST_F(ReminderPauseTest, PausedForAnHourThenAWholeIntervalFromItsEndStoredOnlyWhileItLasts)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     queue_.advance(10 * minute);
     pause_->pauseForAnHour();
     EXPECT_TRUE(reminder_->paused());
@@ -154,7 +154,7 @@ TEST_F(ReminderPauseTest, PausedForAnHourThenAWholeIntervalFromItsEndStoredOnlyW
 
 TEST_F(ReminderPauseTest, UntilTomorrowEndsAtLocalMidnightAndOutlastsARestart)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     pause_->pauseUntilTomorrow();
     const double midnight = nextLocalMidnight(queue_.now());
     EXPECT_EQ(pause_->until(), midnight);
@@ -171,7 +171,7 @@ TEST_F(ReminderPauseTest, UntilTomorrowEndsAtLocalMidnightAndOutlastsARestart)
 
 TEST_F(ReminderPauseTest, LiftedEarlyTheCountStartsFromThenAndAPauseAnswersTheDueBreath)
 {
-    model_->setRemindMinutes(60);
+    model_->settings().setRemindMinutes(60);
     ASSERT_EQ(minutesToNextReminder(), 60);
     notifications_.answerFailed();
     ASSERT_TRUE(reminder_->due());
@@ -201,7 +201,7 @@ TEST_F(ReminderPauseTest, ClockJumpsAndSleepBringOneReminderNotABurst)
         {"a night asleep", [](auto &q) { q.setWallClockBy(9 * 60 * minute); }},
         {"stopped for five hours", [](auto &q) { q.freeze(5 * 60 * minute); }},
     };
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         queue_.advance(10 * minute);
@@ -218,7 +218,7 @@ TEST_F(ReminderPauseTest, ClockJumpsAndSleepBringOneReminderNotABurst)
 
 TEST_F(ReminderPauseTest, APauseEndsByTheWallClockAcrossSleepAndAClockSetFarBack)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     pause_->pauseUntilTomorrow();
     // Asleep through the night: the machine wakes after the pause's end.
     queue_.setWallClockBy(nextLocalMidnight(queue_.now()) - queue_.now() + 6 * 60 * minute);
@@ -262,13 +262,13 @@ TEST_F(ReminderPauseTest, TheTrayWindowsLineAndPauseButtonInBothLanguages)
     QCoreApplication::processEvents();
     EXPECT_TRUE(row.isHidden()) << "reminders off";
 
-    model_->setRemindMinutes(60);
+    model_->settings().setRemindMinutes(60);
     QCoreApplication::processEvents();
     ASSERT_FALSE(row.isHidden());
     const double next = queue_.now() + 60 * minute;
     EXPECT_EQ(row.text(), "Next reminder at " + shortTime(next, false));
     EXPECT_EQ(row.pauseButton()->text(), "Pause reminders");
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row.pauseButton()->text() == "暂停提醒"; }));
     EXPECT_EQ(row.text(), "下次提醒 " + shortTime(next, true));
 
@@ -277,7 +277,7 @@ TEST_F(ReminderPauseTest, TheTrayWindowsLineAndPauseButtonInBothLanguages)
     QCoreApplication::processEvents();
     EXPECT_EQ(row.text(), "提醒已暂停至 " + shortTime(queue_.now() + 60 * minute, true));
     EXPECT_EQ(row.pauseButton()->text(), "恢复提醒");
-    model_->setLanguageChoice(LanguageChoice::en);
+    model_->settings().setLanguageChoice(LanguageChoice::en);
     row.pauseMenu()->findChild<QAction *>("pauseUntilTomorrow")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return row.pauseButton()->text() == "Resume reminders"; }));
     EXPECT_EQ(row.text(), "Reminders paused until tomorrow");

@@ -3,7 +3,7 @@
 // what its buttons do, what it leaves behind when no notification server answers, and how
 // its interval is stored.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/RhythmRows.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
@@ -64,15 +64,15 @@ protected:
     }
     void breathe()
     {
-        model_->start();
+        model_->breath().start();
         queue_.runDue();
-        ASSERT_TRUE(model_->running());
+        ASSERT_TRUE(model_->breath().running());
     }
     void breatheToTheEnd()
     {
         breathe();
         after(61.2);
-        ASSERT_FALSE(model_->running());
+        ASSERT_FALSE(model_->breath().running());
     }
 
     // Made once the fixture's platform is in place, gone before it goes.
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(ReminderTest, OffByDefaultItSchedulesNothingAsksNothingAndStoresNothing)
 {
-    EXPECT_EQ(model_->remindMinutes(), 0);
+    EXPECT_EQ(model_->settings().remindMinutes(), 0);
     breatheToTheEnd();
     after(5 * 60 * minute);
     EXPECT_EQ(queue_.pending(), 0u);
@@ -96,14 +96,14 @@ TEST_F(ReminderTest, ComesEveryIntervalWithOneTimerAndBothButtons)
 {
     for (const int interval : {30, 60, 90, 120}) {
         SCOPED_TRACE(interval);
-        model_->setRemindMinutes(interval);
+        model_->settings().setRemindMinutes(interval);
         EXPECT_EQ(minutesToNextReminder(), interval);
         // One timer, nothing else, until the next one.
         EXPECT_EQ(queue_.pending(), 1u);
         EXPECT_EQ(minutesToNextReminder(), interval);
         EXPECT_EQ(session_.asked, 2);
         session_.asked = 0;
-        model_->setRemindMinutes(0);
+        model_->settings().setRemindMinutes(0);
         queue_.runDue();
         EXPECT_EQ(queue_.pending(), 0u);
     }
@@ -139,11 +139,11 @@ TEST_F(ReminderTest, SaysTheChosenLengthInEitherLanguage)
          "该慢慢呼吸五分钟了",
          {"breathe=现在呼吸", "later=稍后", "default=现在呼吸"}},
     };
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.summary);
-        model_->setLanguageChoice(c.language);
-        model_->setMinutes(c.minutes);
+        model_->settings().setLanguageChoice(c.language);
+        model_->settings().setMinutes(c.minutes);
         ASSERT_EQ(minutesToNextReminder(), 30);
         EXPECT_EQ(notifications_.shown.back().summary, QString::fromUtf8(c.summary));
         EXPECT_EQ(keysOf(notifications_.shown.back().actions), c.actions);
@@ -153,30 +153,30 @@ TEST_F(ReminderTest, SaysTheChosenLengthInEitherLanguage)
 
 TEST_F(ReminderTest, LaterAsksAgainInTenMinutes)
 {
-    model_->setRemindMinutes(60);
+    model_->settings().setRemindMinutes(60);
     ASSERT_EQ(minutesToNextReminder(), 60);
     after(2 * minute);
     notifications_.press("later");
     EXPECT_EQ(minutesToNextReminder(), 10);
-    EXPECT_FALSE(model_->running());
+    EXPECT_FALSE(model_->breath().running());
     // Then the interval again.
     EXPECT_EQ(minutesToNextReminder(), 60);
 }
 
 TEST_F(ReminderTest, BreatheNowOrTheNotificationItselfStartsABreathThatResetsTheCount)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     for (const char *key : {"breathe", "default"}) {
         SCOPED_TRACE(key);
         ASSERT_EQ(minutesToNextReminder(), 30);
         after(20);
         notifications_.press(key);
         queue_.runDue();
-        EXPECT_TRUE(model_->running());
+        EXPECT_TRUE(model_->breath().running());
         const int withdrawn = notifications_.withdrawn;
         // The breath's phases run 60 s; the count starts at their end.
         after(60);
-        EXPECT_FALSE(model_->running());
+        EXPECT_FALSE(model_->breath().running());
         EXPECT_EQ(notifications_.withdrawn, withdrawn);
         const size_t before = reminders();
         after(30 * minute - 0.5);
@@ -186,23 +186,23 @@ TEST_F(ReminderTest, BreatheNowOrTheNotificationItselfStartsABreathThatResetsThe
     }
     // During a breath the button brings its panel forward and starts nothing new.
     breathe();
-    const BreathTask *task = model_->task();
+    const BreathTask *task = model_->breath().task();
     notifications_.press("breathe");
     queue_.runDue();
-    EXPECT_EQ(model_->task(), task);
+    EXPECT_EQ(model_->breath().task(), task);
 }
 
 TEST_F(ReminderTest, NoneDuringABreathAndTheCountStartsAgainAfterOne)
 {
-    model_->setRemindMinutes(30);
-    model_->setMinutes(10);
+    model_->settings().setRemindMinutes(30);
+    model_->settings().setMinutes(10);
     after(25 * minute);
     breathe();
     // The ten-minute breath runs across the moment the reminder was due.
     after(10 * minute);
     EXPECT_EQ(reminders(), 0u);
     after(1.2);
-    ASSERT_FALSE(model_->running());
+    ASSERT_FALSE(model_->breath().running());
     // The end of its last phase (25 + 10 min) starts a whole interval.
     after(30 * minute - 1.3);
     EXPECT_EQ(reminders(), 0u);
@@ -212,7 +212,7 @@ TEST_F(ReminderTest, NoneDuringABreathAndTheCountStartsAgainAfterOne)
 
 TEST_F(ReminderTest, HeldBackWhileTheUserIsAwayOrTheScreenLockedThenCountedAnew)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     const struct {
         const char *name;
         void (*away)(fakes::SessionState &);
@@ -244,7 +244,7 @@ TEST_F(ReminderTest, HeldBackWhileTheUserIsAwayOrTheScreenLockedThenCountedAnew)
 // comes has started a count of its own, which the late answer leaves alone.
 TEST_F(ReminderTest, AnAnswerThatComesAfterABreathChangesNothing)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     session_.slow = true;
     after(30 * minute);
     ASSERT_TRUE(session_.unanswered);
@@ -259,7 +259,7 @@ TEST_F(ReminderTest, AnAnswerThatComesAfterABreathChangesNothing)
 
 TEST_F(ReminderTest, HeldBackWhileAWindowIsFullScreenThenShownAtOnce)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     session_.fullScreen = true;
     after(30 * minute);
     after(45 * minute);
@@ -271,7 +271,7 @@ TEST_F(ReminderTest, HeldBackWhileAWindowIsFullScreenThenShownAtOnce)
 
 TEST_F(ReminderTest, WithoutAServerOrItsButtonsTheBreathStaysDueUntilTheNext)
 {
-    model_->setRemindMinutes(30);
+    model_->settings().setRemindMinutes(30);
     for (const bool noServer : {true, false}) {
         SCOPED_TRACE(noServer);
         ASSERT_EQ(minutesToNextReminder(), 30);
@@ -293,15 +293,15 @@ TEST_F(ReminderTest, WithoutAServerOrItsButtonsTheBreathStaysDueUntilTheNext)
 TEST_F(ReminderTest, TheIntervalIsStoredOnlyWhenNotOffAndBadValuesReadAsOff)
 {
     for (const int interval : {30, 60, 90, 120}) {
-        model_->setRemindMinutes(interval);
+        model_->settings().setRemindMinutes(interval);
         EXPECT_TRUE(
             settingsFileText().contains(QStringLiteral("nuvel.remindMinutes=%1\n").arg(interval)))
             << settingsFileText().toStdString();
     }
     // An interval that is not offered is no choice at all.
-    model_->setRemindMinutes(45);
-    EXPECT_EQ(model_->remindMinutes(), 120);
-    model_->setRemindMinutes(0);
+    model_->settings().setRemindMinutes(45);
+    EXPECT_EQ(model_->settings().remindMinutes(), 120);
+    model_->settings().setRemindMinutes(0);
     EXPECT_FALSE(settingsFileText().contains("remind")) << settingsFileText().toStdString();
 
     const char *const lines[] = {"nuvel.remindMinutes=45",
@@ -317,7 +317,7 @@ TEST_F(ReminderTest, TheIntervalIsStoredOnlyWhenNotOffAndBadValuesReadAsOff)
         writeSettingsFile(contents);
         reopenSettings();
         BreathModel reread(shortcut_, modelServices());
-        EXPECT_EQ(reread.remindMinutes(), 0);
+        EXPECT_EQ(reread.settings().remindMinutes(), 0);
         BreathReminder quiet(reread, queue_, notifications_, session_);
         EXPECT_EQ(quiet.nextCheck(), std::nullopt);
         EXPECT_EQ(settingsFileText().toUtf8(), contents);
@@ -325,7 +325,7 @@ TEST_F(ReminderTest, TheIntervalIsStoredOnlyWhenNotOffAndBadValuesReadAsOff)
     writeSettingsFile("[General]\nnuvel.remindMinutes=90\n");
     reopenSettings();
     BreathModel stored(shortcut_, modelServices());
-    EXPECT_EQ(stored.remindMinutes(), 90);
+    EXPECT_EQ(stored.settings().remindMinutes(), 90);
 }
 
 TEST_F(ReminderTest, TheRemindMeRowInBothLanguages)
@@ -346,10 +346,10 @@ TEST_F(ReminderTest, TheRemindMeRowInBothLanguages)
                                       "Every 2 hours"}));
     EXPECT_EQ(picker->currentIndex(), 0);
     emit picker->activated(2);
-    EXPECT_EQ(model_->remindMinutes(), 60);
+    EXPECT_EQ(model_->settings().remindMinutes(), 60);
     EXPECT_EQ(minutesToNextReminder(), 60);
 
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->accessibleName() == "提醒我"; }));
     EXPECT_EQ(options(), (QStringList{"关闭", "每 30 分钟", "每小时", "每 90 分钟", "每 2 小时"}));
     EXPECT_EQ(picker->currentIndex(), 2);

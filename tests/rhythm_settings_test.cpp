@@ -1,6 +1,6 @@
 // The rhythm and the length: their rows in the settings form, what they store and how
 // stored values are read, in both languages.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/RhythmRows.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
@@ -36,17 +36,17 @@ TEST_F(RhythmSettingsTest, TheDefaultsWriteNothing)
 {
     {
         BreathModel model(shortcut_, modelServices());
-        EXPECT_EQ(model.rhythm(), BreathRhythm::calm);
-        EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 0, 6, 0}));
-        EXPECT_EQ(model.minutes(), 1);
+        EXPECT_EQ(model.settings().rhythm(), BreathRhythm::calm);
+        EXPECT_EQ(model.settings().rhythmCustom(), (RhythmTimes{4, 0, 6, 0}));
+        EXPECT_EQ(model.settings().minutes(), 1);
         SettingsView view(model, updates_, keyMonitors_);
         view.show();
         settle();
         RhythmRows *rows = view.form()->rhythmRows();
         emit rows->rhythmPicker()->activated(0);
         emit rows->lengthPicker()->activated(0);
-        model.setRhythmCustom({4, 0, 6, 0});
-        model.start();
+        model.settings().setRhythmCustom({4, 0, 6, 0});
+        model.breath().start();
         queue_.advance(70);
     }
     EXPECT_EQ(settingsFileText(), "");
@@ -60,25 +60,25 @@ TEST_F(RhythmSettingsTest, EachChoiceIsStoredAndTheDefaultRemovesItsKey)
                                                              {BreathRhythm::coherent, "coherent"},
                                                              {BreathRhythm::custom, "custom"}};
     for (const auto &[rhythm, text] : rhythms) {
-        model.setRhythm(rhythm);
+        model.settings().setRhythm(rhythm);
         EXPECT_TRUE(settingsFileText().contains(QStringLiteral("nuvel.rhythm=") + text))
             << settingsFileText().toStdString();
     }
-    model.setRhythmCustom({4, 2, 6, 0});
-    model.setRhythmCustom({5.5, 0, 5.5, 1});
+    model.settings().setRhythmCustom({4, 2, 6, 0});
+    model.settings().setRhythmCustom({5.5, 0, 5.5, 1});
     EXPECT_TRUE(settingsFileText().contains("nuvel.rhythmCustom=\"5.5,0,5.5,1\""))
         << settingsFileText().toStdString();
     for (const int minutes : {3, 5, 10}) {
-        model.setMinutes(minutes);
+        model.settings().setMinutes(minutes);
         EXPECT_TRUE(settingsFileText().contains(QStringLiteral("nuvel.minutes=%1").arg(minutes)));
     }
     // A length that is not offered is no choice at all.
-    model.setMinutes(7);
-    EXPECT_EQ(model.minutes(), 10);
+    model.settings().setMinutes(7);
+    EXPECT_EQ(model.settings().minutes(), 10);
 
-    model.setRhythm(BreathRhythm::calm);
-    model.setRhythmCustom({4, 0, 6, 0});
-    model.setMinutes(1);
+    model.settings().setRhythm(BreathRhythm::calm);
+    model.settings().setRhythmCustom({4, 0, 6, 0});
+    model.settings().setMinutes(1);
     EXPECT_FALSE(settingsFileText().contains("rhythm")) << settingsFileText().toStdString();
     EXPECT_FALSE(settingsFileText().contains("minutes")) << settingsFileText().toStdString();
 }
@@ -121,15 +121,16 @@ TEST_F(RhythmSettingsTest, UnknownOrMalformedStoredValuesReadAsDefaultsAndStayIn
         writeSettingsFile(contents);
         reopenSettings();
         BreathModel model(shortcut_, modelServices());
-        EXPECT_EQ(model.rhythm(), BreathRhythm::calm);
-        EXPECT_EQ(model.rhythmCustom(), RhythmTimes{});
-        EXPECT_EQ(model.minutes(), 1);
+        EXPECT_EQ(model.settings().rhythm(), BreathRhythm::calm);
+        EXPECT_EQ(model.settings().rhythmCustom(), RhythmTimes{});
+        EXPECT_EQ(model.settings().minutes(), 1);
         EXPECT_EQ(settingsFileText().toUtf8(), contents);
     }
     // The bounds themselves are fine.
     writeSettingsFile("[General]\nnuvel.rhythmCustom=\"1,0,20,20\"\n");
     reopenSettings();
-    EXPECT_EQ(BreathModel(shortcut_, modelServices()).rhythmCustom(), (RhythmTimes{1, 0, 20, 20}));
+    EXPECT_EQ(BreathModel(shortcut_, modelServices()).settings().rhythmCustom(),
+              (RhythmTimes{1, 0, 20, 20}));
 }
 
 TEST_F(RhythmSettingsTest, CustomLengthsAreBroughtWithinTheirBoundsInHalfSeconds)
@@ -146,9 +147,9 @@ TEST_F(RhythmSettingsTest, CustomLengthsAreBroughtWithinTheirBoundsInHalfSeconds
         {{nan, nan, nan, nan}, {1, 0, 1, 0}},
     };
     for (const Case &c : cases) {
-        model.setRhythmCustom(c.asked);
-        EXPECT_EQ(model.rhythmCustom(), c.taken);
-        EXPECT_TRUE(model.rhythmCustom().isValid());
+        model.settings().setRhythmCustom(c.asked);
+        EXPECT_EQ(model.settings().rhythmCustom(), c.taken);
+        EXPECT_TRUE(model.settings().rhythmCustom().isValid());
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(RhythmSettingsTest, TheRowsInBothLanguages)
     EXPECT_EQ(rows->customField(1)->accessibleName(), "Hold after inhale");
     EXPECT_EQ(rows->customField(3)->accessibleName(), "Hold after exhale");
     EXPECT_EQ(rows->rhythmPicker()->accessibleName(), "Rhythm");
-    model.setLanguageChoice(LanguageChoice::zh);
+    model.settings().setLanguageChoice(LanguageChoice::zh);
     settle();
     EXPECT_EQ(rows->texts(),
               (QStringList{"呼吸节奏", "平静 4·6", "箱式 4·4·4·4", "4·7·8",  "共振 5.5·5.5",
@@ -194,8 +195,9 @@ TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
     for (size_t i = 0; i < BreathRhythm::allCases.size(); ++i) {
         emit rows->rhythmPicker()->activated(int(i));
         settle();
-        EXPECT_EQ(model.rhythm(), BreathRhythm::allCases[i]);
-        EXPECT_EQ(rows->customFields()->isVisible(), model.rhythm() == BreathRhythm::custom);
+        EXPECT_EQ(model.settings().rhythm(), BreathRhythm::allCases[i]);
+        EXPECT_EQ(rows->customFields()->isVisible(),
+                  model.settings().rhythm() == BreathRhythm::custom);
     }
     EXPECT_EQ(rows->rhythmPicker()->currentText(), "Custom…");
 
@@ -212,17 +214,17 @@ TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
         EXPECT_EQ(rows->customField(i)->value(), shown[i]);
 
     rows->customField(1)->stepBy(3);
-    EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 1.5, 6, 0}));
+    EXPECT_EQ(model.settings().rhythmCustom(), (RhythmTimes{4, 1.5, 6, 0}));
     // A length between two half seconds is taken as the nearer one, and shown so.
     rows->customField(2)->setValue(7.3);
-    EXPECT_EQ(model.rhythmCustom(), (RhythmTimes{4, 1.5, 7.5, 0}));
+    EXPECT_EQ(model.settings().rhythmCustom(), (RhythmTimes{4, 1.5, 7.5, 0}));
     EXPECT_EQ(rows->customField(2)->value(), 7.5);
     EXPECT_TRUE(settingsFileText().contains("nuvel.rhythmCustom=\"4,1.5,7.5,0\""));
-    EXPECT_EQ(model.rhythmTimes(), (RhythmTimes{4, 1.5, 7.5, 0}));
+    EXPECT_EQ(model.settings().rhythmTimes(), (RhythmTimes{4, 1.5, 7.5, 0}));
 
     emit rows->lengthPicker()->activated(3);
-    EXPECT_EQ(model.minutes(), 10);
-    model.setMinutes(3);
+    EXPECT_EQ(model.settings().minutes(), 10);
+    model.settings().setMinutes(3);
     settle();
     EXPECT_EQ(rows->lengthPicker()->currentText(), "3 minutes");
 }
@@ -232,11 +234,11 @@ TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
 TEST_F(RhythmSettingsTest, TheFormStillFitsItsWindow)
 {
     BreathModel model(shortcut_, modelServices());
-    model.setRhythm(BreathRhythm::custom);
+    model.settings().setRhythm(BreathRhythm::custom);
     SettingsView view(model, updates_, keyMonitors_);
     view.show();
     for (const LanguageChoice language : {LanguageChoice::en, LanguageChoice::zh}) {
-        model.setLanguageChoice(language);
+        model.settings().setLanguageChoice(language);
         settle();
         SettingsForm *form = view.form();
         ASSERT_TRUE(form->rhythmRows()->customFields()->isVisible());
@@ -256,7 +258,7 @@ TEST_F(RhythmSettingsTest, TheFormStillFitsItsWindow)
 TEST_F(RhythmSettingsTest, TheCustomRowsSayHowManyCyclesFit)
 {
     BreathModel model(shortcut_, modelServices());
-    model.setRhythm(BreathRhythm::custom);
+    model.settings().setRhythm(BreathRhythm::custom);
     SettingsView view(model, updates_, keyMonitors_);
     view.show();
     settle();
@@ -294,20 +296,20 @@ TEST_F(RhythmSettingsTest, TheCustomRowsSayHowManyCyclesFit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        model.setLanguageChoice(c.language);
-        model.setMinutes(c.minutes);
+        model.settings().setLanguageChoice(c.language);
+        model.settings().setMinutes(c.minutes);
         const std::array<double, 4> values = {c.times.inhale, c.times.holdFull, c.times.exhale,
                                               c.times.holdEmpty};
         // As the user types them, field by field.
         for (size_t i = 0; i < values.size(); ++i)
             rows->customField(i)->setValue(values[i]);
         settle();
-        EXPECT_EQ(model.rhythmCustom(), c.times);
+        EXPECT_EQ(model.settings().rhythmCustom(), c.times);
         EXPECT_EQ(rows->customFit()->text(), c.text);
         EXPECT_TRUE(rows->customFit()->isVisible());
     }
     // The same sentence from the length picker.
-    model.setLanguageChoice(LanguageChoice::en);
+    model.settings().setLanguageChoice(LanguageChoice::en);
     emit rows->lengthPicker()->activated(1);
     settle();
     EXPECT_EQ(rows->customFit()->text(),
@@ -321,8 +323,8 @@ TEST_F(RhythmSettingsTest, TheCustomRowsAreNeverSqueezed)
 {
     for (const auto language : {LanguageChoice::en, LanguageChoice::zh}) {
         BreathModel model(shortcut_, modelServices());
-        model.setLanguageChoice(language);
-        model.setRhythm(BreathRhythm::custom);
+        model.settings().setLanguageChoice(language);
+        model.settings().setRhythm(BreathRhythm::custom);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 // Each rhythm's whole breath on the virtual clock: where every phase starts, its word and
 // tone, how many cycles fit in the length, and when the finished screen comes and goes.
-#include "app/core/BreathModel.h"
 #include "app/core/BreathTask.h"
+#include "app/model/BreathModel.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
 
@@ -86,8 +86,8 @@ protected:
     {
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setStage(&stage_);
-        model_->setSoundOn(true);
+        model_->breath().setStage(&stage_);
+        model_->settings().setSoundOn(true);
     }
 
     // Runs one breath to its end, noting each phase as an observer of the model sees it,
@@ -97,23 +97,23 @@ protected:
         phases_.clear();
         doneAt_ = idleAt_ = -1;
         const size_t tonesBefore = sounds_.played.size();
-        model_->start();
+        model_->breath().start();
         queue_.runDue();
         const double start = queue_.now();
         const double startMonotonic = queue_.monotonicNow();
         const auto note = [&] {
-            const Step step = model_->step();
+            const Step step = model_->breath().step();
             const double at = queue_.monotonicNow() - startMonotonic;
-            if (model_->running()) {
-                const double began = model_->phaseBegan() - start;
+            if (model_->breath().running()) {
+                const double began = model_->breath().phaseBegan() - start;
                 if (phases_.empty() || phases_.back().began != began) {
                     EXPECT_DOUBLE_EQ(at, began) << "the phase began when the model says";
                     const size_t tones = sounds_.played.size() - tonesBefore;
                     const QString tone =
                         tones > tonesPlayed_ ? sounds_.played.back().first : QString();
                     tonesPlayed_ = tones;
-                    phases_.push_back(
-                        {began, step, model_->phaseDuration(), phaseWord(*model_).value(), tone});
+                    phases_.push_back({began, step, model_->breath().phaseDuration(),
+                                       phaseWord(*model_).value(), tone});
                 }
             } else if (step == Step::done && doneAt_ < 0) {
                 doneAt_ = at;
@@ -174,10 +174,10 @@ TEST_F(RhythmTimelineTest, EachRhythmAndLengthRunsItsWholeTimeline)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         chinese = !chinese;
-        model_->setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
-        model_->setRhythm(c.rhythm);
-        model_->setRhythmCustom(c.custom);
-        model_->setMinutes(c.minutes);
+        model_->settings().setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
+        model_->settings().setRhythm(c.rhythm);
+        model_->settings().setRhythmCustom(c.custom);
+        model_->settings().setMinutes(c.minutes);
         const int hiddenBefore = stage_.hidden;
         breathe(c.doneAt + 3);
 
@@ -188,7 +188,7 @@ TEST_F(RhythmTimelineTest, EachRhythmAndLengthRunsItsWholeTimeline)
         EXPECT_DOUBLE_EQ(doneAt_, c.doneAt);
         EXPECT_NEAR(idleAt_, c.doneAt + BreathTask::lingerSeconds, 1e-6);
         EXPECT_EQ(stage_.hidden, hiddenBefore + 1) << "the panel is hidden at the end";
-        EXPECT_EQ(model_->step(), Step::idle);
+        EXPECT_EQ(model_->breath().step(), Step::idle);
         EXPECT_EQ(queue_.pending(), 0u);
     }
 }
@@ -196,18 +196,18 @@ TEST_F(RhythmTimelineTest, EachRhythmAndLengthRunsItsWholeTimeline)
 // A breath keeps the rhythm and the length it began with; the next one takes the new.
 TEST_F(RhythmTimelineTest, ChangingTheRhythmMidBreathWaitsForTheNextBreath)
 {
-    model_->setRhythm(BreathRhythm::box);
-    model_->start();
+    model_->settings().setRhythm(BreathRhythm::box);
+    model_->breath().start();
     queue_.runDue();
     queue_.advance(5);
-    ASSERT_EQ(model_->step(), Step::holdFull);
-    model_->setRhythm(BreathRhythm::calm);
-    model_->setMinutes(3);
+    ASSERT_EQ(model_->breath().step(), Step::holdFull);
+    model_->settings().setRhythm(BreathRhythm::calm);
+    model_->settings().setMinutes(3);
     queue_.advance(4);
-    EXPECT_EQ(model_->step(), Step::exhale);
-    EXPECT_EQ(model_->phaseDuration(), 4.0);
+    EXPECT_EQ(model_->breath().step(), Step::exhale);
+    EXPECT_EQ(model_->breath().phaseDuration(), 4.0);
     queue_.advance(40);
-    EXPECT_EQ(model_->step(), Step::done) << "box's three cycles end at 48 s";
+    EXPECT_EQ(model_->breath().step(), Step::done) << "box's three cycles end at 48 s";
 
     breathe(183);
     EXPECT_EQ(phases_.size(), 36u);
@@ -218,26 +218,26 @@ TEST_F(RhythmTimelineTest, ChangingTheRhythmMidBreathWaitsForTheNextBreath)
 // then its step. Halting during a hold ends the breath there.
 TEST_F(RhythmTimelineTest, AHoldIsSilentAndHaltsLikeAnyPhase)
 {
-    model_->setRhythm(BreathRhythm::fourSevenEight);
-    model_->start();
+    model_->settings().setRhythm(BreathRhythm::fourSevenEight);
+    model_->breath().start();
     queue_.runDue();
     ASSERT_EQ(sounds_.played.size(), 1u);
     std::vector<Step> order;
     QObject::connect(model_.get(), &BreathModel::willChange,
-                     [&] { order.push_back(model_->step()); });
+                     [&] { order.push_back(model_->breath().step()); });
     queue_.advance(4);
-    ASSERT_EQ(model_->step(), Step::holdFull);
+    ASSERT_EQ(model_->breath().step(), Step::holdFull);
     EXPECT_EQ(sounds_.played.size(), 1u) << "no tone marks a hold";
     // phaseBegan and phaseDuration are written while the step is still the inhale.
     EXPECT_EQ(order, (std::vector<Step>{Step::inhale, Step::inhale, Step::inhale}));
-    EXPECT_EQ(model_->phaseDuration(), 7.0);
-    EXPECT_TRUE(model_->running());
+    EXPECT_EQ(model_->breath().phaseDuration(), 7.0);
+    EXPECT_TRUE(model_->breath().running());
 
     queue_.advance(2);
-    model_->halt();
-    EXPECT_EQ(model_->step(), Step::idle);
+    model_->breath().halt();
+    EXPECT_EQ(model_->breath().step(), Step::idle);
     queue_.advance(30);
-    EXPECT_EQ(model_->step(), Step::idle);
+    EXPECT_EQ(model_->breath().step(), Step::idle);
     EXPECT_EQ(sounds_.played.size(), 1u);
     EXPECT_EQ(queue_.pending(), 0u);
 }

@@ -1,7 +1,7 @@
 // The program keeps the screen awake for exactly as long as a breath runs, on the fake
 // clock: its whole length, a halt, a restart, a quit in its middle.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -38,7 +38,7 @@ TEST_F(ScreenAwakeTest, ABreathKeepsTheScreenAwakeFromItsFirstPhaseUntilItEnds)
     EXPECT_EQ(idleInhibitor_.heldFor, "Breathing");
     EXPECT_EQ(idleInhibitor_.calls.size(), 1u);
     advance(2.2);
-    EXPECT_FALSE(app.model().running());
+    EXPECT_FALSE(app.model().breath().running());
     EXPECT_EQ(idleInhibitor_.calls, calls({"inhibit Breathing", "release"}));
 
     // The shortcut during a breath brings it forward; a restart goes on from it; a halt
@@ -46,10 +46,10 @@ TEST_F(ScreenAwakeTest, ABreathKeepsTheScreenAwakeFromItsFirstPhaseUntilItEnds)
     app.breathe();
     advance(10);
     app.breathe();
-    app.model().start();
+    app.model().breath().start();
     advance(10);
     EXPECT_EQ(idleInhibitor_.heldFor, "Breathing");
-    pressStartEnd(app.model());
+    pressStartEnd(app.model().breath());
     advance(0);
     EXPECT_EQ(idleInhibitor_.calls,
               calls({"inhibit Breathing", "release", "inhibit Breathing", "release"}));
@@ -59,7 +59,7 @@ TEST_F(ScreenAwakeTest, ABreathKeepsTheScreenAwakeFromItsFirstPhaseUntilItEnds)
 TEST_F(ScreenAwakeTest, TheReasonIsInTheModelsLanguage)
 {
     NuvelApp app(services(), UpdateLookup::Endpoint{});
-    app.model().setLanguageChoice(LanguageChoice::zh);
+    app.model().settings().setLanguageChoice(LanguageChoice::zh);
     app.breathe();
     advance(0);
     EXPECT_EQ(idleInhibitor_.heldFor, "正在呼吸");

@@ -2,7 +2,7 @@
 // bus: the bus is started by D-Bus activation as on a desktop, the screen-reader switch
 // is turned on, and the test listens for events the way a screen reader does and reads
 // back the objects they come from.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathPanelController.h"
 #include "app/tray/TrayMenu.h"
 #include "support/AccessibilityBus.h"
@@ -136,7 +136,7 @@ protected:
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
-        model_->setStage(controller_.get());
+        model_->breath().setStage(controller_.get());
     }
     void TearDown() override
     {
@@ -208,7 +208,7 @@ TEST_F(ScreenReaderTest, HearsEachPhaseWordOnce)
               QString());
     ASSERT_TRUE(waitForBridge());
 
-    model_->start();
+    model_->breath().start();
     QStringList heard;
     for (const double phase : {0.1, 4.0, 6.0, 4.0}) { // inhale, exhale, inhale, exhale
         breathe(phase);
@@ -216,15 +216,15 @@ TEST_F(ScreenReaderTest, HearsEachPhaseWordOnce)
     }
     EXPECT_EQ(heard, (QStringList{"Inhale", "Exhale", "Inhale", "Exhale"}));
 
-    model_->halt();
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->breath().halt();
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     QCoreApplication::processEvents();
-    model_->start();
+    model_->breath().start();
     breathe(0.1);
     EXPECT_EQ(nextAnnouncement(), QStringLiteral("吸气"));
     breathe(4);
     EXPECT_EQ(nextAnnouncement(), QStringLiteral("呼气"));
-    model_->halt();
+    model_->breath().halt();
 
     // Nothing was spoken twice.
     EXPECT_EQ(nextAnnouncement(500), std::nullopt);
@@ -239,15 +239,15 @@ TEST_F(ScreenReaderTest, HearsEachHold)
               QString());
     ASSERT_TRUE(waitForBridge());
 
-    model_->setRhythm(BreathRhythm::box);
-    model_->start();
+    model_->settings().setRhythm(BreathRhythm::box);
+    model_->breath().start();
     QStringList heard;
     for (const double phase : {0.1, 4.0, 4.0, 4.0, 4.0}) {
         breathe(phase);
         heard << nextAnnouncement().value_or("(nothing)");
     }
     EXPECT_EQ(heard, (QStringList{"Inhale", "Hold", "Exhale", "Hold", "Inhale"}));
-    model_->halt();
+    model_->breath().halt();
 }
 
 // The tray item's menu, where Qt draws it (an XEmbed tray): each item is read by its
@@ -266,7 +266,7 @@ TEST_F(ScreenReaderTest, HearsTheTrayMenusItemsByTheirNames)
         {LanguageChoice::zh, {"开始呼吸", "打开澄息", "设置…", "", "退出"}},
     };
     for (const auto &[language, names] : cases) {
-        model_->setLanguageChoice(language);
+        model_->settings().setLanguageChoice(language);
         QCoreApplication::processEvents();
         reader_.clear();
         menu.popup(QPoint(200, 200));

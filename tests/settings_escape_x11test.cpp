@@ -2,7 +2,7 @@
 // window it closes the innermost thing open (a pop-up list, then a recording, then the
 // window), while a breath goes on in the panel, whose own Esc still ends it but leaves
 // other windows' pop-ups alone.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathPanelController.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/SettingsForm.h"
@@ -50,7 +50,7 @@ protected:
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
         controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
-        model_->setStage(controller_.get());
+        model_->breath().setStage(controller_.get());
         controller_->installEscape();
         ASSERT_TRUE(shortcut_.use(16, BreathHotKey::command, true)); // Super+Y
     }
@@ -80,7 +80,7 @@ protected:
     // Every pop-up of the window, the custom rhythm's shown too.
     std::vector<QComboBox *> pickers()
     {
-        model_->setRhythm(BreathRhythm::custom);
+        model_->settings().setRhythm(BreathRhythm::custom);
         EXPECT_TRUE(nextTurnRan());
         std::vector<QComboBox *> all;
         for (QComboBox *picker : settings_->findChildren<QComboBox *>())
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(SettingsEscape, EscClosesTheListThenTheRecordingThenTheWindow)
 {
-    model_->start();
+    model_->breath().start();
     queue_.advance(0.01);
     QWidget *panel = controller_->panel();
     ASSERT_TRUE(panel && QTest::qWaitForWindowActive(panel));
@@ -112,7 +112,7 @@ TEST_F(SettingsEscape, EscClosesTheListThenTheRecordingThenTheWindow)
         ASSERT_TRUE(key(QStringLiteral("Escape")));
         EXPECT_TRUE(waitFor([&] { return !menu.isVisible(); }));
         EXPECT_TRUE(nextTurnRan());
-        EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+        EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
         EXPECT_TRUE(panel->isVisible());
     }
 
@@ -132,7 +132,7 @@ TEST_F(SettingsEscape, EscClosesTheListThenTheRecordingThenTheWindow)
         EXPECT_TRUE(nextTurnRan());
         EXPECT_TRUE(settings.isVisible());
         EXPECT_EQ(picker->currentIndex(), before);
-        EXPECT_EQ(model_->rhythm(), BreathRhythm::custom);
+        EXPECT_EQ(model_->settings().rhythm(), BreathRhythm::custom);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&settings));
     }
 
@@ -150,7 +150,7 @@ TEST_F(SettingsEscape, EscClosesTheListThenTheRecordingThenTheWindow)
     EXPECT_TRUE(nextTurnRan());
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(footer->text(), usual);
-    EXPECT_EQ(model_->hotKeyMessage(), std::nullopt);
+    EXPECT_EQ(model_->shortcut().hotKeyMessage(), std::nullopt);
     EXPECT_EQ(recorder->shortcutLabel()->text(), u"Super+Y");
 
     // Nothing open inside: Esc closes the window, also from a closed pop-up with the
@@ -159,13 +159,13 @@ TEST_F(SettingsEscape, EscClosesTheListThenTheRecordingThenTheWindow)
     ASSERT_TRUE(waitFor([&] { return all.front()->hasFocus(); }));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
     EXPECT_TRUE(waitFor([&] { return !settings.isVisible(); }));
-    EXPECT_EQ(model_->step(), BreathModel::Step::inhale);
+    EXPECT_EQ(model_->breath().step(), BreathModel::Step::inhale);
     ASSERT_TRUE(panel->isVisible());
 
     // The panel's Esc ends the breath.
     panel->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
-    EXPECT_TRUE(waitFor([&] { return model_->step() == BreathModel::Step::idle; }));
+    EXPECT_TRUE(waitFor([&] { return model_->breath().step() == BreathModel::Step::idle; }));
     EXPECT_TRUE(waitFor([&] { return !panel->isVisible(); }));
 }

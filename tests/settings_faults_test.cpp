@@ -1,6 +1,6 @@
 // Settings files that cannot be read or written, and lock files left behind by a crash,
 // against the real store on the real file system.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SkinPicker.h"
@@ -256,11 +256,11 @@ TEST_F(SettingsFaultsTest, TheSettingsWindowShowsTheValueInEffect)
     emit form->themePicker()->activated(int(ThemeChoice::dark));
     emit form->languagePicker()->activated(int(LanguageChoice::zh));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model.soundOn());
+    EXPECT_FALSE(model.settings().soundOn());
     EXPECT_FALSE(form->soundSwitch()->isChecked());
-    EXPECT_EQ(model.skin(), BreathSkin::amber);
-    EXPECT_EQ(model.theme(), ThemeChoice::light);
+    EXPECT_EQ(model.settings().skin(), BreathSkin::amber);
+    EXPECT_EQ(model.settings().theme(), ThemeChoice::light);
     EXPECT_EQ(form->themePicker()->currentIndex(), int(ThemeChoice::light));
-    EXPECT_EQ(model.languageChoice(), LanguageChoice::en);
+    EXPECT_EQ(model.settings().languageChoice(), LanguageChoice::en);
     EXPECT_EQ(form->languagePicker()->currentIndex(), int(LanguageChoice::en));
 }

@@ -2,7 +2,7 @@
 // edits (by replacing the file or writing it in place), a deletion and an edit that keeps
 // the file's size and modification time reach the model and the settings window, and
 // Nuvel's next save starts from what the file holds then.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SkinPicker.h"
@@ -91,11 +91,11 @@ TEST_F(SettingsOutsideEditTest, EditsReachTheModelAndTheWindowWithoutBeingWritte
     const QByteArray edited = "[General]\nnuvel.language=en\nnuvel.skin=moss\nnuvel.theme=dark\n"
                               "nuvel.soundOn=true\nnuvel.remindMinutes=30\nnuvel.minutes=7\n";
     replaceFile(settingsPath(), edited);
-    ASSERT_TRUE(settles([&] { return model_->theme() == ThemeChoice::dark; }));
-    EXPECT_EQ(model_->skin(), BreathSkin::moss);
-    EXPECT_TRUE(model_->soundOn());
-    EXPECT_EQ(model_->remindMinutes(), 30);
-    EXPECT_EQ(model_->minutes(), 1) << "an unreadable value counts as the default";
+    ASSERT_TRUE(settles([&] { return model_->settings().theme() == ThemeChoice::dark; }));
+    EXPECT_EQ(model_->settings().skin(), BreathSkin::moss);
+    EXPECT_TRUE(model_->settings().soundOn());
+    EXPECT_EQ(model_->settings().remindMinutes(), 30);
+    EXPECT_EQ(model_->settings().minutes(), 1) << "an unreadable value counts as the default";
     ASSERT_TRUE(settles([&] { return form().soundSwitch()->isChecked(); }));
     EXPECT_EQ(form().themePicker()->currentIndex(), int(ThemeChoice::dark));
     EXPECT_EQ(themes.count(), 1);
@@ -107,10 +107,10 @@ TEST_F(SettingsOutsideEditTest, EditsReachTheModelAndTheWindowWithoutBeingWritte
 
     // Written in place, after which the file is still followed.
     rewriteInPlace(settingsPath(), "[General]\nnuvel.language=zh\nnuvel.theme=dark\n");
-    ASSERT_TRUE(settles([&] { return model_->languageChoice() == LanguageChoice::zh; }));
-    EXPECT_EQ(model_->skin(), BreathSkin::teal);
-    EXPECT_FALSE(model_->soundOn());
-    EXPECT_EQ(model_->remindMinutes(), 0);
+    ASSERT_TRUE(settles([&] { return model_->settings().languageChoice() == LanguageChoice::zh; }));
+    EXPECT_EQ(model_->settings().skin(), BreathSkin::teal);
+    EXPECT_FALSE(model_->settings().soundOn());
+    EXPECT_EQ(model_->settings().remindMinutes(), 0);
     ASSERT_TRUE(settles([&] {
         return form().languagePicker()->currentIndex() == int(LanguageChoice::zh) &&
                !form().soundSwitch()->isChecked();
@@ -121,7 +121,7 @@ TEST_F(SettingsOutsideEditTest, EditsReachTheModelAndTheWindowWithoutBeingWritte
     // Nuvel's own save is no outside change: nothing is read back into the model.
     QSignalSpy outside(&preferences(), &platform::PreferenceStore::changedOutside);
     form().soundSwitch()->click();
-    EXPECT_TRUE(model_->soundOn());
+    EXPECT_TRUE(model_->settings().soundOn());
     QTest::qWait(400);
     EXPECT_EQ(outside.count(), 0);
     EXPECT_TRUE(contents(settingsPath()).contains("nuvel.soundOn=true"));
@@ -131,23 +131,23 @@ TEST_F(SettingsOutsideEditTest, EditsReachTheModelAndTheWindowWithoutBeingWritte
 TEST_F(SettingsOutsideEditTest, ADeletedFileMeansTheDefaultsUntilOneAppears)
 {
     ASSERT_TRUE(QFile::remove(settingsPath()));
-    ASSERT_TRUE(settles([&] { return model_->skin() == BreathSkin::teal; }));
-    EXPECT_EQ(model_->theme(), ThemeChoice::system);
-    EXPECT_EQ(model_->languageChoice(), LanguageChoice::system);
+    ASSERT_TRUE(settles([&] { return model_->settings().skin() == BreathSkin::teal; }));
+    EXPECT_EQ(model_->settings().theme(), ThemeChoice::system);
+    EXPECT_EQ(model_->settings().languageChoice(), LanguageChoice::system);
     QTest::qWait(300);
     EXPECT_FALSE(QFileInfo::exists(settingsPath())) << "reading the defaults writes nothing";
 
     // A new file from elsewhere is seen through the folder.
     replaceFile(settingsPath(), "[General]\nnuvel.skin=ink\n");
-    ASSERT_TRUE(settles([&] { return model_->skin() == BreathSkin::ink; }));
+    ASSERT_TRUE(settles([&] { return model_->settings().skin() == BreathSkin::ink; }));
 
     // And the whole folder gone and made again.
     ASSERT_TRUE(QDir(QFileInfo(settingsPath()).path()).removeRecursively());
-    ASSERT_TRUE(settles([&] { return model_->skin() == BreathSkin::teal; }));
-    model_->setSkin(BreathSkin::amber);
+    ASSERT_TRUE(settles([&] { return model_->settings().skin() == BreathSkin::teal; }));
+    model_->settings().setSkin(BreathSkin::amber);
     EXPECT_EQ(contents(settingsPath()), "[General]\nnuvel.skin=amber\n");
     replaceFile(settingsPath(), "[General]\nnuvel.skin=moss\n");
-    ASSERT_TRUE(settles([&] { return model_->skin() == BreathSkin::moss; }));
+    ASSERT_TRUE(settles([&] { return model_->settings().skin() == BreathSkin::moss; }));
 }
 
 // An edit that leaves the size and the modification time as they were, then at once (before
@@ -170,33 +170,35 @@ TEST_F(SettingsOutsideEditTest, ASameSizeEditIsNotOverwrittenByTheNextSave)
               "[General]\nnuvel.language=zh\nnuvel.skin=amber\nnuvel.soundOn=true\n"
               "nuvel.theme=light\n");
     // The language the save found is announced too.
-    ASSERT_TRUE(settles([&] { return model_->languageChoice() == LanguageChoice::zh; }));
-    EXPECT_TRUE(model_->soundOn());
+    ASSERT_TRUE(settles([&] { return model_->settings().languageChoice() == LanguageChoice::zh; }));
+    EXPECT_TRUE(model_->settings().soundOn());
 }
 
 // The shortcut in the file: registered anew when its keys change, not when anything else
 // does; a pair the rules refuse leaves the default.
 TEST_F(SettingsOutsideEditTest, TheShortcutIsRegisteredAgainOnlyWhenItsKeysChange)
 {
-    shortcut_.registerAtLaunch(model_->hotKeyCode(), model_->hotKeyModifiers());
+    shortcut_.registerAtLaunch(model_->shortcut().hotKeyCode(),
+                               model_->shortcut().hotKeyModifiers());
     QTest::qWait(50);
     queue_.advance(1);
     const size_t attempts = hotKeys_.attempts.size();
 
     replaceFile(settingsPath(), stored + "nuvel.hotKeyCode=37\nnuvel.hotKeyModifiers=768\n");
-    ASSERT_TRUE(settles([&] { return model_->hotKeyCode() == 37; }));
-    EXPECT_EQ(model_->hotKeyModifiers(), 768u);
+    ASSERT_TRUE(settles([&] { return model_->shortcut().hotKeyCode() == 37; }));
+    EXPECT_EQ(model_->shortcut().hotKeyModifiers(), 768u);
     ASSERT_EQ(hotKeys_.attempts.size(), attempts + 1);
     EXPECT_EQ(hotKeys_.attempts.back().keyCode, 37);
 
     replaceFile(settingsPath(),
                 stored + "nuvel.hotKeyCode=37\nnuvel.hotKeyModifiers=768\nnuvel.soundOn=true\n");
-    ASSERT_TRUE(settles([&] { return model_->soundOn(); }));
+    ASSERT_TRUE(settles([&] { return model_->settings().soundOn(); }));
     EXPECT_EQ(hotKeys_.attempts.size(), attempts + 1) << "the keys did not change";
 
     // No modifier at all: refused, so the default comes back.
     replaceFile(settingsPath(), stored + "nuvel.hotKeyCode=37\nnuvel.hotKeyModifiers=0\n");
-    ASSERT_TRUE(settles([&] { return model_->hotKeyCode() == BreathHotKey::defaultKeyCode; }));
-    EXPECT_EQ(model_->hotKeyModifiers(), BreathHotKey::defaultModifiers);
+    ASSERT_TRUE(
+        settles([&] { return model_->shortcut().hotKeyCode() == BreathHotKey::defaultKeyCode; }));
+    EXPECT_EQ(model_->shortcut().hotKeyModifiers(), BreathHotKey::defaultModifiers);
     EXPECT_EQ(hotKeys_.attempts.size(), attempts + 2);
 }

@@ -2,7 +2,7 @@
 // accessibility Toggle action over the desktop's own accessibility bus (started by D-Bus
 // activation), with the real settings file and the real autostart folder behind them;
 // and its pop-ups' values read back as a screen reader reads them.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/RhythmRows.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
@@ -183,7 +183,7 @@ TEST_F(SwitchesOverAtSpi, TheToggleActionStoresWhatTheSwitchShows)
     ASSERT_FALSE(login->isChecked());
 
     ASSERT_TRUE(toggle(sound));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model_->soundOn(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model_->settings().soundOn(); }));
     EXPECT_TRUE(sound->isChecked());
     EXPECT_TRUE(settingsFileText().contains("nuvel.soundOn=true"))
         << settingsFileText().toStdString();
@@ -191,13 +191,13 @@ TEST_F(SwitchesOverAtSpi, TheToggleActionStoresWhatTheSwitchShows)
     ASSERT_TRUE(toggle(login));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(autostartPath_); }));
     EXPECT_TRUE(login->isChecked());
-    EXPECT_TRUE(model_->launchAtLoginOn());
+    EXPECT_TRUE(model_->login().launchAtLoginOn());
 
     ASSERT_TRUE(toggle(login));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(autostartPath_); }));
     EXPECT_FALSE(login->isChecked());
     ASSERT_TRUE(toggle(sound));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model_->soundOn(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model_->settings().soundOn(); }));
     EXPECT_TRUE(settingsFileText().contains("nuvel.soundOn=false"))
         << settingsFileText().toStdString();
 }
@@ -212,9 +212,10 @@ TEST_F(SwitchesOverAtSpi, AFailedToggleShowsTheRealState)
     blocker.close();
     ToggleSwitch *login = view_->form()->loginSwitch();
     ASSERT_TRUE(toggle(login));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model_->launchAtLoginMessage().has_value(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return model_->login().launchAtLoginMessage().has_value(); }));
     EXPECT_FALSE(login->isChecked());
-    EXPECT_FALSE(model_->launchAtLoginOn());
+    EXPECT_FALSE(model_->login().launchAtLoginOn());
 }
 
 // Each pop-up's current item is the one selected in its list, so a screen reader hears
@@ -222,7 +223,7 @@ TEST_F(SwitchesOverAtSpi, AFailedToggleShowsTheRealState)
 // and after a list closed without a choice.
 TEST_F(SwitchesOverAtSpi, EachPopUpsValueIsReadFromItsList)
 {
-    model_->setRhythm(BreathRhythm::custom);
+    model_->settings().setRhythm(BreathRhythm::custom);
     QCoreApplication::processEvents();
     const auto spokenValues = [&] {
         QStringList values;
@@ -240,9 +241,9 @@ TEST_F(SwitchesOverAtSpi, EachPopUpsValueIsReadFromItsList)
     EXPECT_TRUE(spokenValues().contains("Language: System"))
         << spokenValues().join(", ").toStdString();
 
-    model_->setLanguageChoice(LanguageChoice::zh);
-    model_->setTheme(ThemeChoice::dark);
-    model_->setMinutes(5);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setTheme(ThemeChoice::dark);
+    model_->settings().setMinutes(5);
     QCoreApplication::processEvents();
     EXPECT_EQ(spokenValues(), shownValues());
     EXPECT_TRUE(spokenValues().contains("主题: 暗色")) << spokenValues().join(", ").toStdString();

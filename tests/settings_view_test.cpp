@@ -1,5 +1,5 @@
 #include "app/about/AboutPage.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
@@ -88,20 +88,20 @@ TEST_F(SettingsViewTest, ChoosingEachOptionWritesTheModel)
     SettingsForm *form = view_->form();
     for (int i : {1, 2, 0}) {
         emit form->languagePicker()->activated(i);
-        EXPECT_EQ(model_->languageChoice(), LanguageChoice::allCases[size_t(i)]);
+        EXPECT_EQ(model_->settings().languageChoice(), LanguageChoice::allCases[size_t(i)]);
         emit form->themePicker()->activated(i);
-        EXPECT_EQ(model_->theme(), ThemeChoice::allCases[size_t(i)]);
+        EXPECT_EQ(model_->settings().theme(), ThemeChoice::allCases[size_t(i)]);
     }
     for (const BreathSkin::Value skin : BreathSkin::allCases) {
         form->skinPicker()->swatch(skin)->click();
-        EXPECT_EQ(model_->skin(), skin);
+        EXPECT_EQ(model_->settings().skin(), skin);
     }
     form->soundSwitch()->click();
-    EXPECT_TRUE(model_->soundOn());
+    EXPECT_TRUE(model_->settings().soundOn());
     form->soundSwitch()->click();
-    EXPECT_FALSE(model_->soundOn());
+    EXPECT_FALSE(model_->settings().soundOn());
     form->loginSwitch()->click();
-    EXPECT_TRUE(model_->launchAtLoginOn());
+    EXPECT_TRUE(model_->login().launchAtLoginOn());
     EXPECT_EQ(loginItems_.current, platform::LoginItems::Status::enabled);
     settle();
     EXPECT_TRUE(form->loginSwitch()->isChecked());
@@ -128,7 +128,7 @@ TEST_F(SettingsViewTest, TheSoundRowSaysWhenNoToneCanSound)
     EXPECT_TRUE(sound->isChecked());
     EXPECT_TRUE(settingsFileText().contains("nuvel.soundOn=true"));
 
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     settle();
     EXPECT_EQ(footer(), "此系统无法播放声音。");
 }
@@ -151,10 +151,10 @@ TEST_F(SettingsViewTest, TheShortcutFooterShowsARefusalThenTheHelpAgain)
     window_->show();
     HotKeyRecorder *recorder = view_->form()->recorder();
     recorder->setRecording(true);
-    EXPECT_FALSE(model_->setShortcut(43, BreathHotKey::command));
+    EXPECT_FALSE(model_->shortcut().setShortcut(43, BreathHotKey::command));
     settle();
     EXPECT_EQ(view_->form()->shortcutFooter()->text(), "Super+, opens Settings.");
-    EXPECT_TRUE(model_->setShortcut(40, BreathHotKey::command | BreathHotKey::shift));
+    EXPECT_TRUE(model_->shortcut().setShortcut(40, BreathHotKey::command | BreathHotKey::shift));
     settle();
     EXPECT_EQ(view_->form()->shortcutFooter()->text(),
               "Pressing again during a breath does not restart it.");
@@ -183,7 +183,7 @@ TEST_F(SettingsViewTest, WithoutShortcutServiceTheRowShowsTheCommand)
               "This desktop gives apps no global shortcuts: bind the command above to a key in "
               "its keyboard settings.");
 
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     settle();
     EXPECT_EQ(form->shortcutFooter()->text(),
               "此桌面不向应用提供全局快捷键：请在系统的键盘设置里为上面的命令绑定按键。");
@@ -206,7 +206,7 @@ TEST_F(SettingsViewTest, AboutPageIsRenewedOnEntryAndOnALanguageChange)
 
     // A language change renews it on whichever tab is showing.
     view_->setTab(SettingsView::SettingsTab::general);
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     settle();
     EXPECT_EQ(view_->aboutEntry(), start + 3);
 }
@@ -214,11 +214,12 @@ TEST_F(SettingsViewTest, AboutPageIsRenewedOnEntryAndOnALanguageChange)
 TEST_F(SettingsViewTest, ShowingRefreshesLoginStatusTitlesAndTheme)
 {
     loginItems_.current = platform::LoginItems::Status::enabled;
-    model_->setTheme(ThemeChoice::dark);
-    EXPECT_FALSE(model_->launchAtLoginOn()) << "nothing reads the status before the window shows";
+    model_->settings().setTheme(ThemeChoice::dark);
+    EXPECT_FALSE(model_->login().launchAtLoginOn())
+        << "nothing reads the status before the window shows";
     window_->show();
     settle();
-    EXPECT_TRUE(model_->launchAtLoginOn());
+    EXPECT_TRUE(model_->login().launchAtLoginOn());
     EXPECT_EQ(window_->objectName(), "nuvel-settings");
     EXPECT_TRUE(platform::isDark(window_.get()));
 }

@@ -2,7 +2,7 @@
 // offers the dead shortcut: the tray window shows no hint, and the settings row says the
 // shortcut is taken and offers Change, through which another one is picked.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/SettingsForm.h"
 #include "app/shortcut/BreathHotKey.h"
@@ -61,17 +61,17 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     RecordingStage stage;
     BreathHotKey shortcut(services.hotKeys, services.mainQueue, services.keyboardLayout);
     BreathModel model(shortcut, breathServices(services));
-    model.setStage(&stage);
+    model.breath().setStage(&stage);
     Holder holder(16, superMask);
     ASSERT_TRUE(holder.holds());
 
-    shortcut.registerAtLaunch(model.hotKeyCode(), model.hotKeyModifiers());
+    shortcut.registerAtLaunch(model.shortcut().hotKeyCode(), model.shortcut().hotKeyModifiers());
     ASSERT_TRUE(mainQueueCaughtUp(services.mainQueue)) << "the launch's later registration";
     EXPECT_FALSE(shortcut.state().registered);
     EXPECT_FALSE(shortcut.state().retryPending) << "held by another program: final";
     EXPECT_EQ(shortcut.status().standing, BreathHotKey::Standing::taken);
     EXPECT_EQ(visibleWindows(), QStringList()) << "the launch tells nothing";
-    EXPECT_FALSE(model.hotKeyRejection()) << "no refusal was proposed by the user";
+    EXPECT_FALSE(model.shortcut().hotKeyRejection()) << "no refusal was proposed by the user";
 
     fakes::HttpsClient https;
     fakes::Browser browser;
@@ -104,8 +104,8 @@ TEST(ShortcutTakenAtLaunch, NoHintTheTakenSentenceAndChangePicksAnother)
     EXPECT_EQ(hint(menu), label + " start");
     EXPECT_EQ(form.shortcutFooter()->text(), "Pressing again during a breath does not restart it.");
     ASSERT_TRUE(key(QStringLiteral("ctrl+alt+k")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.running(); }, timeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.breath().running(); }, timeout));
 
     shortcut.unregisterAll();
-    model.halt();
+    model.breath().halt();
 }

@@ -1,5 +1,5 @@
-#include "app/core/BreathModel.h"
 #include "app/core/BreathSkin.h"
+#include "app/model/BreathModel.h"
 #include "support/TestPlatform.h"
 
 class SkinTest : public TestPlatform {};
@@ -43,7 +43,7 @@ TEST_F(SkinTest, StoredAndStore)
     EXPECT_EQ(BreathSkin::stored(preferences()), BreathSkin::teal);
     // Choosing teal while teal is current writes nothing.
     BreathModel model(shortcut_, modelServices());
-    model.setSkin(BreathSkin::teal);
+    model.settings().setSkin(BreathSkin::teal);
     EXPECT_TRUE(settingsFileText().contains("nuvel.skin=teal"));
 }
 

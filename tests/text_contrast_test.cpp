@@ -1,8 +1,8 @@
 // Every text of the panel, the tray item's window and the settings window reads against
 // what is drawn behind it, measured on the rendered pixels: at least 4.5:1 in both
 // themes and every skin (the phase word's 3:1 is measured in sphere_test).
-#include "app/core/BreathModel.h"
 #include "app/look/ThemeColours.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/settings/SettingsView.h"
 #include "app/tray/MenuView.h"
@@ -110,8 +110,8 @@ protected:
 
     void setLook(BreathSkin skin, bool dark)
     {
-        model_->setSkin(skin);
-        model_->setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
+        model_->settings().setSkin(skin);
+        model_->settings().setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
     }
 
     std::unique_ptr<BreathModel> model_;
@@ -132,9 +132,9 @@ TEST_F(TextContrastTest, PanelTextsReadBeforeDuringAndAfterABreath)
             view.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
             for (const Step step : {Step::idle, Step::inhale, Step::done}) {
-                model_->setPhaseBegan(queue_.now() - 1);
-                model_->setPhaseDuration(4);
-                model_->setStep(step);
+                model_->breath().setPhaseBegan(queue_.now() - 1);
+                model_->breath().setPhaseDuration(4);
+                model_->breath().setStep(step);
                 settle();
                 expectTextsRead(view, named(skin, dark) + ", step " + std::to_string(int(step)));
             }
@@ -149,7 +149,7 @@ TEST_F(TextContrastTest, TrayWindowTextsRead)
             updates_.setState(UpdateState::available(QStringLiteral("9.0"),
                                                      QStringLiteral("https://example.org")));
             MenuWindow window(new MenuView(*model_, updates_, [](const QString &) {}), false,
-                              QStringLiteral("Nuvel"));
+                              QStringLiteral("Nuvel"), queue_);
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             settle();

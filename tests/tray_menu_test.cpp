@@ -1,6 +1,6 @@
 // The tray item's menu, and how a panel reads and clicks it over com.canonical.dbusmenu:
 // the test's second connection to its private bus plays the panel.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "app/tray/TrayMenu.h"
 #include "platform/dbus/DBusMenuExporter.h"
@@ -90,7 +90,7 @@ protected:
         TestPlatform::SetUp();
         platform::registerDBusMenuTypes();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setStage(&stage_);
+        model_->breath().setStage(&stage_);
         menu_ = std::make_unique<TrayMenu>(
             *model_, TrayMenu::Commands{[this] { ran_ << "breathe"; }, [this] { ran_ << "open"; },
                                         [this] { ran_ << "settings"; }});
@@ -144,7 +144,7 @@ TEST_F(TrayMenuTest, ThePanelReadsTheItemsInEitherLanguageWithTheShortcutWhileIt
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.labels.front().toStdString() << " held " << c.held);
-        model_->setLanguageChoice(c.language);
+        model_->settings().setLanguageChoice(c.language);
         if (c.held)
             shortcut_.use(16, BreathHotKey::command, true);
         else
@@ -194,7 +194,7 @@ TEST_F(TrayMenuTest, AChangeOfLanguageTellsThePanelsOnceWithANewRevision)
     ASSERT_TRUE(panel_.bus().connect(QDBusConnection::sessionBus().baseService(), menuPath,
                                      menuInterface, "LayoutUpdated", &heard,
                                      SLOT(layoutUpdated(uint, int))));
-    model_->setLanguageChoice(LanguageChoice::zh);
+    model_->settings().setLanguageChoice(LanguageChoice::zh);
     settle();
     ASSERT_EQ(updated.size(), 1);
     EXPECT_GT(updated.front().at(0).toUInt(), before);
@@ -208,7 +208,7 @@ TEST_F(TrayMenuTest, AChangeOfLanguageTellsThePanelsOnceWithANewRevision)
     EXPECT_EQ(layout.children.front().id, idOf("breathe"));
 
     // A refresh that changes nothing tells nobody.
-    model_->setSoundOn(false);
+    model_->settings().setSoundOn(false);
     settle();
     EXPECT_EQ(updated.size(), 1);
 }

@@ -1,5 +1,5 @@
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/MenuWindow.h"
 #include "app/tray/TrayFallback.h"
 #include "app/tray/TrayIcon.h"
@@ -52,8 +52,8 @@ TEST_F(TrayTest, TheLabelFollowsEveryModelChange)
         {Step::exhale, LanguageChoice::zh, "呼气"},   {Step::done, LanguageChoice::zh, "澄息"},
     };
     for (const Case &c : cases) {
-        model.setStep(c.step);
-        model.setLanguageChoice(c.language);
+        model.breath().setStep(c.step);
+        model.settings().setLanguageChoice(c.language);
         QCoreApplication::processEvents();
         EXPECT_EQ(app.label(), c.label);
         EXPECT_EQ(app.trayIcon()->toolTip(), c.label);
@@ -70,19 +70,19 @@ TEST_F(TrayTest, TheImageChangesWithThePhaseAlone)
     };
     const qint64 idle = shown();
     // Language, skin and sound change the label or the panel, never the image.
-    model.setLanguageChoice(LanguageChoice::zh);
-    model.setSkin(BreathSkin::amber);
-    model.setSoundOn(false);
+    model.settings().setLanguageChoice(LanguageChoice::zh);
+    model.settings().setSkin(BreathSkin::amber);
+    model.settings().setSoundOn(false);
     EXPECT_EQ(shown(), idle);
 
-    model.setStep(BreathModel::Step::inhale);
+    model.breath().setStep(BreathModel::Step::inhale);
     const qint64 inhale = shown();
     EXPECT_NE(inhale, idle);
     // A new phase of the same kind, as each of the six inhales begins, draws nothing new.
-    model.setPhaseBegan(model.phaseBegan() + 10);
-    model.setStep(BreathModel::Step::inhale);
+    model.breath().setPhaseBegan(model.breath().phaseBegan() + 10);
+    model.breath().setStep(BreathModel::Step::inhale);
     EXPECT_EQ(shown(), inhale);
-    model.setStep(BreathModel::Step::exhale);
+    model.breath().setStep(BreathModel::Step::exhale);
     EXPECT_NE(shown(), inhale);
 }
 

@@ -1,5 +1,5 @@
 #include "app/about/AboutPage.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/MenuView.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/https/ProcessHttpsClient.h"

@@ -1,7 +1,7 @@
 // Nuvel used as a person would, on a real X desktop with a tray (scripts/with-desktop.sh):
 // the tray item, its window, a breath, the settings window, language and theme.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathPanelController.h"
 #include "app/settings/SettingsForm.h"
 #include "app/settings/SettingsView.h"
@@ -121,7 +121,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     QPushButton *start = buttonWithText(&menu, "Start");
     ASSERT_TRUE(start);
     click(start);
-    ASSERT_TRUE(waitFor([&] { return model.step() == BreathModel::Step::inhale; }));
+    ASSERT_TRUE(waitFor([&] { return model.breath().step() == BreathModel::Step::inhale; }));
     QWidget *panel = app.panel().panel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitFor([&] { return panel->isVisible(); }));
@@ -154,7 +154,7 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     click(language);
     ASSERT_TRUE(waitFor([&] { return language->view()->isVisible(); })) << "its list opened";
     xdotool({"key", "Down", "Return"});
-    ASSERT_TRUE(waitFor([&] { return model.languageChoice() == LanguageChoice::zh; }));
+    ASSERT_TRUE(waitFor([&] { return model.settings().languageChoice() == LanguageChoice::zh; }));
     EXPECT_TRUE(waitFor([&] { return settings->windowTitle() == "澄息设置"; }));
     EXPECT_TRUE(waitFor([&] {
         return app.trayIcon()->toolTip() == "吸气" || app.trayIcon()->toolTip() == "呼气";
@@ -166,12 +166,12 @@ TEST(UserOnDesktop, TrayWindowBreathSettingsLanguageThemeAndQuit)
     click(theme);
     ASSERT_TRUE(waitFor([&] { return theme->view()->isVisible(); })) << "its list opened";
     xdotool({"key", "Down", "Down", "Return"});
-    ASSERT_TRUE(waitFor([&] { return model.theme() == ThemeChoice::dark; }));
+    ASSERT_TRUE(waitFor([&] { return model.settings().theme() == ThemeChoice::dark; }));
     for (QWidget *window : {settings, panel, static_cast<QWidget *>(&menu)})
         EXPECT_TRUE(platform::isDark(window)) << window->windowTitle().toStdString();
 
     // Quit quits and releases the shortcut.
-    model.halt();
+    model.breath().halt();
     app.showMenuWindow();
     QPushButton *quit = buttonWithText(&menu, "退出");
     ASSERT_TRUE(quit);

@@ -1,4 +1,4 @@
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/WhereNuvelIs.h"
 #include "hotkey_fixture.h"
 
@@ -7,20 +7,20 @@
 TEST_F(HotKeyTest, WhereNuvelIsFollowsTheTrayAndTheShortcut)
 {
     BreathModel model(shortcut_, modelServices());
-    model.setLanguageChoice(LanguageChoice::en);
-    model.setHotKeyCode(11);
-    model.setHotKeyModifiers(BreathHotKey::control | BreathHotKey::option);
+    model.settings().setLanguageChoice(LanguageChoice::en);
+    model.shortcut().setHotKeyCode(11);
+    model.shortcut().setHotKeyModifiers(BreathHotKey::control | BreathHotKey::option);
 
     shortcut_.use(11, BreathHotKey::control | BreathHotKey::option, false);
     EXPECT_EQ(whereNuvelIs(model, true),
               "Nuvel is running in the tray; press Ctrl+Alt+B to breathe.");
     EXPECT_EQ(whereNuvelIs(model, false),
               "Nuvel is running in its window; press Ctrl+Alt+B to breathe.");
-    model.setLanguageChoice(LanguageChoice::zh);
+    model.settings().setLanguageChoice(LanguageChoice::zh);
     EXPECT_EQ(whereNuvelIs(model, true), "澄息在托盘里运行；按 Ctrl+Alt+B 开始呼吸。");
 
     // Held by another program: the line must not promise the key.
-    model.setLanguageChoice(LanguageChoice::en);
+    model.settings().setLanguageChoice(LanguageChoice::en);
     shortcut_.releaseRegistration();
     hotKeys_.held.push_back({11, BreathHotKey::control | BreathHotKey::option});
     shortcut_.registerHotKey();

@@ -1,9 +1,9 @@
 #include "app/about/AboutPage.h"
 
 #include "app/about/RisingLines.h"
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/look/FocusRing.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/sphere/BreathMark.h"
 #include "app/update/UpdateCenter.h"
 #include "app/update/UpdateControls.h"
@@ -70,7 +70,7 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
     using platform::TextStyle;
     const bool chinese = model_.chinese();
 
-    mark_ = new BreathMark(model_.clock(), model_.skin(), markSide, this);
+    mark_ = new BreathMark(model_.clock(), model_.settings().skin(), markSide, this);
     name_ = centredLabel(this, "name", TextStyle::title2, Foreground::primary);
     version_ = centredLabel(this, "version", TextStyle::callout, Foreground::secondary);
     // A build without the update check shows the version alone.
@@ -121,8 +121,8 @@ AboutPage::AboutPage(BreathModel &model, UpdateCenter &updates, QWidget *parent)
 void AboutPage::refresh()
 {
     const bool chinese = model_.chinese();
-    mark_->setSkin(model_.skin());
-    mark_->setRhythm(model_.rhythmTimes());
+    mark_->setSkin(model_.settings().skin());
+    mark_->setRhythm(model_.settings().rhythmTimes());
     name_->setText(model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));
     version_->setText(model_.s(QStringLiteral("版本 "), QStringLiteral("Version ")) + version());
     if (updates_)

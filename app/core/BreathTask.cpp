@@ -1,6 +1,8 @@
 #include "app/core/BreathTask.h"
 
-#include "app/core/BreathModel.h"
+#include "app/core/BreathSettings.h"
+#include "app/core/BreathStage.h"
+#include "app/core/PhaseSink.h"
 #include "platform/SoundPlayer.h"
 
 #include <QLoggingCategory>
@@ -12,17 +14,18 @@ Q_LOGGING_CATEGORY(breathTiming, "nuvel.breath.timing", QtInfoMsg)
 
 namespace {
 
-using Step = BreathModel::Step;
+using Step = BreathStep;
 
 } // namespace
 
-BreathTask::BreathTask(BreathModel &model, platform::MainQueue &queue,
+BreathTask::BreathTask(PhaseSink &sink, const BreathSettings &settings, platform::MainQueue &queue,
                        platform::SoundPlayer &sounds)
-    : model_(model)
+    : sink_(sink)
+    , settings_(settings)
     , queue_(queue)
     , sounds_(sounds)
 {
-    const RhythmTimes times = model.rhythmTimes();
+    const RhythmTimes times = settings.rhythmTimes();
     const double inhaled = times.inhale;
     const double held = inhaled + times.holdFull;
     const double exhaled = held + times.exhale;
@@ -33,7 +36,7 @@ BreathTask::BreathTask(BreathModel &model, platform::MainQueue &queue,
         {Step::holdEmpty, times.holdEmpty, exhaled + times.holdEmpty, nullptr},
     }};
     cycleSeconds_ = times.cycle();
-    cycles_ = BreathLength::cycles(model.minutes(), times);
+    cycles_ = BreathLength::cycles(settings.minutes(), times);
 }
 
 BreathTask::~BreathTask()
@@ -89,7 +92,7 @@ void BreathTask::schedule(double seconds, void (BreathTask::*next)())
 
 void BreathTask::run()
 {
-    model_.stage().present(panelHeight);
+    sink_.stage().present();
     started_ = queue_.monotonicNow();
     paused_ = 0;
     cycle_ = 0;
@@ -102,9 +105,9 @@ void BreathTask::run()
 void BreathTask::beginPhase()
 {
     const Phase &phase = phases_[phase_];
-    model_.setPhaseBegan(queue_.now());
-    model_.setPhaseDuration(phase.seconds);
-    model_.setStep(phase.step);
+    sink_.setPhaseBegan(queue_.now());
+    sink_.setPhaseDuration(phase.seconds);
+    sink_.setStep(phase.step);
     logPhase(toString(phase.step));
     if (phase.tone)
         playTone(phase.tone);
@@ -128,22 +131,22 @@ void BreathTask::endPhase()
 
 void BreathTask::finish()
 {
-    model_.setStep(BreathModel::Step::done);
+    sink_.setStep(Step::done);
     logPhase("done");
     waitUntil(cycles_ * cycleSeconds_ + lingerSeconds, &BreathTask::linger);
 }
 
 void BreathTask::linger()
 {
-    model_.setStep(BreathModel::Step::idle);
-    model_.stage().hide();
+    sink_.setStep(Step::idle);
+    sink_.stage().hide();
     logPhase("hidden");
     end();
 }
 
 void BreathTask::playTone(const char *name)
 {
-    if (!model_.soundOn())
+    if (!settings_.soundOn())
         return;
     qCDebug(breathTiming, "tone %s", name);
     sounds_.play(QString::fromLatin1(name), toneVolume);

@@ -1,21 +1,24 @@
 #pragma once
 
-#include "app/core/BreathModel.h"
+#include "app/core/BreathStep.h"
 #include "platform/MainQueue.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
+class BreathSettings;
+class PhaseSink;
+
 namespace platform {
 class SoundPlayer;
 }
 
-// One breath: as many whole cycles of the model's rhythm as fit in its length (at least
+// One breath: as many whole cycles of the chosen rhythm as fit in its length (at least
 // one; with the defaults six cycles of a 4 s inhale and a 6 s exhale), then 1.2 s on the
 // finished screen. A cycle is an inhale, a hold, an exhale and a hold; a hold of no
 // length is left out. The rhythm and the length are taken when the breath is made. It
-// drives the breath only by writing the model's phase fields, playing the phase tones
+// drives the breath only by writing its phases to a sink, playing the phase tones
 // and showing and hiding the panel. It runs on the main queue and waits between phases
 // without blocking; cancel() cuts the pending wait short, after which it writes nothing
 // more.
@@ -33,11 +36,13 @@ public:
     // Far beyond the few milliseconds a loaded machine is late by, and shorter than any
     // phase (at least half a second), so a stall never passes over a phase.
     static constexpr double stallSeconds = 0.25;
-    static constexpr double panelHeight = 360;
     static constexpr float toneVolume = 0.3f;
 
-    // Waits on `queue` and plays its tones on `sounds`.
-    BreathTask(BreathModel &model, platform::MainQueue &queue, platform::SoundPlayer &sounds);
+    // Writes its phases to `phases`, takes its rhythm and length from `settings` now and
+    // whether to sound from them at each tone, waits on `queue` and plays its tones on
+    // `sounds`.
+    BreathTask(PhaseSink &phases, const BreathSettings &settings, platform::MainQueue &queue,
+               platform::SoundPlayer &sounds);
     ~BreathTask();
     BreathTask(const BreathTask &) = delete;
     BreathTask &operator=(const BreathTask &) = delete;
@@ -45,7 +50,6 @@ public:
     // Starts the run on the next turn of the main queue.
     void begin();
     void cancel();
-    bool isCancelled() const { return cancelled_; }
     // True once the run has ended, by itself or by cancellation.
     bool isFinished() const { return finished_; }
     // How many cycles the breath runs, and which one is under way (from 1; the last
@@ -56,10 +60,10 @@ public:
     double seconds() const { return cycles_ * cycleSeconds_; }
 
 private:
-    // One phase of the cycle: what the model shows, how long, when it ends within the
+    // One phase of the cycle: what the breath shows, how long, when it ends within the
     // cycle, and its tone (none for a hold).
     struct Phase {
-        BreathModel::Step step;
+        BreathStep step;
         double seconds;
         double ends;
         const char *tone;
@@ -81,7 +85,8 @@ private:
     void schedule(double seconds, void (BreathTask::*next)());
     double deadline() const { return started_ + paused_ + due_; }
 
-    BreathModel &model_;
+    PhaseSink &sink_;
+    const BreathSettings &settings_;
     platform::MainQueue &queue_;
     platform::SoundPlayer &sounds_;
     std::array<Phase, 4> phases_;

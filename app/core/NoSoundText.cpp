@@ -1,9 +1,9 @@
 #include "app/core/NoSoundText.h"
 
-#include "app/core/BreathModel.h"
+#include "app/core/BreathSettings.h"
 
-QString noSoundText(const BreathModel &model)
+QString noSoundText(const BreathSettings &settings)
 {
-    return model.s(QStringLiteral("此系统无法播放声音。"),
-                   QStringLiteral("No sound on this system."));
+    return settings.s(QStringLiteral("此系统无法播放声音。"),
+                      QStringLiteral("No sound on this system."));
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-class BreathModel;
+class BreathSettings;
 
-// What the sound controls say where no tone can sound on this system, in the model's
+// What the sound controls say where no tone can sound on this system, in the settings'
 // language.
-QString noSoundText(const BreathModel &model);
+QString noSoundText(const BreathSettings &settings);

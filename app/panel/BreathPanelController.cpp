@@ -96,13 +96,13 @@ BreathPanelWindow *BreathPanelController::ensurePanel()
 {
     if (panel_)
         return panel_;
-    auto *window = new BreathPanelWindow([this] { model_.halt(); });
+    auto *window = new BreathPanelWindow([this] { model_.breath().halt(); });
     window->setWindowTitle(model_.s(Language::productTitleZh, Language::productTitleEn));
-    platform::setAppearance(window, model_.theme().appearance(), model_.desktop());
+    platform::setAppearance(window, model_.settings().theme().appearance(), model_.desktop());
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new BreathView(model_, window, directPixels_));
-    window->setFixedSize(width, int(BreathTask::panelHeight));
+    window->setFixedSize(width, height);
     window->winId();
     standing_ = new platform::WindowStanding(window, platform::WindowStanding::Kind::panel);
     standing_->reassert();
@@ -110,11 +110,11 @@ BreathPanelWindow *BreathPanelController::ensurePanel()
     return panel_;
 }
 
-void BreathPanelController::present(double height)
+void BreathPanelController::present()
 {
     BreathPanelWindow *panel = ensurePanel();
     panel->setWindowTitle(model_.s(Language::productTitleZh, Language::productTitleEn));
-    panel->setFixedSize(width, int(std::lround(height)));
+    panel->setFixedSize(width, height);
     if (!panel->isVisible()) {
         // The contents' place, not the frame's: move() places the frame only once the
         // window manager has told its size, which it has not before the first showing, so
@@ -154,7 +154,7 @@ void BreathPanelController::installEscape()
         if (press.keyCode != platform::keycodes::escape || !panel_ ||
             QApplication::activeWindow() != panel_ || QApplication::activePopupWidget())
             return false;
-        model_.halt();
+        model_.breath().halt();
         panel_->withdraw();
         return true;
     });

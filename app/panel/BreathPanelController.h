@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "platform/WindowPixels.h"
 
 #include <QObject>
@@ -21,6 +21,7 @@ class BreathPanelController final : public QObject, public BreathStage {
     Q_OBJECT
 public:
     static constexpr int width = 320;
+    static constexpr int height = 360;
 
     // Esc reaches it through `keys`.
     // The sphere's frames go past Qt's painting through `directPixels`, where given.
@@ -33,7 +34,7 @@ public:
     // Makes the panel if needed, gives it the current language's title and the content
     // size width × height, centres it unless it is visible already (a minimised panel
     // is restored in place), and brings it to the front as the active window.
-    void present(double height) override;
+    void present() override;
     // Hides the panel (not a close: the breath is not halted by this).
     void hide() override;
     // Esc while the panel is the active window halts the breath and hides the panel.

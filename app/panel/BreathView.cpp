@@ -1,13 +1,13 @@
 #include "app/panel/BreathView.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/core/BreathRhythm.h"
 #include "app/core/BreathTask.h"
 #include "app/core/NoSoundText.h"
 #include "app/look/FocusRing.h"
 #include "app/look/SkinButton.h"
 #include "app/look/SkinPalette.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/sphere/BreathSphereView.h"
 #include "app/sphere/PhaseSphere.h"
 #include "platform/Desktop.h"
@@ -84,8 +84,9 @@ BreathView::BreathView(BreathModel &model, QWidget *parent,
 
     button_->setCursor(Qt::PointingHandCursor);
     addFocusRing(button_, 8);
-    connect(button_, &QPushButton::clicked, this, [this] { pressStartEnd(model_); });
-    connect(sound_, &QCheckBox::toggled, this, [this](bool on) { model_.setSoundOn(on); });
+    connect(button_, &QPushButton::clicked, this, [this] { pressStartEnd(model_.breath()); });
+    connect(sound_, &QCheckBox::toggled, this,
+            [this](bool on) { model_.settings().setSoundOn(on); });
 
     new BreathModelObserver(model_, this, [this] { refresh(); });
     connect(&model_.desktop(), &platform::Desktop::accessibilityChanged, this,
@@ -95,16 +96,17 @@ BreathView::BreathView(BreathModel &model, QWidget *parent,
 
 void BreathView::refresh()
 {
-    const bool running = model_.running();
-    const auto step = model_.step();
+    const bool running = model_.breath().running();
+    const auto step = model_.breath().step();
     if (running) {
         const QString word = phaseWord(model_).value_or(QString());
-        BreathSphere sphere = phaseSphere(model_.skin(), step, model_.phaseBeganSteady(),
-                                          model_.phaseDuration(), word);
+        BreathSphere sphere =
+            phaseSphere(model_.settings().skin(), step, model_.breath().phaseBeganSteady(),
+                        model_.breath().phaseDuration(), word);
         sphere.still = !model_.desktop().animationsEnabled();
         sphere_->setSphere(sphere);
-        sphere_->setCountdown(
-            holdCountdownEnd(step, model_.phaseBeganSteady(), model_.phaseDuration()));
+        sphere_->setCountdown(holdCountdownEnd(step, model_.breath().phaseBeganSteady(),
+                                               model_.breath().phaseDuration()));
         // Named before it appears, so a sphere shown now is announced with its word.
         announcePhase(word, sphere_->isVisible());
         centre_->setCurrentIndex(1);
@@ -112,12 +114,12 @@ void BreathView::refresh()
         const bool done = step == BreathModel::Step::done;
         title_->setText(done ? model_.s(QStringLiteral("好了"), QStringLiteral("Done"))
                              : model_.s(QStringLiteral("澄息"), QStringLiteral("Nuvel")));
-        const int minutes = model_.minutes();
+        const int minutes = model_.settings().minutes();
         const QString zh = BreathLength::words(minutes, true);
         const QString en = BreathLength::words(minutes, false);
         if (done) {
             // What the breath took, which a long cycle can make differ from the length.
-            const BreathTask *task = model_.task();
+            const BreathTask *task = model_.breath().task();
             const double seconds = task ? task->seconds() : minutes * 60.0;
             sentence_->setText(BreathLength::finished(seconds, minutes, model_.chinese()));
         } else {
@@ -128,30 +130,31 @@ void BreathView::refresh()
     }
     button_->setText(running ? model_.s(QStringLiteral("结束"), QStringLiteral("End"))
                              : model_.s(QStringLiteral("开始"), QStringLiteral("Start")));
-    tintProminent(button_, model_.skin());
+    tintProminent(button_, model_.settings().skin());
     // The view is made inside its window, and stays there.
-    followSkin(window(), model_.skin());
+    followSkin(window(), model_.settings().skin());
     escHint_->setText(running ? model_.s(QStringLiteral("Esc 结束"), QStringLiteral("Esc to end"))
                               : QString());
-    const BreathTask *task = model_.task();
+    const BreathTask *task = model_.breath().task();
     progress_->setText(running && task
                            ? BreathLength::progress(task->cycle(), task->cycles(), model_.chinese())
                            : QString());
     sound_->setText(model_.s(QStringLiteral("提示音"), QStringLiteral("Sound")));
     // Still a checkbox where no tone can sound: the choice is kept for when one can.
-    const QString noSound = model_.soundPlayable() ? QString() : noSoundText(model_);
+    const QString noSound =
+        model_.settings().soundPlayable() ? QString() : noSoundText(model_.settings());
     sound_->setToolTip(noSound);
     sound_->setAccessibleDescription(noSound);
     const QSignalBlocker blocker(sound_);
-    sound_->setChecked(model_.soundOn());
+    sound_->setChecked(model_.settings().soundOn());
 }
 
 void BreathView::announcePhase(const QString &word, bool onScreen)
 {
     // Once per phase, not per refresh: screen readers speak each change of phase.
-    if (announcedPhaseBegan_ == model_.phaseBegan() && sphere_->accessibleName() == word)
+    if (announcedPhaseBegan_ == model_.breath().phaseBegan() && sphere_->accessibleName() == word)
         return;
-    announcedPhaseBegan_ = model_.phaseBegan();
+    announcedPhaseBegan_ = model_.breath().phaseBegan();
     sphere_->setAccessibleName(word);
     // A notification is read out when it is shown: one already on screen is shown anew.
     if (onScreen) {

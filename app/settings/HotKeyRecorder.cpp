@@ -1,7 +1,7 @@
 #include "app/settings/HotKeyRecorder.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/shortcut/BreathHotKey.h"
 
 #include <QFontDatabase>
@@ -44,7 +44,7 @@ HotKeyRecorder::~HotKeyRecorder()
     // Destroyed mid-recording without being hidden first: the shortcut must not stay off.
     if (recording_) {
         removeMonitor();
-        model_.hotKey().registerHotKey();
+        model_.shortcut().hotKey().registerHotKey();
     }
 }
 
@@ -57,12 +57,12 @@ void HotKeyRecorder::setRecording(bool recording)
     if (!recording_) {
         // A refusal spoke of a key that was not taken: it goes with the recording, before
         // the shortcut is put back, which may say it is taken now.
-        model_.setHotKeyRejection(std::nullopt);
+        model_.shortcut().setHotKeyRejection(std::nullopt);
         // The new shortcut after a success (registered already), the old one otherwise.
-        model_.hotKey().registerHotKey();
+        model_.shortcut().hotKey().registerHotKey();
     } else {
-        model_.setHotKeyRejection(std::nullopt);
-        model_.hotKey().releaseRegistration();
+        model_.shortcut().setHotKeyRejection(std::nullopt);
+        model_.shortcut().hotKey().releaseRegistration();
         monitor_ = keys_.add(
             [this](const platform::KeyPress &press) {
                 capture(press);
@@ -83,12 +83,12 @@ void HotKeyRecorder::capture(const platform::KeyPress &press)
     if (press.isRepeat || BreathHotKey::isModifierKey(press.keyCode))
         return;
     const quint32 modifiers = platform::keyFlags::toModifiers(press.modifierFlags);
-    if (model_.setShortcut(press.keyCode, modifiers)) {
+    if (model_.shortcut().setShortcut(press.keyCode, modifiers)) {
         setRecording(false);
         return;
     }
     // A refused combination may have put the previous one back in service.
-    model_.hotKey().releaseRegistration();
+    model_.shortcut().hotKey().releaseRegistration();
 }
 
 void HotKeyRecorder::removeMonitor()
@@ -108,10 +108,10 @@ void HotKeyRecorder::hideEvent(QHideEvent *event)
 
 void HotKeyRecorder::refresh()
 {
-    label_->setText(recording_
-                        ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
-                        : model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers(),
-                                                     model_.chinese()));
+    label_->setText(recording_ ? model_.s(QStringLiteral("请按键"), QStringLiteral("Press a key"))
+                               : model_.shortcut().hotKey().shownLabel(
+                                     model_.shortcut().hotKeyCode(),
+                                     model_.shortcut().hotKeyModifiers(), model_.chinese()));
     button_->setText(recording_ ? model_.s(QStringLiteral("取消"), QStringLiteral("Cancel"))
                                 : model_.s(QStringLiteral("更改"), QStringLiteral("Change")));
 }

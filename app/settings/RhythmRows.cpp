@@ -1,8 +1,8 @@
 #include "app/settings/RhythmRows.h"
 
-#include "app/core/BreathModel.h"
 #include "app/core/BreathRhythm.h"
 #include "app/core/ReminderInterval.h"
+#include "app/model/BreathModel.h"
 #include "app/settings/PickerSelection.h"
 #include "app/settings/SettingsGroup.h"
 #include "platform/qt/TextStyles.h"
@@ -106,18 +106,20 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group);
 
-    connect(rhythm_, &QComboBox::activated, this,
-            [this](int index) { model_.setRhythm(BreathRhythm::allCases[size_t(index)]); });
-    connect(length_, &QComboBox::activated, this,
-            [this](int index) { model_.setMinutes(BreathLength::allMinutes[size_t(index)]); });
+    connect(rhythm_, &QComboBox::activated, this, [this](int index) {
+        model_.settings().setRhythm(BreathRhythm::allCases[size_t(index)]);
+    });
+    connect(length_, &QComboBox::activated, this, [this](int index) {
+        model_.settings().setMinutes(BreathLength::allMinutes[size_t(index)]);
+    });
     connect(remind_, &QComboBox::activated, this, [this](int index) {
-        model_.setRemindMinutes(ReminderInterval::allMinutes[size_t(index)]);
+        model_.settings().setRemindMinutes(ReminderInterval::allMinutes[size_t(index)]);
     });
 }
 
 void RhythmRows::customEdited()
 {
-    model_.setRhythmCustom(
+    model_.settings().setRhythmCustom(
         {fields_[0]->value(), fields_[1]->value(), fields_[2]->value(), fields_[3]->value()});
     // The field shows what was taken: a length between two half seconds is rounded.
     refresh();
@@ -144,7 +146,7 @@ void RhythmRows::refresh()
             else
                 rhythm_->addItem(name);
         }
-        rhythm_->setCurrentIndex(int(BreathRhythm::Value(model_.rhythm())));
+        rhythm_->setCurrentIndex(int(BreathRhythm::Value(model_.settings().rhythm())));
         selectCurrentItem(rhythm_);
     }
     {
@@ -157,13 +159,13 @@ void RhythmRows::refresh()
                 length_->addItem(option);
         }
         const auto at = std::find(BreathLength::allMinutes.begin(), BreathLength::allMinutes.end(),
-                                  model_.minutes());
+                                  model_.settings().minutes());
         length_->setCurrentIndex(int(at - BreathLength::allMinutes.begin()));
         selectCurrentItem(length_);
     }
-    fill(remind_, ReminderInterval::allMinutes, model_.remindMinutes(),
+    fill(remind_, ReminderInterval::allMinutes, model_.settings().remindMinutes(),
          [chinese](int minutes) { return ReminderInterval::option(minutes, chinese); });
-    const std::array<double, 4> custom = lengths(model_.rhythmCustom());
+    const std::array<double, 4> custom = lengths(model_.settings().rhythmCustom());
     for (size_t i = 0; i < fields_.size(); ++i) {
         fieldLabels_[i]->setText(s(fieldTexts[i].zh, fieldTexts[i].en));
         fields_[i]->setAccessibleName(fieldLabels_[i]->text());
@@ -171,8 +173,9 @@ void RhythmRows::refresh()
         const QSignalBlocker quiet(fields_[i]);
         fields_[i]->setValue(custom[i]);
     }
-    fit_->setText(BreathLength::fit(model_.rhythmCustom(), model_.minutes(), chinese));
-    custom_->setVisible(model_.rhythm() == BreathRhythm::custom);
+    fit_->setText(
+        BreathLength::fit(model_.settings().rhythmCustom(), model_.settings().minutes(), chinese));
+    custom_->setVisible(model_.settings().rhythm() == BreathRhythm::custom);
 }
 
 QStringList RhythmRows::texts() const

@@ -1,8 +1,8 @@
 #include "app/settings/SettingsForm.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/core/NoSoundText.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/settings/HotKeyRecorder.h"
 #include "app/settings/PickerSelection.h"
 #include "app/settings/RhythmRows.h"
@@ -113,15 +113,17 @@ SettingsForm::SettingsForm(BreathModel &model, platform::KeyMonitors &keys, QWid
     layout->addStretch();
 
     connect(language_, &QComboBox::activated, this, [this](int index) {
-        model_.setLanguageChoice(LanguageChoice::allCases[size_t(index)]);
+        model_.settings().setLanguageChoice(LanguageChoice::allCases[size_t(index)]);
     });
-    connect(theme_, &QComboBox::activated, this,
-            [this](int index) { model_.setTheme(ThemeChoice::allCases[size_t(index)]); });
+    connect(theme_, &QComboBox::activated, this, [this](int index) {
+        model_.settings().setTheme(ThemeChoice::allCases[size_t(index)]);
+    });
     // Toggled, not clicked: the accessibility Toggle action flips a switch without a click,
     // and must store what it shows.
-    connect(sound_, &QAbstractButton::toggled, this, [this](bool on) { model_.setSoundOn(on); });
+    connect(sound_, &QAbstractButton::toggled, this,
+            [this](bool on) { model_.settings().setSoundOn(on); });
     connect(login_, &QAbstractButton::toggled, this, [this](bool on) {
-        model_.setLaunchAtLogin(on);
+        model_.login().setLaunchAtLogin(on);
         // The switch shows what the login item is now, not what was asked.
         refresh();
     });
@@ -136,10 +138,10 @@ void SettingsForm::refresh()
     languageLabel_->setText(s("语言", "Language"));
     setOptions(language_,
                {s("跟随系统", "System"), QStringLiteral("中文"), QStringLiteral("English")},
-               int(LanguageChoice::Value(model_.languageChoice())));
+               int(LanguageChoice::Value(model_.settings().languageChoice())));
     themeLabel_->setText(s("主题", "Theme"));
     setOptions(theme_, {s("跟随系统", "System"), s("亮色", "Light"), s("暗色", "Dark")},
-               int(ThemeChoice::Value(model_.theme())));
+               int(ThemeChoice::Value(model_.settings().theme())));
     skinLabel_->setText(s("皮肤", "Skin"));
     skins_->refresh();
     rhythm_->refresh();
@@ -153,17 +155,17 @@ void SettingsForm::refresh()
         // Showing the model's state is not a request to change it.
         const QSignalBlocker quietSound(sound_);
         const QSignalBlocker quietLogin(login_);
-        sound_->setChecked(model_.soundOn());
-        login_->setChecked(model_.launchAtLoginOn());
+        sound_->setChecked(model_.settings().soundOn());
+        login_->setChecked(model_.login().launchAtLoginOn());
     }
     // The switch stays usable where no tone can sound: the choice is kept for when one can.
-    soundFooter_->setText(model_.soundPlayable()
+    soundFooter_->setText(model_.settings().soundPlayable()
                               ? s("吸气和呼气交换时有一声很轻的提示。",
                                   "A very quiet tone marks the turn from inhale to exhale.")
-                              : noSoundText(model_));
+                              : noSoundText(model_.settings()));
     loginLabel_->setText(s("登录时启动", "Open at login"));
-    loginMessage_->setText(model_.launchAtLoginMessage().value_or(QString()));
-    loginMessage_->setVisible(model_.launchAtLoginMessage().has_value());
+    loginMessage_->setText(model_.login().launchAtLoginMessage().value_or(QString()));
+    loginMessage_->setVisible(model_.login().launchAtLoginMessage().has_value());
     loginFooter_->setText(s("登录后在托盘里等着。", "It waits in the tray after you log in."));
     alignPickers();
 
@@ -176,14 +178,15 @@ void SettingsForm::refresh()
         control->setAccessibleName(label->text());
     // Each row's help text describes its control; the Change button also says what the
     // shortcut is now.
-    const QString current = model_.hotKey().label(quint16(model_.hotKeyCode()),
-                                                  model_.hotKeyModifiers(), model_.chinese());
+    const QString current =
+        model_.shortcut().hotKey().label(quint16(model_.shortcut().hotKeyCode()),
+                                         model_.shortcut().hotKeyModifiers(), model_.chinese());
     recorder_->button()->setAccessibleDescription(s("当前快捷键：", "Current shortcut: ") +
                                                   current + s("。", ". ") +
                                                   shortcutFooter_->text());
     sound_->setAccessibleDescription(soundFooter_->text());
     QString loginHelp = loginFooter_->text();
-    if (const auto message = model_.launchAtLoginMessage())
+    if (const auto message = model_.login().launchAtLoginMessage())
         loginHelp = *message + QLatin1Char(' ') + loginHelp;
     login_->setAccessibleDescription(loginHelp);
 }

@@ -1,10 +1,10 @@
 #include "app/settings/SettingsView.h"
 
 #include "app/about/AboutPage.h"
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/core/Language.h"
 #include "app/look/SkinPalette.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/settings/EscapeCloser.h"
 #include "app/settings/PickerSelection.h"
 #include "app/settings/SettingsForm.h"
@@ -27,7 +27,7 @@ SettingsView::SettingsView(BreathModel &model, UpdateCenter &updates, platform::
     , form_(new SettingsForm(model, keys, this))
     , aboutHolder_(new QWidget(this))
     , aboutLayout_(new QVBoxLayout(aboutHolder_))
-    , shownLanguage_(int(LanguageChoice::Value(model.languageChoice())))
+    , shownLanguage_(int(LanguageChoice::Value(model.settings().languageChoice())))
 {
     // 640 high, or taller where the form needs more (the custom rhythm's rows in
     // Chinese, whose lines are taller): its rows are never squeezed.
@@ -98,8 +98,8 @@ void SettingsView::refresh()
                       model_.s(QStringLiteral("关于"), QStringLiteral("About")));
     nameTabPages();
     if (isVisible())
-        followSkin(window(), model_.skin());
-    const int language = int(LanguageChoice::Value(model_.languageChoice()));
+        followSkin(window(), model_.settings().skin());
+    const int language = int(LanguageChoice::Value(model_.settings().languageChoice()));
     if (language != shownLanguage_) {
         shownLanguage_ = language;
         ++aboutEntry_;
@@ -113,10 +113,10 @@ void SettingsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The window takes this content's fixed size: no maximise, no resizing.
     platform::offerFixedWindowFunctions(window(), platform::Minimise::offered);
-    model_.applyLoginStatus(std::nullopt);
+    model_.login().applyLoginStatus(std::nullopt);
     nameWindow();
-    platform::setAppearance(window(), model_.theme().appearance(), model_.desktop());
-    followSkin(window(), model_.skin());
+    platform::setAppearance(window(), model_.settings().theme().appearance(), model_.desktop());
+    followSkin(window(), model_.settings().skin());
 }
 
 void SettingsView::nameWindow()

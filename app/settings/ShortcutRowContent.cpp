@@ -1,6 +1,6 @@
 #include "app/settings/ShortcutRowContent.h"
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 
 ShortcutRowContent shortcutRowContent(const BreathModel &model)
@@ -8,7 +8,7 @@ ShortcutRowContent shortcutRowContent(const BreathModel &model)
     const auto s = [&model](const char *zh, const char *en) {
         return model.s(QString::fromUtf8(zh), QString::fromUtf8(en));
     };
-    switch (model.hotKey().status().standing) {
+    switch (model.shortcut().hotKey().status().standing) {
     case BreathHotKey::Standing::unavailable:
         return {false, s("此桌面不向应用提供全局快捷键：请在系统的键盘设置里为上面的命令绑定按键。",
                          "This desktop gives apps no global shortcuts: bind the command above "
@@ -24,7 +24,7 @@ ShortcutRowContent shortcutRowContent(const BreathModel &model)
                          "keyboard settings, or bind the command above there.")};
     case BreathHotKey::Standing::taken:
         // Also when the shortcut was refused at launch, which says nothing at the time.
-        if (!model.hotKeyMessage()) {
+        if (!model.shortcut().hotKeyMessage()) {
             const HotKeySentence taken = sentence(HotKeyRejection::taken);
             return {true, model.s(taken.zh, taken.en)};
         }
@@ -34,7 +34,7 @@ ShortcutRowContent shortcutRowContent(const BreathModel &model)
     case BreathHotKey::Standing::released:
         break;
     }
-    return {true, model.hotKeyMessage().value_or(
+    return {true, model.shortcut().hotKeyMessage().value_or(
                       s("正在进行时再按，不会重来。",
                         "Pressing again during a breath does not restart it."))};
 }

@@ -1,7 +1,7 @@
 #include "app/settings/SkinPicker.h"
 
-#include "app/core/BreathModel.h"
 #include "app/core/Language.h"
+#include "app/model/BreathModel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -46,7 +46,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(skin_.accent().color());
         painter.drawEllipse(QRectF(3, 3, 16, 16));
-        if (model_.skin() == skin_) {
+        if (model_.settings().skin() == skin_) {
             // A 1.5-point ring inside the 22-point item: outer edge on the item's circle.
             painter.setPen(QPen(palette().color(QPalette::WindowText), 1.5));
             painter.setBrush(Qt::NoBrush);
@@ -75,7 +75,7 @@ SkinPicker::SkinPicker(BreathModel &model, QWidget *parent)
         // exclusive row check a swatch without clicking it.
         connect(swatch, &QAbstractButton::toggled, this, [this, value](bool checked) {
             if (checked)
-                model_.setSkin(value);
+                model_.settings().setSkin(value);
         });
         layout->addWidget(swatch, 0, Qt::AlignVCenter);
         swatches_.push_back(swatch);
@@ -91,7 +91,7 @@ void SkinPicker::refresh()
         swatches_[i]->setToolTip(skin.name(chinese));
         swatches_[i]->setAccessibleName(skin.name(chinese));
         const QSignalBlocker quiet(swatches_[i]);
-        swatches_[i]->setChecked(model_.skin() == skin);
+        swatches_[i]->setChecked(model_.settings().skin() == skin);
         swatches_[i]->update();
     }
 }

@@ -51,7 +51,7 @@ BreathSphere BreathMark::sphereAt(double now, BreathSkin skin, const RhythmTimes
 {
     // Every cycle of the absolute clock runs the phases in order from its start: with the
     // default rhythm, seconds 0 to 4 of every ten are the inhale, 4 to 10 the exhale.
-    using Step = BreathModel::Step;
+    using Step = BreathStep;
     const double cycle = times.cycle();
     double c = std::fmod(BreathSphere::clockAt(now), cycle);
     if (c < 0)

@@ -1,9 +1,9 @@
 #include "app/sphere/PhaseSphere.h"
 
-BreathSphere phaseSphere(BreathSkin skin, BreathModel::Step step, double began, double duration,
+BreathSphere phaseSphere(BreathSkin skin, BreathStep step, double began, double duration,
                          const QString &word)
 {
-    using Step = BreathModel::Step;
+    using Step = BreathStep;
     if (step == Step::holdFull || step == Step::holdEmpty) {
         // A phase that began a whole length before the hold did has every particle at its
         // end value for as long as the hold lasts.
@@ -13,9 +13,9 @@ BreathSphere phaseSphere(BreathSkin skin, BreathModel::Step step, double began, 
     return {skin, began, duration, step == Step::inhale, word};
 }
 
-std::optional<double> holdCountdownEnd(BreathModel::Step step, double began, double duration)
+std::optional<double> holdCountdownEnd(BreathStep step, double began, double duration)
 {
-    using Step = BreathModel::Step;
+    using Step = BreathStep;
     if ((step != Step::holdFull && step != Step::holdEmpty) || duration < countedHold)
         return std::nullopt;
     return began + duration;

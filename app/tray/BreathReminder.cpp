@@ -1,9 +1,9 @@
 #include "app/tray/BreathReminder.h"
 
-#include "app/core/BreathModel.h"
 #include "app/core/Language.h"
 #include "app/core/ReminderInterval.h"
 #include "app/core/ReminderPause.h"
+#include "app/model/BreathModel.h"
 #include "app/tray/TrayIcon.h"
 #include "platform/Notifications.h"
 #include "platform/SessionState.h"
@@ -50,10 +50,10 @@ BreathReminder::~BreathReminder()
 
 void BreathReminder::intervalChanged()
 {
-    if (model_.remindMinutes() == interval_)
+    if (model_.settings().remindMinutes() == interval_)
         return;
-    interval_ = model_.remindMinutes();
-    breathing_ = model_.running();
+    interval_ = model_.settings().remindMinutes();
+    breathing_ = model_.breath().running();
     if (interval_ == 0) {
         disarm();
         setDue(false);
@@ -116,9 +116,9 @@ void BreathReminder::modelChanged()
 
 void BreathReminder::settle()
 {
-    if (interval_ == 0 || model_.running() == breathing_)
+    if (interval_ == 0 || model_.breath().running() == breathing_)
         return;
-    breathing_ = model_.running();
+    breathing_ = model_.breath().running();
     if (breathing_) {
         // No reminder during a breath; the one on screen has been answered.
         disarm();
@@ -208,15 +208,15 @@ void BreathReminder::remind()
     // itself is easily missed.
     constexpr int iconPixels = 64;
     outstanding_ = true;
-    notifications_.show(
-        model_.s(Language::productTitleZh, Language::productTitleEn),
-        ReminderInterval::sentence(model_.minutes(), chinese),
-        ReminderInterval::body(model_.minutes(), model_.rhythm().name(chinese), chinese),
-        {{QString::fromLatin1(breatheAction), breatheNow},
-         {QString::fromLatin1(laterAction),
-          model_.s(QStringLiteral("稍后"), QStringLiteral("Later"))},
-         {QString::fromLatin1(platform::Notifications::defaultAction), breatheNow}},
-        {.timeoutMs = 0, .icon = trayImage(TrayState::idle, iconPixels)});
+    notifications_.show(model_.s(Language::productTitleZh, Language::productTitleEn),
+                        ReminderInterval::sentence(model_.settings().minutes(), chinese),
+                        ReminderInterval::body(model_.settings().minutes(),
+                                               model_.settings().rhythm().name(chinese), chinese),
+                        {{QString::fromLatin1(breatheAction), breatheNow},
+                         {QString::fromLatin1(laterAction),
+                          model_.s(QStringLiteral("稍后"), QStringLiteral("Later"))},
+                         {QString::fromLatin1(platform::Notifications::defaultAction), breatheNow}},
+                        {.timeoutMs = 0, .icon = trayImage(TrayState::idle, iconPixels)});
 }
 
 void BreathReminder::actionInvoked(const QString &key)
@@ -227,7 +227,7 @@ void BreathReminder::actionInvoked(const QString &key)
         notifications_.withdraw();
     if (key == QLatin1String(breatheAction) ||
         key == QLatin1String(platform::Notifications::defaultAction)) {
-        model_.startOrPresent();
+        model_.breath().startOrPresent();
     } else if (key == QLatin1String(laterAction) && interval_ != 0 && !breathing_ && !paused()) {
         heldBack_ = HeldBack::no;
         arm(laterSeconds);

@@ -14,7 +14,7 @@ class Notifications;
 class SessionState;
 } // namespace platform
 
-// Reminds the user to breathe every model.remindMinutes(), with a notification whose
+// Reminds the user to breathe every model.settings().remindMinutes(), with a notification whose
 // buttons start a breath ("Breathe now", as the shortcut does; so does the notification
 // itself) or ask again in ten minutes ("Later"). A breath starts the count anew from its
 // end. When the count runs out the desktop is asked whether the user is there: locked or

@@ -1,7 +1,7 @@
 #include "app/tray/FirstLaunchNote.h"
 
-#include "app/core/BreathModel.h"
 #include "app/core/Language.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "platform/Notifications.h"
 #include "platform/PreferenceStore.h"
@@ -52,7 +52,7 @@ void FirstLaunchNote::trayPlaced()
 void FirstLaunchNote::sendWhenKnown(double waited)
 {
     using Standing = BreathHotKey::Standing;
-    const Standing standing = model_.hotKey().status().standing;
+    const Standing standing = model_.shortcut().hotKey().status().standing;
     const bool known = standing != Standing::pending && standing != Standing::released;
     if (known || waited >= shortcutWaitSeconds)
         return send();
@@ -81,9 +81,9 @@ QString FirstLaunchNote::summary() const
 
 QString FirstLaunchNote::body() const
 {
-    if (model_.hotKey().status().standing == BreathHotKey::Standing::registered) {
-        const QString keys = model_.hotKey().shownLabel(model_.hotKeyCode(),
-                                                        model_.hotKeyModifiers(), model_.chinese());
+    if (model_.shortcut().hotKey().status().standing == BreathHotKey::Standing::registered) {
+        const QString keys = model_.shortcut().hotKey().shownLabel(
+            model_.shortcut().hotKeyCode(), model_.shortcut().hotKeyModifiers(), model_.chinese());
         return model_.s(QStringLiteral("按 %1 开始呼吸。").arg(keys),
                         QStringLiteral("Press %1 to breathe.").arg(keys));
     }

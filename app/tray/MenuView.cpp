@@ -1,11 +1,11 @@
 #include "app/tray/MenuView.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/core/Language.h"
 #include "app/look/FocusRing.h"
 #include "app/look/SkinButton.h"
 #include "app/look/SkinPalette.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
@@ -41,7 +41,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.fillPath(shape, model_.skin().accent().color(0.09));
+        painter.fillPath(shape, model_.settings().skin().accent().color(0.09));
     }
 
 private:
@@ -107,7 +107,7 @@ MenuView::MenuView(BreathModel &model, UpdateCenter &updates, OpenWindow openWin
     layout->addWidget(updateNotice_, 0, Qt::AlignLeft);
     layout->addLayout(footer);
 
-    connect(startEnd_, &QPushButton::clicked, this, [this] { pressStartEnd(model_); });
+    connect(startEnd_, &QPushButton::clicked, this, [this] { pressStartEnd(model_.breath()); });
     connect(settings_, &QPushButton::clicked, this, &MenuView::openSettings);
     connect(quit_, &QPushButton::clicked, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(updateNotice_, &QPushButton::clicked, this, [this] { updates_.openDownload(); });
@@ -137,9 +137,9 @@ QString MenuView::subtitle() const
 {
     if (const auto word = phaseWord(model_))
         return *word;
-    if (model_.step() == BreathModel::Step::done)
+    if (model_.breath().step() == BreathModel::Step::done)
         return model_.s(QStringLiteral("好了"), QStringLiteral("Done"));
-    const int minutes = model_.minutes();
+    const int minutes = model_.settings().minutes();
     return model_.s(QStringLiteral("跟着呼吸") + BreathLength::words(minutes, true),
                     QStringLiteral("Breathe for ") + BreathLength::words(minutes, false));
 }
@@ -153,22 +153,22 @@ void MenuView::addRow(QWidget *row)
 
 void MenuView::refresh()
 {
-    const bool running = model_.running();
+    const bool running = model_.breath().running();
     name_->setText(model_.s(Language::productTitleZh, Language::productTitleEn));
     subtitle_->setText(subtitle());
     startEnd_->setText(running ? model_.s(QStringLiteral("结束"), QStringLiteral("End"))
                                : model_.s(QStringLiteral("开始"), QStringLiteral("Start")));
-    tintProminent(startEnd_, model_.skin());
+    tintProminent(startEnd_, model_.settings().skin());
     // Only once shown: until then this view may not be inside its window yet.
     if (isVisible())
-        followSkin(window(), model_.skin());
+        followSkin(window(), model_.settings().skin());
     status_->update();
 
     // Only a shortcut the desktop holds is offered as a way to start.
-    shortcutHint_->setVisible(model_.hotKey().status().standing ==
+    shortcutHint_->setVisible(model_.shortcut().hotKey().status().standing ==
                               BreathHotKey::Standing::registered);
-    const QString shortcut =
-        model_.hotKey().shownLabel(model_.hotKeyCode(), model_.hotKeyModifiers(), model_.chinese());
+    const QString shortcut = model_.shortcut().hotKey().shownLabel(
+        model_.shortcut().hotKeyCode(), model_.shortcut().hotKeyModifiers(), model_.chinese());
     shortcutHint_->setText(
         model_.s(shortcut + QStringLiteral(" 开始"), shortcut + QStringLiteral(" start")));
     shortcutHint_->setToolTip(
@@ -195,9 +195,9 @@ void MenuView::refresh()
 void MenuView::tintFooter()
 {
     const QColor primary = palette().color(QPalette::WindowText);
-    tintSubtle(settings_, model_.skin(), primary);
-    tintSubtle(updateNotice_, model_.skin(), primary);
-    tintSubtle(quit_, model_.skin(), platform::secondaryText(palette()));
+    tintSubtle(settings_, model_.settings().skin(), primary);
+    tintSubtle(updateNotice_, model_.settings().skin(), primary);
+    tintSubtle(quit_, model_.settings().skin(), platform::secondaryText(palette()));
 }
 
 void MenuView::changeEvent(QEvent *event)
@@ -211,8 +211,8 @@ void MenuView::changeEvent(QEvent *event)
 void MenuView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::setAppearance(window(), model_.theme().appearance(), model_.desktop());
-    followSkin(window(), model_.skin());
+    platform::setAppearance(window(), model_.settings().theme().appearance(), model_.desktop());
+    followSkin(window(), model_.settings().skin());
 }
 
 void MenuView::openSettings()

@@ -1,5 +1,6 @@
 #include "app/tray/MenuWindow.h"
 
+#include "platform/MainQueue.h"
 #include "platform/WindowFunctions.h"
 #include "platform/WindowStanding.h"
 #include "platform/WorkArea.h"
@@ -15,10 +16,12 @@ namespace {
 constexpr int gap = 4;
 } // namespace
 
-MenuWindow::MenuWindow(QWidget *content, bool besideTray, const QString &title)
+MenuWindow::MenuWindow(QWidget *content, bool besideTray, const QString &title,
+                       const platform::MainQueue &clock)
     : QWidget(nullptr, besideTray ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                   : Qt::Window)
     , besideTray_(besideTray)
+    , clock_(clock)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(title);
@@ -72,7 +75,7 @@ void MenuWindow::toggleNear(const QRect &anchor)
         hide();
         return;
     }
-    if (besideTray_ && sinceAutoHide_.isValid() && sinceAutoHide_.elapsed() < reopenGuardMs)
+    if (besideTray_ && autoHidden_ && clock_.monotonicNow() - *autoHidden_ < reopenGuardMs / 1000.0)
         return;
     showNear(anchor);
 }
@@ -96,7 +99,7 @@ bool MenuWindow::event(QEvent *event)
 {
     if (besideTray_ && event->type() == QEvent::WindowDeactivate && isVisible()) {
         hide();
-        sinceAutoHide_.start();
+        autoHidden_ = clock_.monotonicNow();
     }
     return QWidget::event(event);
 }

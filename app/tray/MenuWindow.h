@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
+#include <optional>
 
 namespace platform {
+class MainQueue;
 class WindowStanding;
-}
+} // namespace platform
 
 // The window that holds the tray item's content. Beside a tray it drops down from the
 // item without a frame and goes away when Nuvel loses focus; on a desktop without a
@@ -16,7 +17,9 @@ public:
     // How long after going away on its own a click on the tray item leaves it hidden.
     static constexpr qint64 reopenGuardMs = 300;
 
-    MenuWindow(QWidget *content, bool besideTray, const QString &title);
+    // The guard is reckoned on `clock`'s monotonic time.
+    MenuWindow(QWidget *content, bool besideTray, const QString &title,
+               const platform::MainQueue &clock);
 
     // Shows the window next to `anchor` (the tray item's rectangle, in screen
     // coordinates; empty when unknown), kept inside that screen's free area.
@@ -39,5 +42,7 @@ private:
     bool placed_ = false;
     // Beside a tray: its requests to the window manager (out of the task manager).
     platform::WindowStanding *standing_ = nullptr;
-    QElapsedTimer sinceAutoHide_;
+    const platform::MainQueue &clock_;
+    // When it last went away on its own, on the clock's monotonic time.
+    std::optional<double> autoHidden_;
 };

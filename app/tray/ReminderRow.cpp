@@ -1,10 +1,10 @@
 #include "app/tray/ReminderRow.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/core/ReminderInterval.h"
 #include "app/core/ReminderPause.h"
 #include "app/look/SkinButton.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/tray/BreathReminder.h"
 #include "platform/qt/TextStyles.h"
 
@@ -68,11 +68,11 @@ ReminderRow::ReminderRow(BreathModel &model, BreathReminder &reminder, ReminderP
 
 QString ReminderRow::text() const
 {
-    if (model_.remindMinutes() == 0)
+    if (model_.settings().remindMinutes() == 0)
         return QString();
     const bool chinese = model_.chinese();
     if (reminder_.due())
-        return ReminderInterval::sentence(model_.minutes(), chinese);
+        return ReminderInterval::sentence(model_.settings().minutes(), chinese);
     if (const std::optional<double> until = pause_.until()) {
         const QDateTime end =
             QDateTime::fromSecsSinceEpoch(qint64(std::llround(*until))).toLocalTime();
@@ -94,7 +94,7 @@ QString ReminderRow::text() const
 
 void ReminderRow::refresh()
 {
-    const bool on = model_.remindMinutes() != 0;
+    const bool on = model_.settings().remindMinutes() != 0;
     setVisible(on);
     if (!on)
         return;
@@ -107,7 +107,7 @@ void ReminderRow::refresh()
     const QList<QAction *> choices = menu_->actions();
     choices[0]->setText(model_.s(QStringLiteral("1 小时"), QStringLiteral("For 1 hour")));
     choices[1]->setText(model_.s(QStringLiteral("到明天"), QStringLiteral("Until tomorrow")));
-    tintSubtle(button_, model_.skin(), palette().color(QPalette::WindowText));
+    tintSubtle(button_, model_.settings().skin(), palette().color(QPalette::WindowText));
 }
 
 void ReminderRow::showEvent(QShowEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "app/tray/TrayMenu.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
 #include "app/core/Language.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "platform/TrayMenuHint.h"
 
@@ -61,10 +61,12 @@ void TrayMenu::refresh()
     breathe_->setText(model_.s(QStringLiteral("开始呼吸"), QStringLiteral("Breathe")));
     // Only a shortcut the desktop holds is offered, as in the tray window. A hint, not the
     // action's shortcut: the desktop, not the menu, owns the keys.
-    const QString hint = model_.hotKey().status().standing == BreathHotKey::Standing::registered
-                             ? model_.hotKey().shownLabel(
-                                   model_.hotKeyCode(), model_.hotKeyModifiers(), model_.chinese())
-                             : QString();
+    const QString hint =
+        model_.shortcut().hotKey().status().standing == BreathHotKey::Standing::registered
+            ? model_.shortcut().hotKey().shownLabel(model_.shortcut().hotKeyCode(),
+                                                    model_.shortcut().hotKeyModifiers(),
+                                                    model_.chinese())
+            : QString();
     if (hint != breathe_->property(platform::trayMenuHintProperty).toString()) {
         breathe_->setProperty(platform::trayMenuHintProperty, hint);
         // The menu measures its items again.

@@ -1,6 +1,6 @@
 #include "app/tray/WhereNuvelIs.h"
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 
 QString whereNuvelIs(const BreathModel &model, bool inTray)
@@ -10,13 +10,14 @@ QString whereNuvelIs(const BreathModel &model, bool inTray)
                                  : model.s(QStringLiteral("澄息在它的窗口里运行"),
                                            QStringLiteral("Nuvel is running in its window"));
     const QString shortcut =
-        model.hotKey().label(quint16(model.hotKeyCode()), model.hotKeyModifiers(), model.chinese());
+        model.shortcut().hotKey().label(quint16(model.shortcut().hotKeyCode()),
+                                        model.shortcut().hotKeyModifiers(), model.chinese());
     QString how;
-    if (model.hotKey().status().standing == BreathHotKey::Standing::unavailable) {
+    if (model.shortcut().hotKey().status().standing == BreathHotKey::Standing::unavailable) {
         how = model.s(QStringLiteral("在桌面的键盘设置里把 nuvel --breathe 设为快捷键"),
                       QStringLiteral("bind nuvel --breathe to a key in your desktop's "
                                      "keyboard settings to breathe"));
-    } else if (model.hotKey().state().registered) {
+    } else if (model.shortcut().hotKey().state().registered) {
         how = model.s(QStringLiteral("按 %1 开始呼吸").arg(shortcut),
                       QStringLiteral("press %1 to breathe").arg(shortcut));
     } else {

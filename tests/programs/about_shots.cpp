@@ -6,8 +6,8 @@
 //   about_shots --show [zh|en] [light|dark]   opens the page in a window to look at
 // Settings go to a temporary folder, so the user's own are never read or written.
 #include "app/about/AboutPage.h"
-#include "app/core/BreathModel.h"
 #include "app/look/FlatStyle.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
@@ -27,7 +27,7 @@ namespace {
 std::unique_ptr<QWidget> pageWindow(BreathModel &model, UpdateCenter &updates, bool chinese,
                                     bool dark)
 {
-    model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
+    model.settings().setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Nuvel About"));
     window->setAutoFillBackground(true);

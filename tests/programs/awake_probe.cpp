@@ -6,7 +6,7 @@
 // Each is answered with the breath's step ("step=inhale") once the program has followed it.
 // Prints "ready" first; ends when stdin closes.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "platform/linux/LinuxServices.h"
 #include "support/Fakes.h"
 
@@ -34,13 +34,13 @@ int main(int argc, char **argv)
         if (command == "breathe")
             nuvel.breathe();
         else if (command == "end")
-            pressStartEnd(nuvel.model());
+            pressStartEnd(nuvel.model().breath());
         else if (command.rfind("advance ", 0) == 0)
             clock.advance(std::stod(command.substr(8)));
         // What is due now, then the turn of the loop on which the program follows the model.
         clock.runDue();
         QApplication::processEvents();
-        std::printf("step=%s\n", toString(nuvel.model().step()));
+        std::printf("step=%s\n", toString(nuvel.model().breath().step()));
         std::fflush(stdout);
     };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -1,8 +1,8 @@
 // Prints what a freshly started Nuvel reads from its settings, one "name=value" a line,
 // so tests can check what survives a restart in a new process.
 #include "app/NuvelApp.h"
-#include "app/core/BreathModel.h"
 #include "app/core/Language.h"
+#include "app/model/BreathModel.h"
 #include "platform/linux/LinuxServices.h"
 
 #include <QApplication>
@@ -19,15 +19,15 @@ int main(int argc, char **argv)
     NuvelApp nuvel(services, UpdateLookup::Endpoint{});
     const BreathModel &model = nuvel.model();
     QTextStream out(stdout);
-    out << "theme=" << model.theme().storedForm() << '\n'
-        << "skin=" << model.skin().rawValue() << '\n'
-        << "language=" << model.languageChoice().storedForm() << '\n'
-        << "soundOn=" << (model.soundOn() ? "true" : "false") << '\n'
-        << "hotKeyCode=" << model.hotKeyCode() << '\n'
-        << "hotKeyModifiers=" << model.hotKeyModifiers() << '\n'
-        << "rhythm=" << model.rhythm().storedForm() << '\n'
-        << "rhythmCustom=" << model.rhythmCustom().storedForm() << '\n'
-        << "minutes=" << model.minutes() << '\n'
+    out << "theme=" << model.settings().theme().storedForm() << '\n'
+        << "skin=" << model.settings().skin().rawValue() << '\n'
+        << "language=" << model.settings().languageChoice().storedForm() << '\n'
+        << "soundOn=" << (model.settings().soundOn() ? "true" : "false") << '\n'
+        << "hotKeyCode=" << model.shortcut().hotKeyCode() << '\n'
+        << "hotKeyModifiers=" << model.shortcut().hotKeyModifiers() << '\n'
+        << "rhythm=" << model.settings().rhythm().storedForm() << '\n'
+        << "rhythmCustom=" << model.settings().rhythmCustom().storedForm() << '\n'
+        << "minutes=" << model.settings().minutes() << '\n'
         << "label=" << nuvel.label() << '\n';
     return 0;
 }

@@ -3,8 +3,8 @@
 // done after a breath of one 80 s cycle), in English and Chinese, light and dark, and the
 // start of an inhale in each skin, light and dark:  panel_shots OUTDIR
 // Settings go to a temporary folder, so the user's own are never read or written.
-#include "app/core/BreathModel.h"
 #include "app/look/FlatStyle.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "platform/Appearance.h"
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
                                            real.sounds, real.loginItems};
             BreathHotKey shortcut(real.hotKeys, virtualClock, real.keyboardLayout);
             BreathModel model(shortcut, breathing);
-            model.setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
+            model.settings().setLanguageChoice(chinese ? LanguageChoice::zh : LanguageChoice::en);
             BreathView view(model);
             view.setFixedSize(320, 360);
             view.setAutoFillBackground(true);
@@ -66,11 +66,11 @@ int main(int argc, char **argv)
                                     real.desktop);
             view.show();
             for (const Screen &screen : screens) {
-                model.halt();
-                model.setRhythmCustom(screen.custom);
-                model.setRhythm(screen.rhythm);
+                model.breath().halt();
+                model.settings().setRhythmCustom(screen.custom);
+                model.settings().setRhythm(screen.rhythm);
                 if (screen.at >= 0) {
-                    model.start();
+                    model.breath().start();
                     virtualClock.runDue();
                     virtualClock.advance(screen.at);
                 }
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     for (const bool dark : {false, true}) {
         BreathHotKey shortcut(real.hotKeys, clock, real.keyboardLayout);
         BreathModel model(shortcut, services);
-        model.setLanguageChoice(LanguageChoice::en);
+        model.settings().setLanguageChoice(LanguageChoice::en);
         BreathView view(model);
         view.setFixedSize(320, 360);
         view.setAutoFillBackground(true);
@@ -96,10 +96,10 @@ int main(int argc, char **argv)
             &view, dark ? platform::Appearance::dark : platform::Appearance::light, real.desktop);
         view.show();
         for (const BreathSkin skin : BreathSkin::allCases) {
-            model.setSkin(skin);
-            model.setPhaseBegan(clock.now() - 0.25);
-            model.setPhaseDuration(4);
-            model.setStep(Step::inhale);
+            model.settings().setSkin(skin);
+            model.breath().setPhaseBegan(clock.now() - 0.25);
+            model.breath().setPhaseDuration(4);
+            model.breath().setStep(Step::inhale);
             pumpEvents(80);
             const QString path = out.filePath(QStringLiteral("panel-inhale-%1-%2.png")
                                                   .arg(skin.rawValue(), dark ? "dark" : "light"));

@@ -1,7 +1,7 @@
 // Sends one reminder the way Nuvel does, through the session's notification server, at
 // once rather than after its interval; prints "shown" once the server took it (or
 // "failed") and stays until it is ended. scripts/reminder-shots.sh draws it.
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "app/tray/BreathReminder.h"
 #include "platform/MainQueue.h"
@@ -72,8 +72,8 @@ int main(int argc, char **argv)
     const platform::Services services = session.services();
     BreathHotKey hotKey(services.hotKeys, services.mainQueue, services.keyboardLayout);
     BreathModel model(hotKey, breathServices(services));
-    if (model.remindMinutes() == 0)
-        model.setRemindMinutes(30);
+    if (model.settings().remindMinutes() == 0)
+        model.settings().setRemindMinutes(30);
     OneReminderQueue queue;
     platform::DBusNotifications notifications;
     Present present;

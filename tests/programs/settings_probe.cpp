@@ -2,9 +2,9 @@
 // command line through it ("soundOn=true", "skin=moss", "theme=dark", "language=zh",
 // "launchAtLogin=true"), and prints what the model holds afterwards, one "name=value" a
 // line; the login item's state only when it was changed.
-#include "app/core/BreathModel.h"
 #include "app/core/BreathSkin.h"
 #include "app/core/Language.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "platform/linux/LinuxServices.h"
 
@@ -26,25 +26,27 @@ int main(int argc, char **argv)
         const QString name = change.section(u'=', 0, 0);
         const QString value = change.section(u'=', 1);
         if (name == u"soundOn")
-            model.setSoundOn(value == u"true");
+            model.settings().setSoundOn(value == u"true");
         else if (name == u"skin")
-            model.setSkin(BreathSkin::fromRawValue(value).value_or(BreathSkin(BreathSkin::teal)));
+            model.settings().setSkin(
+                BreathSkin::fromRawValue(value).value_or(BreathSkin(BreathSkin::teal)));
         else if (name == u"theme")
-            model.setTheme(ThemeChoice::fromStoredForm(value).value_or(ThemeChoice::system));
+            model.settings().setTheme(
+                ThemeChoice::fromStoredForm(value).value_or(ThemeChoice::system));
         else if (name == u"launchAtLogin") {
-            model.setLaunchAtLogin(value == u"true");
+            model.login().setLaunchAtLogin(value == u"true");
             loginChanged = true;
         } else if (name == u"language")
-            model.setLanguageChoice(
+            model.settings().setLanguageChoice(
                 LanguageChoice::fromStoredForm(value).value_or(LanguageChoice::system));
     }
     QTextStream out(stdout);
-    out << "theme=" << model.theme().storedForm() << '\n'
-        << "skin=" << model.skin().rawValue() << '\n'
-        << "language=" << model.languageChoice().storedForm() << '\n'
-        << "soundOn=" << (model.soundOn() ? "true" : "false") << '\n';
+    out << "theme=" << model.settings().theme().storedForm() << '\n'
+        << "skin=" << model.settings().skin().rawValue() << '\n'
+        << "language=" << model.settings().languageChoice().storedForm() << '\n'
+        << "soundOn=" << (model.settings().soundOn() ? "true" : "false") << '\n';
     if (loginChanged)
-        out << "launchAtLogin=" << (model.launchAtLoginOn() ? "true" : "false") << '\n'
-            << "loginMessage=" << model.launchAtLoginMessage().value_or(QString()) << '\n';
+        out << "launchAtLogin=" << (model.login().launchAtLoginOn() ? "true" : "false") << '\n'
+            << "loginMessage=" << model.login().launchAtLoginMessage().value_or(QString()) << '\n';
     return 0;
 }

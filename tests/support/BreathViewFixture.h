@@ -2,7 +2,7 @@
 
 // A breath view on a model of its own, shown, with the model's stage recorded.
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/panel/BreathView.h"
 #include "support/RecordingStage.h"
 #include "support/TestPlatform.h"
@@ -16,7 +16,7 @@ protected:
     {
         TestPlatform::SetUp();
         model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->setStage(&stage_);
+        model_->breath().setStage(&stage_);
         view_ = std::make_unique<BreathView>(*model_);
         view_->show();
     }

@@ -126,14 +126,12 @@ public:
     Status current = Status::notRegistered;
     bool failRegister = false;
     bool failUnregister = false;
-    // What a successful register leaves (enabled, or requires approval).
-    Status afterRegister = Status::enabled;
 
     bool registerApp() override
     {
         if (failRegister)
             return false;
-        current = afterRegister;
+        current = Status::enabled;
         return true;
     }
     bool unregisterApp() override

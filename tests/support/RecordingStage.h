@@ -1,15 +1,13 @@
 #pragma once
 
-#include "app/core/BreathModel.h"
+#include "app/core/BreathStage.h"
 
-#include <vector>
-
-// A stage that only notes what the model asked of it: the heights it was presented at,
-// in order, and how often it was hidden.
+// A stage that only notes what the breath asked of it: how often it was presented, and
+// how often hidden.
 class RecordingStage final : public BreathStage {
 public:
-    std::vector<double> presented;
+    int presented = 0;
     int hidden = 0;
-    void present(double height) override { presented.push_back(height); }
+    void present() override { ++presented; }
     void hide() override { ++hidden; }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "platform/Services.h"
 #include "platform/linux/IniPreferenceStore.h"

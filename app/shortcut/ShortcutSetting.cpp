@@ -1,4 +1,6 @@
-#include "app/core/BreathModel.h"
+#include "app/shortcut/ShortcutSetting.h"
+
+#include "app/core/BreathSettings.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "platform/PreferenceStore.h"
 
@@ -9,9 +11,47 @@ const QString hotKeyCodeKey = QStringLiteral("nuvel.hotKeyCode");
 const QString hotKeyModifiersKey = QStringLiteral("nuvel.hotKeyModifiers");
 } // namespace
 
-std::optional<std::pair<quint16, quint32>> BreathModel::storedShortcut() const
+ShortcutSetting::ShortcutSetting(BreathHotKey &hotKey, platform::PreferenceStore &preferences,
+                                 const BreathSettings &settings, QObject *parent)
+    : QObject(parent)
+    , hotKey_(hotKey)
+    , preferences_(preferences)
+    , settings_(settings)
+    , hotKeyCode_(BreathHotKey::defaultKeyCode)
+    , hotKeyModifiers_(BreathHotKey::defaultModifiers)
 {
-    const auto &store = services_.preferences;
+    loadStoredShortcut();
+    followHotKeyStatus();
+    connect(&preferences, &platform::PreferenceStore::changedOutside, this,
+            &ShortcutSetting::followStoredShortcut);
+}
+
+void ShortcutSetting::setHotKeyCode(quint16 code)
+{
+    assign(hotKeyCode_, code);
+}
+
+void ShortcutSetting::setHotKeyModifiers(quint32 modifiers)
+{
+    assign(hotKeyModifiers_, modifiers);
+}
+
+void ShortcutSetting::setHotKeyRejection(std::optional<HotKeyRejection> rejection)
+{
+    assign(hotKeyRejection_, rejection);
+}
+
+std::optional<QString> ShortcutSetting::hotKeyMessage() const
+{
+    if (!hotKeyRejection_)
+        return std::nullopt;
+    const HotKeySentence words = sentence(*hotKeyRejection_);
+    return settings_.s(words.zh, words.en);
+}
+
+std::optional<std::pair<quint16, quint32>> ShortcutSetting::storedShortcut() const
+{
+    const auto &store = preferences_;
     if (!store.contains(hotKeyCodeKey))
         return std::nullopt;
     const std::optional<qint64> code = store.intValue(hotKeyCodeKey);
@@ -29,7 +69,7 @@ std::optional<std::pair<quint16, quint32>> BreathModel::storedShortcut() const
     return std::pair{quint16(*code), quint32(*modifiers)};
 }
 
-void BreathModel::loadStoredShortcut()
+void ShortcutSetting::loadStoredShortcut()
 {
     if (const auto stored = storedShortcut()) {
         setHotKeyCode(stored->first);
@@ -37,7 +77,7 @@ void BreathModel::loadStoredShortcut()
     }
 }
 
-void BreathModel::followStoredShortcut()
+void ShortcutSetting::followStoredShortcut()
 {
     // While one is being recorded or waits for the desktop's answer, that change decides;
     // before launch, the launch registers whatever the model then holds.
@@ -54,7 +94,7 @@ void BreathModel::followStoredShortcut()
     setHotKeyRejection(std::nullopt);
 }
 
-bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
+bool ShortcutSetting::setShortcut(quint16 keyCode, quint32 modifiers)
 {
     if (const auto refused = hotKey_.rejection(keyCode, modifiers)) {
         setHotKeyRejection(refused);
@@ -79,9 +119,9 @@ bool BreathModel::setShortcut(quint16 keyCode, quint32 modifiers)
     return true;
 }
 
-void BreathModel::storeShortcut(const UnconfirmedShortcut &change)
+void ShortcutSetting::storeShortcut(const UnconfirmedShortcut &change)
 {
-    auto &store = services_.preferences;
+    auto &store = preferences_;
     const std::optional<qint64> storedCode = store.intValue(hotKeyCodeKey);
     if (store.setInt(hotKeyCodeKey, change.keyCode)) {
         if (store.setInt(hotKeyModifiersKey, change.modifiers))
@@ -99,15 +139,14 @@ void BreathModel::storeShortcut(const UnconfirmedShortcut &change)
     setHotKeyModifiers(change.previousModifiers);
 }
 
-void BreathModel::followHotKeyStatus()
+void ShortcutSetting::followHotKeyStatus()
 {
-    connect(&hotKey_, &BreathHotKey::statusChanged, this, &BreathModel::hotKeyStatusChanged);
-    connect(&hotKey_, &BreathHotKey::refusedLater, this, &BreathModel::shortcutRefusedLater);
-    connect(&hotKey_, &BreathHotKey::pressed, this, &BreathModel::startOrPresent);
+    connect(&hotKey_, &BreathHotKey::statusChanged, this, &ShortcutSetting::hotKeyStatusChanged);
+    connect(&hotKey_, &BreathHotKey::refusedLater, this, &ShortcutSetting::shortcutRefusedLater);
 }
 
 // Views show where the shortcut stands, so a change of it is a change of the model.
-void BreathModel::hotKeyStatusChanged()
+void ShortcutSetting::hotKeyStatusChanged()
 {
     emit willChange();
     if (!unconfirmed_)
@@ -131,7 +170,7 @@ void BreathModel::hotKeyStatusChanged()
     }
 }
 
-void BreathModel::shortcutRefusedLater(quint16 keyCode, quint32 modifiers)
+void ShortcutSetting::shortcutRefusedLater(quint16 keyCode, quint32 modifiers)
 {
     if (!unconfirmed_)
         return;

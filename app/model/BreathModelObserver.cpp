@@ -1,6 +1,6 @@
-#include "app/core/BreathModelObserver.h"
+#include "app/model/BreathModelObserver.h"
 
-#include "app/core/BreathModel.h"
+#include "app/model/BreathModel.h"
 
 BreathModelObserver::BreathModelObserver(BreathModel &model, QObject *owner,
                                          std::function<void()> refresh)

@@ -1,7 +1,7 @@
-#include "app/core/ScreenAwake.h"
+#include "app/model/ScreenAwake.h"
 
-#include "app/core/BreathModel.h"
-#include "app/core/BreathModelObserver.h"
+#include "app/model/BreathModel.h"
+#include "app/model/BreathModelObserver.h"
 #include "platform/IdleInhibitor.h"
 
 ScreenAwake::ScreenAwake(BreathModel &model, platform::IdleInhibitor &inhibitor, QObject *parent)
@@ -21,7 +21,7 @@ ScreenAwake::~ScreenAwake()
 
 void ScreenAwake::follow()
 {
-    const bool breathing = model_.running();
+    const bool breathing = model_.breath().running();
     if (breathing == holding_)
         return;
     holding_ = breathing;
