@@ -6,7 +6,7 @@
 #include "app/core/Language.h"
 #include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
-#include "platform/linux/IniPreferenceStore.h"
+#include "platform/qt/IniPreferenceStore.h"
 #include "support/Fakes.h"
 
 #include <QApplication>

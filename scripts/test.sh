@@ -29,6 +29,9 @@ run_suite() {
         ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs" "$@"
 }
 
+# Each include against the libraries its folder links (app/CMakeLists.txt), and no two
+# classes that include each other: a failure here names the include.
+python3 scripts/check-includes.py
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DNUVEL_FAST_LINK=ON >/dev/null
 cmake --build build -j"$(nproc)"
 stage "build"

@@ -1,5 +1,6 @@
 #include "app/model/BreathModel.h"
 
+#include "app/core/PhaseName.h"
 #include "app/shortcut/BreathHotKey.h"
 
 BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, QObject *parent)
@@ -23,17 +24,5 @@ BreathModel::BreathModel(BreathHotKey &hotKey, const BreathServices &services, Q
 
 std::optional<QString> phaseWord(const BreathModel &model)
 {
-    switch (model.breath().step()) {
-    case BreathStep::inhale:
-        return model.s(QStringLiteral("吸气"), QStringLiteral("Inhale"));
-    case BreathStep::exhale:
-        return model.s(QStringLiteral("呼气"), QStringLiteral("Exhale"));
-    case BreathStep::holdFull:
-    case BreathStep::holdEmpty:
-        return model.s(QStringLiteral("屏息"), QStringLiteral("Hold"));
-    case BreathStep::idle:
-    case BreathStep::done:
-        break;
-    }
-    return std::nullopt;
+    return phaseName(model.breath().step(), model.settings());
 }

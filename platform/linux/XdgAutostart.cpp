@@ -1,7 +1,7 @@
 #include "platform/linux/XdgAutostart.h"
 
 #include "platform/BuildInfo.h"
-#include "platform/linux/WholeFileSave.h"
+#include "platform/qt/WholeFileSave.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,30 +1,8 @@
 #include "app/look/FlatStyle.h"
-#include "support/SealedNetwork.h"
+#include "support/TestRun.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-// Every test program gets a QApplication and a private, empty configuration folder, so
-// no test reads or writes the settings of the person running it.
-//
-// It is also sealed from the network: a request for any host but this machine goes to a
-// proxy port on loopback where nothing listens, so no test, and no Nuvel a test starts
-// (it inherits this environment), reaches the public update host.
+// The tests of windows run in the program's own style.
 int main(int argc, char **argv)
 {
-    for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY"})
-        qputenv(proxy, sealedProxy);
-    qputenv("no_proxy", "127.0.0.1,localhost");
-    qputenv("NO_PROXY", "127.0.0.1,localhost");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication::setStyle(new FlatStyle);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runTests(argc, argv, new FlatStyle);
 }
