@@ -1,6 +1,6 @@
 #include "platform/dbus/WatchedSettings.h"
 
-#include "platform/dbus/DesktopPortal.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/qt/DesktopLog.h"
 
 #include <QDBusMessage>
@@ -24,20 +24,16 @@ QVariant unwrapped(QVariant value)
 
 WatchedSettings::Service WatchedSettings::portal()
 {
-    return {desktopPortal::service,
-            desktopPortal::path,
-            QStringLiteral("org.freedesktop.portal.Settings"),
-            QStringLiteral("Read"),
-            QStringLiteral("SettingChanged"),
-            {QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"),
-             QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"),
-             QStringLiteral("org.freedesktop.impl.portal.desktop.kde")}};
+    using namespace dbus::portal;
+    return {service,           path,
+            settingsInterface, QStringLiteral("Read"),
+            QStringLiteral("SettingChanged"), {gnomeBackend, gtkBackend, kdeBackend}};
 }
 
 WatchedSettings::Service WatchedSettings::xfconf()
 {
-    return {QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
-            QStringLiteral("org.xfce.Xfconf"), QStringLiteral("GetProperty"),
+    using namespace dbus::xfconf;
+    return {service, path, interface, QStringLiteral("GetProperty"),
             QStringLiteral("PropertyChanged"), {}};
 }
 
