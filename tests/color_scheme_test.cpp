@@ -146,8 +146,8 @@ protected:
     {
         const QDBusPendingCall call =
             QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
-                portal::service, portal::path,
-                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+                portal::service, portal::path, QStringLiteral("org.freedesktop.DBus.Peer"),
+                QStringLiteral("Ping")));
         return QTest::qWaitFor([&] { return call.isFinished(); }, 5000) && nextTurnRan();
     }
 

@@ -55,11 +55,11 @@ public:
         ++reads;
         EXPECT_EQ(message.arguments(), (QList<QVariant>{soundGroup, eventSoundsKey}));
         // Read wraps the value in a second variant.
-        bus_.send(eventSounds_ ? message.createReply(QVariant::fromValue(QDBusVariant(
-                                     QVariant::fromValue(QDBusVariant(*eventSounds_)))))
-                               : message.createErrorReply(
-                                     portal::notFoundError,
-                                     QStringLiteral("Requested setting not found")));
+        bus_.send(eventSounds_
+                      ? message.createReply(QVariant::fromValue(
+                            QDBusVariant(QVariant::fromValue(QDBusVariant(*eventSounds_)))))
+                      : message.createErrorReply(portal::notFoundError,
+                                                 QStringLiteral("Requested setting not found")));
         return true;
     }
 

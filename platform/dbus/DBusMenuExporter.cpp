@@ -1,8 +1,8 @@
 #include "platform/dbus/DBusMenuExporter.h"
 
+#include "dbusmenuadaptor.h"
 #include "platform/dbus/CallLimits.h"
 #include "platform/qt/FreedMemory.h"
-#include "dbusmenuadaptor.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -75,8 +75,8 @@ QString DBusMenuExporter::status() const
     return QStringLiteral("normal");
 }
 
-uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth,
-                                 const QStringList &propertyNames, DBusMenuLayout &layout)
+uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                                 DBusMenuLayout &layout)
 {
     if (dbus::refuseOversized(*this, {{propertyNames, dbus::maxValueBytes}}))
         return revision();

@@ -1,9 +1,9 @@
 #include "platform/dbus/DBusNotifications.h"
 
+#include "notificationsproxy.h"
 #include "platform/BuildInfo.h"
 #include "platform/dbus/BusNames.h"
 #include "platform/qt/InstalledIcon.h"
-#include "notificationsproxy.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -85,8 +85,8 @@ void DBusNotifications::show(const QString &appName, const QString &summary, con
     // A message to the well-known name: a proxy made for it would ask the bus for the
     // name's owner, and wait for the answer.
     auto *watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(
-            QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"))),
+        bus_.asyncCall(QDBusMessage::createMethodCall(service, path, interface,
+                                                      QStringLiteral("GetCapabilities"))),
         this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, appName, summary, body, actions, options](QDBusPendingCallWatcher *done) {
@@ -127,10 +127,10 @@ void DBusNotifications::notify(const QString &appName, const QString &summary, c
             QStringLiteral("image-data"),
             QVariant::fromValue(ImageData{options.icon.convertToFormat(QImage::Format_RGBA8888)}));
     }
-    auto *watcher = new QDBusPendingCallWatcher(
-        serverAt(server).Notify(appName, current_, iconName, summary, body, pairs, hints,
-                                options.timeoutMs),
-        this);
+    auto *watcher =
+        new QDBusPendingCallWatcher(serverAt(server).Notify(appName, current_, iconName, summary,
+                                                            body, pairs, hints, options.timeoutMs),
+                                    this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, withActions, server](QDBusPendingCallWatcher *done) {
                 done->deleteLater();

@@ -40,7 +40,8 @@ void inhibitScreenSaver(const QDBusConnection &bus, const QString &path, const Q
             }
             granted([bus, path, cookie = cookie->toUInt()] {
                 QDBusMessage unInhibit = QDBusMessage::createMethodCall(
-                    screenSaver::service, path, screenSaver::interface, QStringLiteral("UnInhibit"));
+                    screenSaver::service, path, screenSaver::interface,
+                    QStringLiteral("UnInhibit"));
                 unInhibit << cookie;
                 QDBusConnection(bus).send(unInhibit);
             });
@@ -57,8 +58,7 @@ void inhibitThroughPortal(const QDBusConnection &bus, const QString &reason, QOb
     const QString token = QStringLiteral("nuvel_idle%1").arg(++made);
     QString sender = bus.baseService().mid(1);
     sender.replace(u'.', u'_');
-    const QString expected =
-        portal::path + QStringLiteral("/request/") + sender + u'/' + token;
+    const QString expected = portal::path + QStringLiteral("/request/") + sender + u'/' + token;
 
     QDBusMessage inhibit = QDBusMessage::createMethodCall(
         portal::service, portal::path, portal::inhibitInterface, QStringLiteral("Inhibit"));

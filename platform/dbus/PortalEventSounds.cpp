@@ -29,8 +29,7 @@ void PortalEventSounds::listen()
         return;
     qRegisterMetaType<QDBusVariant>();
     // Listening before reading: a change after the answer is heard.
-    bus.connect(service, path, settingsInterface,
-                QStringLiteral("SettingChanged"), this,
+    bus.connect(service, path, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     auto call =
         QDBusMessage::createMethodCall(service, path, settingsInterface, QStringLiteral("Read"));

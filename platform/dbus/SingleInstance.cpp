@@ -1,10 +1,10 @@
 #include "platform/dbus/SingleInstance.h"
 
+#include "applicationadaptor.h"
 #include "platform/dbus/BusNames.h"
 #include "platform/dbus/CallLimits.h"
 #include "platform/qt/DesktopLog.h"
 #include "platform/qt/FreedMemory.h"
-#include "applicationadaptor.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -25,16 +25,20 @@ QVariant unwrapped(QVariant value)
 WatchedSettings::Service WatchedSettings::portal()
 {
     using namespace dbus::portal;
-    return {service,           path,
-            settingsInterface, QStringLiteral("Read"),
-            QStringLiteral("SettingChanged"), {gnomeBackend, gtkBackend, kdeBackend}};
+    return {service,
+            path,
+            settingsInterface,
+            QStringLiteral("Read"),
+            QStringLiteral("SettingChanged"),
+            {gnomeBackend, gtkBackend, kdeBackend}};
 }
 
 WatchedSettings::Service WatchedSettings::xfconf()
 {
     using namespace dbus::xfconf;
-    return {service, path, interface, QStringLiteral("GetProperty"),
-            QStringLiteral("PropertyChanged"), {}};
+    return {
+        service, path, interface, QStringLiteral("GetProperty"), QStringLiteral("PropertyChanged"),
+        {}};
 }
 
 WatchedSettings::WatchedSettings(const QDBusConnection &bus, Service service, QList<Key> keys,

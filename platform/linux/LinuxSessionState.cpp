@@ -34,9 +34,9 @@ void LinuxSessionState::askLocked(QObject *context, std::function<void(bool)> an
                 answer(false);
                 return;
             }
-            QDBusMessage get = QDBusMessage::createMethodCall(
-                dbus::login1::service, dbus::login1::ownSessionPath, dbus::bus::properties,
-                QStringLiteral("Get"));
+            QDBusMessage get =
+                QDBusMessage::createMethodCall(dbus::login1::service, dbus::login1::ownSessionPath,
+                                               dbus::bus::properties, QStringLiteral("Get"));
             get << dbus::login1::sessionInterface << dbus::login1::lockedHint;
             ask(systemBus, get, context, [answer](std::optional<QVariant> hint) {
                 answer(hint && hint->value<QDBusVariant>().variant().toBool());

@@ -58,8 +58,9 @@ QString pathText(const QVariant &value)
 // waits for the answer. It is sent before any other call, and the bus keeps the order.
 void registerAppId(const QDBusConnection &bus, QObject *owner)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        dbus::portal::service, dbus::portal::path, dbus::portal::registryInterface, QStringLiteral("Register"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(dbus::portal::service, dbus::portal::path,
+                                       dbus::portal::registryInterface, QStringLiteral("Register"));
     call << QString::fromLatin1(build::appId) << QVariantMap();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, probeTimeoutMs), owner);
     QObject::connect(
@@ -101,8 +102,8 @@ PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, const KeyboardLayout &l
 void PortalHotKeys::askVersion()
 {
     probing_ = true;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        dbus::portal::service, dbus::portal::path, dbus::bus::properties, QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(dbus::portal::service, dbus::portal::path,
+                                                      dbus::bus::properties, QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get, probeTimeoutMs), this);
     connect(
@@ -291,8 +292,8 @@ void PortalHotKeys::listenForResponse(const QString &path)
 {
     stopListeningForResponse();
     responsePath_ = path;
-    bus_.connect(dbus::portal::service, responsePath_, requestInterface,
-                 QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+    bus_.connect(dbus::portal::service, responsePath_, requestInterface, QStringLiteral("Response"),
+                 this, SLOT(onResponse(uint, QVariantMap)));
 }
 
 void PortalHotKeys::stopListeningForResponse()
@@ -576,8 +577,9 @@ void PortalHotKeys::onPortalBack()
     // gone, and refuses a new one by the same name; it is closed there first. The bus
     // delivers this before anything the new portal passes on.
     if (!staleSession_.isEmpty()) {
-        bus_.send(QDBusMessage::createMethodCall(
-            kdeBackend, staleSession_, dbus::portal::backendSessionInterface, QStringLiteral("Close")));
+        bus_.send(QDBusMessage::createMethodCall(kdeBackend, staleSession_,
+                                                 dbus::portal::backendSessionInterface,
+                                                 QStringLiteral("Close")));
         staleSession_.clear();
     }
     askVersion();
@@ -598,9 +600,8 @@ void PortalHotKeys::onBackendBack()
 void PortalHotKeys::portalLost()
 {
     onPortalGone();
-    QDBusMessage ask = QDBusMessage::createMethodCall(dbus::bus::service, dbus::bus::path,
-                                                      dbus::bus::interface,
-                                                      QStringLiteral("NameHasOwner"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        dbus::bus::service, dbus::bus::path, dbus::bus::interface, QStringLiteral("NameHasOwner"));
     ask << dbus::portal::service;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -1,5 +1,7 @@
 #include "support/SettingsPortalDesktop.h"
 
+#include "platform/dbus/BusNames.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -15,10 +17,10 @@ const QString gtkProgram = QStringLiteral("/usr/libexec/xdg-desktop-portal-gtk")
 const QString kdeProgram =
     QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde");
 const QString xfconfProgram = QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd");
-const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString gtkName = QStringLiteral("org.freedesktop.impl.portal.desktop.gtk");
-const QString kdeName = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
-const QString xfconfName = QStringLiteral("org.xfce.Xfconf");
+const QString portalName = platform::dbus::portal::service;
+const QString gtkName = platform::dbus::portal::gtkBackend;
+const QString kdeName = platform::dbus::portal::kdeBackend;
+const QString xfconfName = platform::dbus::xfconf::service;
 
 bool usesGtk(SettingsPortalDesktop::Backends backends)
 {
