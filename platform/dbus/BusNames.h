@@ -15,6 +15,9 @@ inline const QString service = QStringLiteral("org.freedesktop.DBus");
 inline const QString path = QStringLiteral("/org/freedesktop/DBus");
 inline const QString interface = QStringLiteral("org.freedesktop.DBus");
 inline const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+// The error of a call to a name nobody owns, when the bus was told to start nothing.
+inline const QString nameHasNoOwnerError =
+    QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
 } // namespace bus
 
 // org.freedesktop.Application, which Nuvel answers on its application id.
@@ -89,6 +92,12 @@ inline const QString gnomeEventSoundsKey = QStringLiteral("event-sounds");
 inline const QString kdeGlobalsPrefix = QStringLiteral("org.kde.kdeglobals.");
 } // namespace portal
 
+// KConfig's notice of the keys Plasma's settings write to kdeglobals, sent by any writer.
+namespace kconfig {
+inline const QString kdeGlobalsPath = QStringLiteral("/kdeglobals");
+inline const QString notifyInterface = QStringLiteral("org.kde.kconfig.notify");
+} // namespace kconfig
+
 // xfconf, xfce's settings service.
 namespace xfconf {
 inline const QString service = QStringLiteral("org.xfce.Xfconf");
@@ -103,6 +112,8 @@ inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 inline const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
 inline const QString hostRegisteredProperty = QStringLiteral("IsStatusNotifierHostRegistered");
 inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+// The item's service, unique to a process (%1) and its item.
+inline const QString itemServicePattern = QStringLiteral("org.kde.StatusNotifierItem-%1-1");
 inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
 inline const QString menuPath = QStringLiteral("/MenuBar");
 // The Menu property of an item without a menu.

@@ -156,7 +156,7 @@ SingleInstance::Answer SingleInstance::forward(const QString &action, Start star
     // ServiceUnknown: nothing installed to start (or starting not allowed); NameHasNoOwner:
     // the bus was told not to start anything.
     if (reply.errorName() == QDBusError::errorString(QDBusError::ServiceUnknown) ||
-        reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        reply.errorName() == dbus::bus::nameHasNoOwnerError)
         return Answer::noneRuns;
     // The caller says so, in its own words.
     return Answer::failed;

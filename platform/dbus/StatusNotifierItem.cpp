@@ -156,8 +156,7 @@ bool StatusNotifierItem::show()
     if (!bus_.isConnected())
         return false;
     // The name the draft asks for: unique to this process and item.
-    serviceName_ =
-        QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
+    serviceName_ = itemServicePattern.arg(QCoreApplication::applicationPid());
     if (!bus_.registerObject(itemPath, this, QDBusConnection::ExportAdaptors))
         return false;
     if (!bus_.registerService(serviceName_)) {

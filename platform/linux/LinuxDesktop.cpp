@@ -93,9 +93,9 @@ void LinuxDesktop::listen()
         // WORKAROUND: KDE Plasma 5.27's portal backend passes on a new font but not a
         // new animation speed; Plasma's settings announce both as they write kdeglobals
         // (KConfig's notify), so that is heard and the file read again.
-        if (!bus_.connect(QString(), QStringLiteral("/kdeglobals"),
-                          QStringLiteral("org.kde.kconfig.notify"), QStringLiteral("ConfigChanged"),
-                          this, SLOT(onKdeGlobalsChanged(QDBusMessage))))
+        if (!bus_.connect(QString(), dbus::kconfig::kdeGlobalsPath, dbus::kconfig::notifyInterface,
+                          QStringLiteral("ConfigChanged"), this,
+                          SLOT(onKdeGlobalsChanged(QDBusMessage))))
             qCDebug(desktopLog) << "not listening for kdeglobals changes";
     }
 }

@@ -195,8 +195,8 @@ bool SettingsPortalDesktop::writeKdeGlobals(const QByteArray &text, bool announc
                                                   QStringLiteral("notifyChange"));
     fontChanged << 1 << 0;
     // KConfig's own notice of the groups and keys written with its Notify flag.
-    auto configChanged = QDBusMessage::createSignal(QStringLiteral("/kdeglobals"),
-                                                    QStringLiteral("org.kde.kconfig.notify"),
+    auto configChanged = QDBusMessage::createSignal(platform::dbus::kconfig::kdeGlobalsPath,
+                                                    platform::dbus::kconfig::notifyInterface,
                                                     QStringLiteral("ConfigChanged"));
     using Changed = QMap<QString, QList<QByteArray>>;
     qDBusRegisterMetaType<QList<QByteArray>>();
