@@ -101,7 +101,7 @@ def main():
             owner = max(prefixes, key=len) if prefixes else owner
         for line, included in ((text.count("\n", 0, m.start()) + 1, m.group(1))
                                for m in INCLUDE.finditer(text)):
-            if not included.startswith(SOURCES) or included.endswith(".moc"):
+            if not included.startswith(tuple(s + "/" for s in SOURCES)) or included.endswith(".moc"):
                 continue
             target = os.path.dirname(included)
             where = f"{path}:{line}: {included}"

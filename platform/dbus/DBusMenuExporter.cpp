@@ -1,12 +1,12 @@
 #include "platform/dbus/DBusMenuExporter.h"
 
+#include "dbusmenuadaptor.h"
 #include "platform/dbus/CallLimits.h"
 #include "platform/qt/FreedMemory.h"
 
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
-#include <QDBusAbstractAdaptor>
 #include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -64,126 +64,105 @@ QVariantMap only(QVariantMap properties, const QStringList &names)
 
 } // namespace
 
-// com.canonical.dbusmenu, version 3, as libdbusmenu's interface description has it.
-class DBusMenuAdaptor final : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
-    Q_PROPERTY(uint Version READ version)
-    Q_PROPERTY(QString TextDirection READ textDirection)
-    Q_PROPERTY(QString Status READ status)
-    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
-public:
-    explicit DBusMenuAdaptor(DBusMenuExporter *exporter)
-        : QDBusAbstractAdaptor(exporter)
-        , exporter_(exporter)
-    {
-        connect(exporter, &DBusMenuExporter::layoutUpdated, this, &DBusMenuAdaptor::LayoutUpdated);
-    }
+QString DBusMenuExporter::textDirection() const
+{
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                                 : QStringLiteral("ltr");
+}
 
-    uint version() const { return 3; }
-    QString textDirection() const
-    {
-        return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl")
-                                                                     : QStringLiteral("ltr");
-    }
-    QString status() const { return QStringLiteral("normal"); }
-    QStringList iconThemePath() const { return {}; }
+QString DBusMenuExporter::status() const
+{
+    return QStringLiteral("normal");
+}
 
-public slots:
-    uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
-                   platform::DBusMenuLayout &layout)
-    {
-        if (dbus::refuseOversized(*exporter_, {{propertyNames, dbus::maxValueBytes}}))
-            return exporter_->revision();
-        if (const auto found = exporter_->layout(parentId, recursionDepth, propertyNames))
-            layout = *found;
-        else
-            unknown(parentId);
-        return exporter_->revision();
-    }
-    QList<platform::DBusMenuItemProperties> GetGroupProperties(const QList<int> &ids,
-                                                               const QStringList &propertyNames)
-    {
-        QList<DBusMenuItemProperties> items;
-        if (dbus::refuseOversized(*exporter_, {{QVariant::fromValue(ids), dbus::maxValueBytes},
-                                               {propertyNames, dbus::maxValueBytes}}))
-            return items;
-        for (const int id : ids)
-            if (exporter_->knows(id))
-                items.append({id, exporter_->properties(id, propertyNames)});
+uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                                 DBusMenuLayout &layout)
+{
+    if (dbus::refuseOversized(*this, {{propertyNames, dbus::maxValueBytes}}))
+        return revision();
+    if (const auto found = this->layout(parentId, recursionDepth, propertyNames))
+        layout = *found;
+    else
+        unknown(parentId);
+    return revision();
+}
+
+QList<DBusMenuItemProperties> DBusMenuExporter::GetGroupProperties(const QList<int> &ids,
+                                                                   const QStringList &propertyNames)
+{
+    QList<DBusMenuItemProperties> items;
+    if (dbus::refuseOversized(*this, {{QVariant::fromValue(ids), dbus::maxValueBytes},
+                                      {propertyNames, dbus::maxValueBytes}}))
         return items;
-    }
-    QDBusVariant GetProperty(int id, const QString &name)
-    {
-        if (dbus::refuseOversized(*exporter_, {{name, dbus::maxWordLength}}))
-            return {};
-        if (!exporter_->knows(id)) {
-            unknown(id);
-            return {};
-        }
-        const QVariantMap properties = exporter_->properties(id, {name});
-        if (!properties.contains(name))
-            exporter_->sendErrorReply(QDBusError::InvalidArgs,
-                                      QStringLiteral("no property %1").arg(name));
-        return QDBusVariant(properties.value(name));
-    }
-    void Event(int id, const QString &eventId, const QDBusVariant &data, uint)
-    {
-        if (dbus::refuseOversized(*exporter_, {{eventId, dbus::maxWordLength},
-                                               {data.variant(), dbus::maxValueBytes}}))
-            return;
-        if (!exporter_->panelEvent(id, eventId))
-            unknown(id);
-    }
-    QList<int> EventGroup(const QList<platform::DBusMenuEvent> &events)
-    {
-        QList<int> errors;
-        // A panel sends a few events at once; a caller may send a million.
-        qsizetype held = 0;
-        for (const DBusMenuEvent &event : events) {
-            held += event.eventId.size() + 8 +
-                    dbus::heldBytes(event.data.variant(), dbus::maxValueBytes);
-            if (held > dbus::maxValueBytes) {
-                exporter_->sendErrorReply(QDBusError::LimitsExceeded,
-                                          QStringLiteral("too many menu events in one call"));
-                return errors;
-            }
-        }
-        for (const DBusMenuEvent &event : events)
-            if (!exporter_->panelEvent(event.id, event.eventId))
-                errors.append(event.id);
-        return errors;
-    }
-    // The menu is always up to date: nothing to prepare.
-    bool AboutToShow(int id)
-    {
-        if (!exporter_->knows(id))
-            unknown(id);
-        return false;
-    }
-    QList<int> AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
-    {
-        for (const int id : ids)
-            if (!exporter_->knows(id))
-                idErrors.append(id);
+    for (const int id : ids)
+        if (knows(id))
+            items.append({id, properties(id, propertyNames)});
+    return items;
+}
+
+QDBusVariant DBusMenuExporter::GetProperty(int id, const QString &name)
+{
+    if (dbus::refuseOversized(*this, {{name, dbus::maxWordLength}}))
+        return {};
+    if (!knows(id)) {
+        unknown(id);
         return {};
     }
+    const QVariantMap found = properties(id, {name});
+    if (!found.contains(name))
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no property %1").arg(name));
+    return QDBusVariant(found.value(name));
+}
 
-signals:
-    void ItemsPropertiesUpdated(const QList<platform::DBusMenuItemProperties> &updatedProps,
-                                const QList<platform::DBusMenuItemRemoved> &removedProps);
-    void LayoutUpdated(uint revision, int parent);
-    void ItemActivationRequested(int id, uint timestamp);
+void DBusMenuExporter::Event(int id, const QString &eventId, const QDBusVariant &data, uint)
+{
+    if (dbus::refuseOversized(
+            *this, {{eventId, dbus::maxWordLength}, {data.variant(), dbus::maxValueBytes}}))
+        return;
+    if (!panelEvent(id, eventId))
+        unknown(id);
+}
 
-private:
-    void unknown(int id)
-    {
-        exporter_->sendErrorReply(QDBusError::InvalidArgs,
-                                  QStringLiteral("no menu item %1").arg(id));
+QList<int> DBusMenuExporter::EventGroup(const QList<DBusMenuEvent> &events)
+{
+    QList<int> errors;
+    // A panel sends a few events at once; a caller may send a million.
+    qsizetype held = 0;
+    for (const DBusMenuEvent &event : events) {
+        held +=
+            event.eventId.size() + 8 + dbus::heldBytes(event.data.variant(), dbus::maxValueBytes);
+        if (held > dbus::maxValueBytes) {
+            sendErrorReply(QDBusError::LimitsExceeded,
+                           QStringLiteral("too many menu events in one call"));
+            return errors;
+        }
     }
+    for (const DBusMenuEvent &event : events)
+        if (!panelEvent(event.id, event.eventId))
+            errors.append(event.id);
+    return errors;
+}
 
-    DBusMenuExporter *exporter_;
-};
+// The menu is always up to date: nothing to prepare.
+bool DBusMenuExporter::AboutToShow(int id)
+{
+    if (!knows(id))
+        unknown(id);
+    return false;
+}
+
+QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
+{
+    for (const int id : ids)
+        if (!knows(id))
+            idErrors.append(id);
+    return {};
+}
+
+void DBusMenuExporter::unknown(int id)
+{
+    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no menu item %1").arg(id));
+}
 
 DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QString path, QObject *parent)
     : QObject(parent)
@@ -192,7 +171,8 @@ DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QString pat
     , path_(std::move(path))
 {
     registerDBusMenuTypes();
-    new DBusMenuAdaptor(this);
+    auto *adaptor = new DBusMenuAdaptor(this);
+    connect(this, &DBusMenuExporter::layoutUpdated, adaptor, &DBusMenuAdaptor::LayoutUpdated);
     giveBackAfterBusCalls(*this);
     if (menu)
         watch(menu);
@@ -329,5 +309,3 @@ bool DBusMenuExporter::panelEvent(int id, const QString &eventId)
 }
 
 } // namespace platform
-
-#include "DBusMenuExporter.moc"

@@ -15,6 +15,7 @@
 
 class QAction;
 class QMenu;
+class DBusMenuAdaptor;
 
 namespace platform {
 
@@ -24,8 +25,14 @@ namespace platform {
 // triggered as if chosen in the QMenu. Items get ids of their own (0 is the menu) that
 // stay the same for as long as they are in the menu; a change to the menu's actions
 // (text, enabled, visible, added, removed) tells the panels with LayoutUpdated.
+// Its adaptor (generated from the interface's description) reads the properties and calls
+// the members below by their bus names; they answer through the exporter's bus context.
 class DBusMenuExporter final : public QObject, protected QDBusContext {
     Q_OBJECT
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
 public:
     DBusMenuExporter(QMenu *menu, QDBusConnection bus, QString path, QObject *parent = nullptr);
     ~DBusMenuExporter() override;
@@ -55,8 +62,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The bus gives the call's context to the exported object, not to its adaptor.
-    friend class DBusMenuAdaptor;
+    friend class ::DBusMenuAdaptor;
+    // The interface's properties.
+    uint version() const { return 3; }
+    QString textDirection() const;
+    QString status() const;
+    QStringList iconThemePath() const { return {}; }
+    // The interface's methods.
+    uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                   DBusMenuLayout &layout);
+    QList<DBusMenuItemProperties> GetGroupProperties(const QList<int> &ids,
+                                                     const QStringList &propertyNames);
+    QDBusVariant GetProperty(int id, const QString &name);
+    void Event(int id, const QString &eventId, const QDBusVariant &data, uint timestamp);
+    QList<int> EventGroup(const QList<DBusMenuEvent> &events);
+    bool AboutToShow(int id);
+    QList<int> AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors);
+    void unknown(int id);
+
     QMenu *menuOf(int id) const;
     QAction *actionOf(int id) const;
     int idOf(QAction *action);

@@ -1,6 +1,8 @@
 #include "platform/dbus/DBusNotifications.h"
 
+#include "notificationsproxy.h"
 #include "platform/BuildInfo.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/qt/InstalledIcon.h"
 
 #include <QDBusArgument>
@@ -15,16 +17,7 @@ namespace platform {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-const QString interface = QStringLiteral("org.freedesktop.Notifications");
-
-// To `destination`, a unique name, the call reaches only that server even when another
-// has taken the name since.
-QDBusMessage call(const QString &method, const QString &destination = service)
-{
-    return QDBusMessage::createMethodCall(destination, path, interface, method);
-}
+using namespace dbus::notifications;
 
 // NotificationClosed's reasons.
 constexpr uint closedExpired = 1;
@@ -89,8 +82,12 @@ void DBusNotifications::show(const QString &appName, const QString &summary, con
     follow();
     // The buttons go only to a server that says it shows them: elsewhere the caller
     // needs another way to offer what they do.
-    auto *watcher =
-        new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
+    // A message to the well-known name: a proxy made for it would ask the bus for the
+    // name's owner, and wait for the answer.
+    auto *watcher = new QDBusPendingCallWatcher(
+        bus_.asyncCall(QDBusMessage::createMethodCall(service, path, interface,
+                                                      QStringLiteral("GetCapabilities"))),
+        this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, appName, summary, body, actions, options](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
@@ -117,7 +114,6 @@ void DBusNotifications::notify(const QString &appName, const QString &summary, c
         for (const Action &action : actions)
             pairs << action.key << action.label;
     }
-    QDBusMessage message = call(QStringLiteral("Notify"), server);
     // The desktop entry names the sender (GNOME lists its notifications under it, and the
     // user's per-application settings apply); the icon is the installed one, else the
     // caller's pixels.
@@ -131,9 +127,10 @@ void DBusNotifications::notify(const QString &appName, const QString &summary, c
             QStringLiteral("image-data"),
             QVariant::fromValue(ImageData{options.icon.convertToFormat(QImage::Format_RGBA8888)}));
     }
-    message << appName << current_ << iconName << summary << body << pairs << hints
-            << options.timeoutMs;
-    auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+    auto *watcher =
+        new QDBusPendingCallWatcher(serverAt(server).Notify(appName, current_, iconName, summary,
+                                                            body, pairs, hints, options.timeoutMs),
+                                    this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, withActions, server](QDBusPendingCallWatcher *done) {
                 done->deleteLater();
@@ -152,10 +149,21 @@ void DBusNotifications::withdraw()
 {
     if (current_ == 0)
         return;
-    QDBusMessage message = call(QStringLiteral("CloseNotification"), server_);
-    message << current_;
+    OrgFreedesktopNotificationsInterface &server = serverAt(server_);
+    const uint id = current_;
     forget();
-    bus_.asyncCall(message);
+    server.CloseNotification(id);
+}
+
+// To a unique name, a call reaches only that server even when another has taken the
+// well-known name since; and a proxy for a unique name asks the bus nothing.
+OrgFreedesktopNotificationsInterface &DBusNotifications::serverAt(const QString &server)
+{
+    if (!proxy_ || proxy_->service() != server) {
+        delete proxy_;
+        proxy_ = new OrgFreedesktopNotificationsInterface(server, path, bus_, this);
+    }
+    return *proxy_;
 }
 
 bool DBusNotifications::fromCurrentServer(uint id, const QDBusMessage &message) const

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QDBusMessage;
+class OrgFreedesktopNotificationsInterface;
 
 namespace platform {
 
@@ -37,8 +38,11 @@ private:
     // Whether `message` comes from the server that gave the notification shown now.
     bool fromCurrentServer(uint id, const QDBusMessage &message) const;
     void forget();
+    // The interface at `server`, a unique name.
+    OrgFreedesktopNotificationsInterface &serverAt(const QString &server);
 
     QDBusConnection bus_;
+    OrgFreedesktopNotificationsInterface *proxy_ = nullptr;
     bool following_ = false;
     // The notification shown now and the unique bus name of the server that gave its id;
     // 0 and empty when none.

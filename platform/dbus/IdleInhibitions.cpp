@@ -1,8 +1,7 @@
 #include "platform/dbus/IdleInhibitions.h"
 
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/DBusAsk.h"
-#include "platform/dbus/DesktopPortal.h"
-#include "platform/dbus/ScreenSaverService.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -20,8 +19,7 @@ constexpr uint idleFlag = 8;
 
 QDBusMessage closeRequest(const QString &request)
 {
-    return QDBusMessage::createMethodCall(desktopPortal::service, request,
-                                          QStringLiteral("org.freedesktop.portal.Request"),
+    return QDBusMessage::createMethodCall(portal::service, request, portal::requestInterface,
                                           QStringLiteral("Close"));
 }
 
@@ -31,7 +29,7 @@ void inhibitScreenSaver(const QDBusConnection &bus, const QString &path, const Q
                         const QString &reason, QObject *context, Granted granted)
 {
     QDBusMessage inhibit = QDBusMessage::createMethodCall(
-        screenSaverService, path, screenSaverInterface, QStringLiteral("Inhibit"));
+        screenSaver::service, path, screenSaver::interface, QStringLiteral("Inhibit"));
     inhibit << appName << reason;
     ask(
         bus, inhibit, context,
@@ -42,7 +40,8 @@ void inhibitScreenSaver(const QDBusConnection &bus, const QString &path, const Q
             }
             granted([bus, path, cookie = cookie->toUInt()] {
                 QDBusMessage unInhibit = QDBusMessage::createMethodCall(
-                    screenSaverService, path, screenSaverInterface, QStringLiteral("UnInhibit"));
+                    screenSaver::service, path, screenSaver::interface,
+                    QStringLiteral("UnInhibit"));
                 unInhibit << cookie;
                 QDBusConnection(bus).send(unInhibit);
             });
@@ -59,12 +58,10 @@ void inhibitThroughPortal(const QDBusConnection &bus, const QString &reason, QOb
     const QString token = QStringLiteral("nuvel_idle%1").arg(++made);
     QString sender = bus.baseService().mid(1);
     sender.replace(u'.', u'_');
-    const QString expected =
-        desktopPortal::path + QStringLiteral("/request/") + sender + u'/' + token;
+    const QString expected = portal::path + QStringLiteral("/request/") + sender + u'/' + token;
 
     QDBusMessage inhibit = QDBusMessage::createMethodCall(
-        desktopPortal::service, desktopPortal::path,
-        QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
+        portal::service, portal::path, portal::inhibitInterface, QStringLiteral("Inhibit"));
     // No parent window: the breath's panel is not the one that asks.
     inhibit << QString() << idleFlag
             << QVariantMap{{QStringLiteral("reason"), reason},

@@ -1,6 +1,6 @@
 #include "platform/dbus/PortalEventSounds.h"
 
-#include "platform/dbus/DesktopPortal.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/qt/DesktopLog.h"
 
 #include <QDBusConnection>
@@ -11,9 +11,7 @@ namespace platform {
 
 namespace {
 
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString soundGroup = QStringLiteral("org.gnome.desktop.sound");
-const QString eventSoundsKey = QStringLiteral("event-sounds");
+using namespace dbus::portal;
 
 } // namespace
 
@@ -31,17 +29,16 @@ void PortalEventSounds::listen()
         return;
     qRegisterMetaType<QDBusVariant>();
     // Listening before reading: a change after the answer is heard.
-    bus.connect(desktopPortal::service, desktopPortal::path, settingsInterface,
-                QStringLiteral("SettingChanged"), this,
+    bus.connect(service, path, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    auto call = QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
-                                               settingsInterface, QStringLiteral("Read"));
-    call << soundGroup << eventSoundsKey;
+    auto call =
+        QDBusMessage::createMethodCall(service, path, settingsInterface, QStringLiteral("Read"));
+    call << gnomeSoundGroup << gnomeEventSoundsKey;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusMessage reply = w->reply();
-        qCDebug(desktopLog) << "portal" << eventSoundsKey << ":" << reply;
+        qCDebug(desktopLog) << "portal" << gnomeEventSoundsKey << ":" << reply;
         // A portal without the setting answers with an error: the sounds stay allowed.
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             take(reply.arguments().constFirst());
@@ -51,7 +48,7 @@ void PortalEventSounds::listen()
 void PortalEventSounds::onSettingChanged(const QString &group, const QString &key,
                                          const QDBusVariant &value)
 {
-    if (group == soundGroup && key == eventSoundsKey)
+    if (group == gnomeSoundGroup && key == gnomeEventSoundsKey)
         take(value.variant());
 }
 

@@ -1,10 +1,11 @@
 #include "platform/dbus/SingleInstance.h"
 
+#include "applicationadaptor.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/CallLimits.h"
 #include "platform/qt/DesktopLog.h"
 #include "platform/qt/FreedMemory.h"
 
-#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -16,60 +17,9 @@ namespace platform {
 
 namespace {
 
-const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
 constexpr int forwardTimeoutMs = 5000;
 // Long enough for the bus to start Nuvel on a slow or busy machine.
 constexpr int startTimeoutMs = 60000;
-
-// The freedesktop application interface, as desktops and `gapplication` speak it.
-class ApplicationAdaptor final : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
-public:
-    ApplicationAdaptor(SingleInstance *instance, QDBusConnection bus)
-        : QDBusAbstractAdaptor(instance)
-        , instance_(instance)
-        , bus_(std::move(bus))
-    {
-    }
-
-public slots:
-    void Activate(const QVariantMap &platformData)
-    {
-        if (dbus::refuseOversized(*instance_, {{platformData, dbus::maxValueBytes}}))
-            return;
-        emit instance_->activateRequested();
-    }
-    void Open(const QStringList &uris, const QVariantMap &platformData)
-    {
-        if (dbus::refuseOversized(
-                *instance_, {{uris, dbus::maxValueBytes}, {platformData, dbus::maxValueBytes}}))
-            return;
-        emit instance_->activateRequested();
-    }
-    void ActivateAction(const QString &name, const QVariantList &parameters,
-                        const QVariantMap &platformData, const QDBusMessage &message)
-    {
-        if (dbus::refuseOversized(*instance_, {{name, dbus::maxWordLength},
-                                               {parameters, dbus::maxValueBytes},
-                                               {platformData, dbus::maxValueBytes}}))
-            return;
-        if (!instance_->actions().contains(name)) {
-            // Named back only in part: the name is the caller's, of any length.
-            message.setDelayedReply(true);
-            bus_.send(message.createErrorReply(
-                QDBusError::InvalidArgs,
-                QStringLiteral("Nuvel has no action named \"%1\"; it has: %2")
-                    .arg(name.left(64), instance_->actions().join(u", "))));
-            return;
-        }
-        emit instance_->actionRequested(name);
-    }
-
-private:
-    SingleInstance *instance_;
-    QDBusConnection bus_;
-};
 
 } // namespace
 
@@ -78,6 +28,38 @@ SingleInstance::SingleInstance(QString appId, QDBusConnection bus, QObject *pare
     , appId_(std::move(appId))
     , bus_(std::move(bus))
 {
+}
+
+void SingleInstance::Activate(const QVariantMap &platformData)
+{
+    if (dbus::refuseOversized(*this, {{platformData, dbus::maxValueBytes}}))
+        return;
+    emit activateRequested();
+}
+
+void SingleInstance::Open(const QStringList &uris, const QVariantMap &platformData)
+{
+    if (dbus::refuseOversized(*this,
+                              {{uris, dbus::maxValueBytes}, {platformData, dbus::maxValueBytes}}))
+        return;
+    emit activateRequested();
+}
+
+void SingleInstance::ActivateAction(const QString &name, const QVariantList &parameters,
+                                    const QVariantMap &platformData)
+{
+    if (dbus::refuseOversized(*this, {{name, dbus::maxWordLength},
+                                      {parameters, dbus::maxValueBytes},
+                                      {platformData, dbus::maxValueBytes}}))
+        return;
+    if (!actions_.contains(name)) {
+        // Named back only in part: the name is the caller's, of any length.
+        sendErrorReply(QDBusError::InvalidArgs,
+                       QStringLiteral("Nuvel has no action named \"%1\"; it has: %2")
+                           .arg(name.left(64), actions_.join(u", ")));
+        return;
+    }
+    emit actionRequested(name);
 }
 
 SingleInstance::~SingleInstance()
@@ -96,16 +78,15 @@ void SingleInstance::request()
     if (requested_ || !bus_.isConnected())
         return;
     requested_ = true;
-    new ApplicationAdaptor(this, bus_);
+    new ApplicationAdaptor(this);
     giveBackAfterBusCalls(*this);
     offered_ = bus_.registerObject(objectPath(), this);
     if (!offered_)
         return;
     // No queueing and no replacement: the first owner keeps the name.
     constexpr uint doNotQueue = 0x4;
-    auto call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    auto call = QDBusMessage::createMethodCall(dbus::bus::service, dbus::bus::path,
+                                               dbus::bus::interface, QStringLiteral("RequestName"));
     call << appId_ << doNotQueue;
     nameRequest_ = bus_.asyncCall(call);
 }
@@ -158,7 +139,7 @@ SingleInstance::Answer SingleInstance::forward(const QString &action, Start star
         return Answer::failed;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
-        appId_, objectPath(), applicationInterface,
+        appId_, objectPath(), dbus::application::interface,
         action.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("ActivateAction"));
     if (action.isEmpty())
         call << QVariantMap();
@@ -175,7 +156,7 @@ SingleInstance::Answer SingleInstance::forward(const QString &action, Start star
     // ServiceUnknown: nothing installed to start (or starting not allowed); NameHasNoOwner:
     // the bus was told not to start anything.
     if (reply.errorName() == QDBusError::errorString(QDBusError::ServiceUnknown) ||
-        reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        reply.errorName() == dbus::bus::nameHasNoOwnerError)
         return Answer::noneRuns;
     // The caller says so, in its own words.
     return Answer::failed;
@@ -188,5 +169,3 @@ void registerBusTypes()
 }
 
 } // namespace platform
-
-#include "SingleInstance.moc"

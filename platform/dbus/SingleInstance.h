@@ -7,13 +7,18 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <optional>
+
+class ApplicationAdaptor;
 
 namespace platform {
 
 // One Nuvel per session. The first owns the session-bus name (the application id) and
 // answers org.freedesktop.Application on it; a later launch forwards its wish there.
-// Its adaptor's handlers answer through the instance's bus context.
+// Its adaptor (generated from the interface's description) calls the members below by
+// their bus names; they answer through the instance's bus context.
 class SingleInstance final : public QObject, public QDBusContext {
     Q_OBJECT
 public:
@@ -60,6 +65,13 @@ signals:
     void actionRequested(const QString &action);
 
 private:
+    friend class ::ApplicationAdaptor;
+    // The interface's methods.
+    void Activate(const QVariantMap &platformData);
+    void Open(const QStringList &uris, const QVariantMap &platformData);
+    void ActivateAction(const QString &name, const QVariantList &parameters,
+                        const QVariantMap &platformData);
+
     QString appId_;
     QDBusConnection bus_;
     bool requested_ = false;

@@ -1,13 +1,12 @@
 #include "platform/dbus/StatusNotifierHostWatch.h"
 
+#include "platform/dbus/BusNames.h"
+
 #include <QDBusServiceWatcher>
 
 namespace platform {
 
-namespace {
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-} // namespace
+using namespace dbus::statusNotifier;
 
 StatusNotifierHostWatch::StatusNotifierHostWatch(QDBusConnection bus, QObject *parent)
     : QObject(parent)
@@ -21,8 +20,8 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(QDBusConnection bus, QObject *p
     // A watcher may come before any panel has said it shows items. KDE's also says when
     // a host leaves (its panel ends while the watcher stays).
     for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-        bus.connect(watcherService, watcherPath, watcherService, QString::fromLatin1(signal), this,
-                    SLOT(hostsChanged()));
+        bus.connect(watcherService, watcherPath, watcherInterface, QString::fromLatin1(signal),
+                    this, SLOT(hostsChanged()));
 }
 
 void StatusNotifierHostWatch::hostsChanged()

@@ -1,17 +1,15 @@
 #include "platform/dbus/StatusNotifierItem.h"
 
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/CallLimits.h"
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/qt/DesktopLog.h"
 #include "platform/qt/FreedMemory.h"
+#include "statusnotifieritemadaptor.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDBusAbstractAdaptor>
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
@@ -21,67 +19,11 @@
 #include <QtEndian>
 #include <optional>
 
-namespace {
-
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString menuPath = QStringLiteral("/MenuBar");
-
-// One image as the interface carries it: ARGB32 in network byte order.
-struct ItemImage {
-    int width = 0;
-    int height = 0;
-    QByteArray argb;
-};
-using ItemImages = QList<ItemImage>;
-
-// Icon name, images, title and text.
-struct ItemToolTip {
-    QString iconName;
-    ItemImages images;
-    QString title;
-    QString text;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(ItemImage)
-Q_DECLARE_METATYPE(ItemToolTip)
+namespace platform {
 
 namespace {
 
-QDBusArgument &operator<<(QDBusArgument &argument, const ItemImage &image)
-{
-    argument.beginStructure();
-    argument << image.width << image.height << image.argb;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, ItemImage &image)
-{
-    argument.beginStructure();
-    argument >> image.width >> image.height >> image.argb;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument &operator<<(QDBusArgument &argument, const ItemToolTip &tip)
-{
-    argument.beginStructure();
-    argument << tip.iconName << tip.images << tip.title << tip.text;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, ItemToolTip &tip)
-{
-    argument.beginStructure();
-    argument >> tip.iconName >> tip.images >> tip.title >> tip.text;
-    argument.endStructure();
-    return argument;
-}
+using namespace dbus::statusNotifier;
 
 ItemImages imagesOf(const QIcon &icon, const QList<QSize> &sizes)
 {
@@ -108,91 +50,62 @@ ItemImages imagesOf(const QIcon &icon, const QList<QSize> &sizes)
 
 } // namespace
 
-namespace platform {
+QString StatusNotifierItem::category() const
+{
+    return QStringLiteral("ApplicationStatus");
+}
 
-// org.kde.StatusNotifierItem, as the freedesktop draft describes it.
-class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
-    Q_PROPERTY(QString Category READ category)
-    Q_PROPERTY(QString Id READ id)
-    Q_PROPERTY(QString Title READ title)
-    Q_PROPERTY(QString Status READ status)
-    Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconThemePath READ empty)
-    Q_PROPERTY(QString IconName READ iconName)
-    Q_PROPERTY(ItemImages IconPixmap READ iconPixmap)
-    Q_PROPERTY(QString OverlayIconName READ empty)
-    Q_PROPERTY(ItemImages OverlayIconPixmap READ noImages)
-    Q_PROPERTY(QString AttentionIconName READ empty)
-    Q_PROPERTY(ItemImages AttentionIconPixmap READ noImages)
-    Q_PROPERTY(QString AttentionMovieName READ empty)
-    Q_PROPERTY(ItemToolTip ToolTip READ toolTip)
-    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QDBusObjectPath Menu READ menu)
-public:
-    explicit StatusNotifierItemAdaptor(StatusNotifierItem *item)
-        : QDBusAbstractAdaptor(item)
-        , item_(item)
-    {
-    }
+QString StatusNotifierItem::status() const
+{
+    return QStringLiteral("Active");
+}
 
-    QString category() const { return QStringLiteral("ApplicationStatus"); }
-    QString id() const { return item_->id_; }
-    QString title() const { return item_->title_; }
-    QString status() const { return QStringLiteral("Active"); }
-    int windowId() const { return 0; }
-    QString empty() const { return {}; }
-    QString iconName() const { return item_->iconName_; }
-    // Drawn once per image: panels read the property on every change and some poll it.
-    ItemImages iconPixmap() const
-    {
-        if (renderedKey_ != item_->icon_.cacheKey()) {
-            rendered_ = imagesOf(item_->icon_, item_->sizes_);
-            renderedKey_ = item_->icon_.cacheKey();
-        }
-        return rendered_;
+// Drawn once per image: panels read the property on every change and some poll it.
+ItemImages StatusNotifierItem::iconPixmap() const
+{
+    if (renderedKey_ != icon_.cacheKey()) {
+        rendered_ = imagesOf(icon_, sizes_);
+        renderedKey_ = icon_.cacheKey();
     }
-    ItemImages noImages() const { return {}; }
-    ItemToolTip toolTip() const { return {{}, {}, item_->toolTip_, {}}; }
-    bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const
-    {
-        return QDBusObjectPath(item_->menu_ ? menuPath : QStringLiteral("/NO_DBUSMENU"));
-    }
+    return rendered_;
+}
 
-public slots:
-    void Activate(int x, int y)
-    {
-        // Panels that do not know where the item is send (0, 0).
-        emit item_->activated(x == 0 && y == 0 ? std::nullopt
-                                               : std::optional<QPoint>(QPoint(x, y)));
-    }
-    void SecondaryActivate(int, int) { emit item_->secondaryActivated(); }
-    // Panels that draw no menus of their own ask the item to show it.
-    void ContextMenu(int x, int y) { item_->showMenu(QPoint(x, y)); }
-    void Scroll(int, const QString &orientation)
-    {
-        dbus::refuseOversized(*item_, {{orientation, dbus::maxWordLength}});
-    }
-    void ProvideXdgActivationToken(const QString &token)
-    {
-        dbus::refuseOversized(*item_, {{token, dbus::maxWordLength}});
-    }
+QDBusObjectPath StatusNotifierItem::menuObject() const
+{
+    return QDBusObjectPath(menu_ ? menuPath : noMenuPath);
+}
 
-signals:
-    void NewTitle();
-    void NewIcon();
-    void NewAttentionIcon();
-    void NewOverlayIcon();
-    void NewToolTip();
-    void NewStatus(const QString &status);
+void StatusNotifierItem::Activate(int x, int y)
+{
+    // Panels that do not know where the item is send (0, 0).
+    emit activated(x == 0 && y == 0 ? std::nullopt : std::optional<QPoint>(QPoint(x, y)));
+}
 
-private:
-    StatusNotifierItem *item_;
-    mutable ItemImages rendered_;
-    mutable std::optional<qint64> renderedKey_;
-};
+void StatusNotifierItem::SecondaryActivate(int, int)
+{
+    emit secondaryActivated();
+}
+
+// Panels that draw no menus of their own ask the item to show it.
+void StatusNotifierItem::ContextMenu(int x, int y)
+{
+    showMenu(QPoint(x, y));
+}
+
+void StatusNotifierItem::Scroll(int, const QString &orientation)
+{
+    dbus::refuseOversized(*this, {{orientation, dbus::maxWordLength}});
+}
+
+void StatusNotifierItem::ProvideXdgActivationToken(const QString &token)
+{
+    dbus::refuseOversized(*this, {{token, dbus::maxWordLength}});
+}
+
+StatusNotifierItemAdaptor *StatusNotifierItem::adaptor() const
+{
+    return findChild<StatusNotifierItemAdaptor *>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 StatusNotifierItem::StatusNotifierItem(QString id, QList<QSize> sizes, QDBusConnection bus,
                                        QObject *parent)
@@ -201,9 +114,7 @@ StatusNotifierItem::StatusNotifierItem(QString id, QList<QSize> sizes, QDBusConn
     , sizes_(std::move(sizes))
     , bus_(std::move(bus))
 {
-    qDBusRegisterMetaType<ItemImage>();
-    qDBusRegisterMetaType<ItemImages>();
-    qDBusRegisterMetaType<ItemToolTip>();
+    registerStatusNotifierTypes();
     new StatusNotifierItemAdaptor(this);
     giveBackAfterBusCalls(*this);
 }
@@ -220,10 +131,9 @@ QDBusPendingCall StatusNotifierItem::askForHost(const QDBusConnection &bus)
 {
     if (!bus.isConnected())
         return QDBusPendingCall::fromError(bus.lastError());
-    auto get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+    auto get = QDBusMessage::createMethodCall(watcherService, watcherPath, dbus::bus::properties,
                                               QStringLiteral("Get"));
-    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    get << watcherInterface << hostRegisteredProperty;
     // Without a watcher the bus answers at once; a watcher is a small service that
     // answers at once too, and one that does not is taken as no panel.
     constexpr int timeoutMs = 1000;
@@ -246,8 +156,7 @@ bool StatusNotifierItem::show()
     if (!bus_.isConnected())
         return false;
     // The name the draft asks for: unique to this process and item.
-    serviceName_ =
-        QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
+    serviceName_ = itemServicePattern.arg(QCoreApplication::applicationPid());
     if (!bus_.registerObject(itemPath, this, QDBusConnection::ExportAdaptors))
         return false;
     if (!bus_.registerService(serviceName_)) {
@@ -273,7 +182,7 @@ bool StatusNotifierItem::show()
 
 void StatusNotifierItem::registerWithWatcher()
 {
-    auto call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+    auto call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherInterface,
                                                QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
     auto *pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
@@ -288,7 +197,7 @@ void StatusNotifierItem::setIcon(const QIcon &icon, const QString &iconName)
     icon_ = icon;
     iconName_ = iconName;
     if (shown_)
-        emit findChild<StatusNotifierItemAdaptor *>()->NewIcon();
+        emit adaptor()->NewIcon();
 }
 
 void StatusNotifierItem::setToolTip(const QString &text)
@@ -297,7 +206,7 @@ void StatusNotifierItem::setToolTip(const QString &text)
         return;
     toolTip_ = text;
     if (shown_)
-        emit findChild<StatusNotifierItemAdaptor *>()->NewToolTip();
+        emit adaptor()->NewToolTip();
 }
 
 void StatusNotifierItem::setMenu(QMenu *menu)
@@ -325,9 +234,7 @@ void StatusNotifierItem::setTitle(const QString &title)
         return;
     title_ = title;
     if (shown_)
-        emit findChild<StatusNotifierItemAdaptor *>()->NewTitle();
+        emit adaptor()->NewTitle();
 }
 
 } // namespace platform
-
-#include "StatusNotifierItem.moc"

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/dbus/StatusNotifierTypes.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QIcon>
 #include <QList>
@@ -13,6 +16,7 @@
 
 class QDBusServiceWatcher;
 class QMenu;
+class StatusNotifierItemAdaptor;
 
 namespace platform {
 
@@ -22,9 +26,26 @@ class DBusMenuExporter;
 // such items (KDE, GNOME's AppIndicator extension, xfce4-panel, waybar). Qt's tray item
 // speaks the same interface but drops the position a panel sends with a click, which the
 // tray item's window needs to open next to the item; so the item is ours.
-// Its adaptor's handlers answer through the item's bus context.
+// Its adaptor (generated from the interface's description) reads the properties and calls
+// the members below by their bus names; they answer through the item's bus context.
 class StatusNotifierItem final : public QObject, public QDBusContext {
     Q_OBJECT
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ empty)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(platform::ItemImages IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ empty)
+    Q_PROPERTY(platform::ItemImages OverlayIconPixmap READ noImages)
+    Q_PROPERTY(QString AttentionIconName READ empty)
+    Q_PROPERTY(platform::ItemImages AttentionIconPixmap READ noImages)
+    Q_PROPERTY(QString AttentionMovieName READ empty)
+    Q_PROPERTY(platform::ItemToolTip ToolTip READ busToolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menuObject)
 public:
     // The item's images are drawn from the icon at each of `sizes`.
     StatusNotifierItem(QString id, QList<QSize> sizes,
@@ -65,7 +86,28 @@ signals:
     void secondaryActivated();
 
 private:
-    friend class StatusNotifierItemAdaptor;
+    friend class ::StatusNotifierItemAdaptor;
+    // The interface's properties.
+    QString category() const;
+    QString id() const { return id_; }
+    QString title() const { return title_; }
+    QString status() const;
+    int windowId() const { return 0; }
+    QString empty() const { return {}; }
+    QString iconName() const { return iconName_; }
+    ItemImages iconPixmap() const;
+    ItemImages noImages() const { return {}; }
+    ItemToolTip busToolTip() const { return {{}, {}, toolTip_, {}}; }
+    bool itemIsMenu() const { return false; }
+    QDBusObjectPath menuObject() const;
+    // The interface's methods.
+    void Activate(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void ContextMenu(int x, int y);
+    void Scroll(int delta, const QString &orientation);
+    void ProvideXdgActivationToken(const QString &token);
+
+    StatusNotifierItemAdaptor *adaptor() const;
     void registerWithWatcher();
     void showMenu(QPoint where);
 
@@ -80,6 +122,8 @@ private:
     bool shown_ = false;
     QDBusServiceWatcher *watcherWatch_ = nullptr;
     DBusMenuExporter *menu_ = nullptr;
+    mutable ItemImages rendered_;
+    mutable std::optional<qint64> renderedKey_;
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/dbus/WatchedSettings.h"
 
-#include "platform/dbus/DesktopPortal.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/qt/DesktopLog.h"
 
 #include <QDBusMessage>
@@ -24,21 +24,21 @@ QVariant unwrapped(QVariant value)
 
 WatchedSettings::Service WatchedSettings::portal()
 {
-    return {desktopPortal::service,
-            desktopPortal::path,
-            QStringLiteral("org.freedesktop.portal.Settings"),
+    using namespace dbus::portal;
+    return {service,
+            path,
+            settingsInterface,
             QStringLiteral("Read"),
             QStringLiteral("SettingChanged"),
-            {QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"),
-             QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"),
-             QStringLiteral("org.freedesktop.impl.portal.desktop.kde")}};
+            {gnomeBackend, gtkBackend, kdeBackend}};
 }
 
 WatchedSettings::Service WatchedSettings::xfconf()
 {
-    return {QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
-            QStringLiteral("org.xfce.Xfconf"), QStringLiteral("GetProperty"),
-            QStringLiteral("PropertyChanged"), {}};
+    using namespace dbus::xfconf;
+    return {
+        service, path, interface, QStringLiteral("GetProperty"), QStringLiteral("PropertyChanged"),
+        {}};
 }
 
 WatchedSettings::WatchedSettings(const QDBusConnection &bus, Service service, QList<Key> keys,

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxDesktop.h"
 
 #include "platform/BuildInfo.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/WatchedSettings.h"
 #include "platform/linux/DesktopFont.h"
 #include "platform/linux/KdeGlobals.h"
@@ -12,23 +13,22 @@ namespace platform {
 
 namespace {
 
-// The portal's own keys, which any desktop's backend may serve.
-const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
-const QString colorSchemeKey = QStringLiteral("color-scheme");
-const QString contrastKey = QStringLiteral("contrast");
-const QString reducedMotionKey = QStringLiteral("reduced-motion");
-// GNOME's, which xdg-desktop-portal-gtk answers from GSettings on whatever desktop.
-const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
-const QString gnomeFontKey = QStringLiteral("font-name");
-const QString gnomeAnimationsKey = QStringLiteral("enable-animations");
-const QString gnomeA11yInterface = QStringLiteral("org.gnome.desktop.a11y.interface");
-const QString gnomeHighContrastKey = QStringLiteral("high-contrast");
+// The settings' groups and keys, as the portal names them.
+using dbus::portal::appearanceGroup;
+using dbus::portal::colorSchemeKey;
+using dbus::portal::contrastKey;
+using dbus::portal::gnomeA11yGroup;
+using dbus::portal::gnomeAnimationsKey;
+using dbus::portal::gnomeFontKey;
+using dbus::portal::gnomeHighContrastKey;
+using dbus::portal::gnomeInterfaceGroup;
+using dbus::portal::kdeGlobalsPrefix;
+using dbus::portal::reducedMotionKey;
 // Plasma's kdeglobals, which the KDE backend answers group by group.
 const QString kdeGeneral = QStringLiteral("General");
 const QString kdeFontKey = QStringLiteral("font");
 const QString kdeKde = QStringLiteral("KDE");
 const QString kdeAnimationKey = QStringLiteral("AnimationDurationFactor");
-const QString kdePortalPrefix = QStringLiteral("org.kde.kdeglobals.");
 // xfce's font, the xsettings daemon's Gtk/FontName, kept by xfconf.
 const QString xsettingsChannel = QStringLiteral("xsettings");
 const QString xfceFontProperty = QStringLiteral("/Gtk/FontName");
@@ -65,11 +65,11 @@ void LinuxDesktop::listen()
                                      {appearanceGroup, reducedMotionKey}};
     switch (kind_) {
     case DesktopKind::gnome:
-        keys.append({gnomeInterface, gnomeFontKey});
+        keys.append({gnomeInterfaceGroup, gnomeFontKey});
         break;
     case DesktopKind::kde:
-        keys.append({kdePortalPrefix + kdeGeneral, kdeFontKey});
-        keys.append({kdePortalPrefix + kdeKde, kdeAnimationKey});
+        keys.append({kdeGlobalsPrefix + kdeGeneral, kdeFontKey});
+        keys.append({kdeGlobalsPrefix + kdeKde, kdeAnimationKey});
         break;
     case DesktopKind::xfce:
     case DesktopKind::other:
@@ -78,8 +78,8 @@ void LinuxDesktop::listen()
     // GNOME's accessibility keys are the ones GTK applications follow everywhere but on
     // Plasma, which has its own; where GNOME's backend is not installed they are absent.
     if (kind_ != DesktopKind::kde) {
-        keys.append({gnomeInterface, gnomeAnimationsKey});
-        keys.append({gnomeA11yInterface, gnomeHighContrastKey});
+        keys.append({gnomeInterfaceGroup, gnomeAnimationsKey});
+        keys.append({gnomeA11yGroup, gnomeHighContrastKey});
     }
     auto *portal = new WatchedSettings(bus_, WatchedSettings::portal(), keys, this);
     connect(portal, &WatchedSettings::valueChanged, this, &LinuxDesktop::use);
@@ -93,9 +93,9 @@ void LinuxDesktop::listen()
         // WORKAROUND: KDE Plasma 5.27's portal backend passes on a new font but not a
         // new animation speed; Plasma's settings announce both as they write kdeglobals
         // (KConfig's notify), so that is heard and the file read again.
-        if (!bus_.connect(QString(), QStringLiteral("/kdeglobals"),
-                          QStringLiteral("org.kde.kconfig.notify"), QStringLiteral("ConfigChanged"),
-                          this, SLOT(onKdeGlobalsChanged(QDBusMessage))))
+        if (!bus_.connect(QString(), dbus::kconfig::kdeGlobalsPath, dbus::kconfig::notifyInterface,
+                          QStringLiteral("ConfigChanged"), this,
+                          SLOT(onKdeGlobalsChanged(QDBusMessage))))
             qCDebug(desktopLog) << "not listening for kdeglobals changes";
     }
 }
@@ -109,16 +109,16 @@ void LinuxDesktop::use(const QString &group, const QString &key, const QVariant 
             contrastHigh_ = isOne(value);
         else if (key == reducedMotionKey)
             reducedMotion_ = isOne(value);
-    } else if (group == gnomeInterface && key == gnomeFontKey) {
+    } else if (group == gnomeInterfaceGroup && key == gnomeFontKey) {
         if (value.typeId() == QMetaType::QString)
             useDesktopFontFamily(familyOfFontDescription(value.toString()));
-    } else if (group == gnomeInterface && key == gnomeAnimationsKey) {
+    } else if (group == gnomeInterfaceGroup && key == gnomeAnimationsKey) {
         gnomeAnimationsOff_ = value.typeId() == QMetaType::Bool && !value.toBool();
-    } else if (group == gnomeA11yInterface && key == gnomeHighContrastKey) {
+    } else if (group == gnomeA11yGroup && key == gnomeHighContrastKey) {
         gnomeHighContrast_ = value.typeId() == QMetaType::Bool && value.toBool();
-    } else if (group == kdePortalPrefix + kdeGeneral && key == kdeFontKey) {
+    } else if (group == kdeGlobalsPrefix + kdeGeneral && key == kdeFontKey) {
         useDesktopFontFamily(kdeGlobals::familyOfFontEntry(value.toString()));
-    } else if (group == kdePortalPrefix + kdeKde && key == kdeAnimationKey) {
+    } else if (group == kdeGlobalsPrefix + kdeKde && key == kdeAnimationKey) {
         setKdeAnimationFactor(value.toString());
     } else if (group == xsettingsChannel && key == xfceFontProperty) {
         if (value.typeId() == QMetaType::QString)

@@ -1,7 +1,7 @@
 #include "platform/linux/LinuxIdleInhibitor.h"
 
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/IdleInhibitions.h"
-#include "platform/dbus/ScreenSaverService.h"
 #include "platform/qt/DesktopLog.h"
 #include "platform/x11/X11ScreenSaverSuspend.h"
 
@@ -57,7 +57,7 @@ struct LinuxIdleInhibitor::State : std::enable_shared_from_this<State> {
         case Way::screenSaverOldPath:
             if (onBus) {
                 const QString &path =
-                    way == Way::screenSaver ? dbus::screenSaverPath : dbus::screenSaverOldPath;
+                    way == Way::screenSaver ? dbus::screenSaver::path : dbus::screenSaver::oldPath;
                 dbus::inhibitScreenSaver(bus, path, appName, reason, context, answer);
                 return;
             }

@@ -1,7 +1,7 @@
 #include "platform/linux/LinuxSessionState.h"
 
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/DBusAsk.h"
-#include "platform/dbus/ScreenSaverService.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Presence.h"
 
@@ -20,8 +20,8 @@ LinuxSessionState::LinuxSessionState(QDBusConnection sessionBus)
 void LinuxSessionState::askLocked(QObject *context, std::function<void(bool)> answer) const
 {
     const auto getActive =
-        QDBusMessage::createMethodCall(dbus::screenSaverService, dbus::screenSaverPath,
-                                       dbus::screenSaverInterface, QStringLiteral("GetActive"));
+        QDBusMessage::createMethodCall(dbus::screenSaver::service, dbus::screenSaver::path,
+                                       dbus::screenSaver::interface, QStringLiteral("GetActive"));
     ask(sessionBus_, getActive, context,
         [context, answer = std::move(answer)](std::optional<QVariant> active) {
             if (active) {
@@ -34,11 +34,10 @@ void LinuxSessionState::askLocked(QObject *context, std::function<void(bool)> an
                 answer(false);
                 return;
             }
-            QDBusMessage get = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.login1"),
-                QStringLiteral("/org/freedesktop/login1/session/auto"),
-                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-            get << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("LockedHint");
+            QDBusMessage get =
+                QDBusMessage::createMethodCall(dbus::login1::service, dbus::login1::ownSessionPath,
+                                               dbus::bus::properties, QStringLiteral("Get"));
+            get << dbus::login1::sessionInterface << dbus::login1::lockedHint;
             ask(systemBus, get, context, [answer](std::optional<QVariant> hint) {
                 answer(hint && hint->value<QDBusVariant>().variant().toBool());
             });

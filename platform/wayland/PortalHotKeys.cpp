@@ -1,7 +1,7 @@
 #include "platform/wayland/PortalHotKeys.h"
 
 #include "platform/BuildInfo.h"
-#include "platform/dbus/DesktopPortal.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/qt/DesktopLog.h"
 #include "platform/wayland/PortalShortcutList.h"
 #include "platform/wayland/PortalTriggers.h"
@@ -23,9 +23,9 @@ namespace platform {
 
 namespace {
 
-const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
-const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString &shortcutsInterface = dbus::portal::globalShortcutsInterface;
+using dbus::portal::requestInterface;
+using dbus::portal::sessionInterface;
 // Nothing waits for the portal's first answers, so a portal that is started on demand
 // may take its time; until it answers, the shortcut is pending.
 constexpr int probeTimeoutMs = 10000;
@@ -34,7 +34,7 @@ constexpr int probeTimeoutMs = 10000;
 // settings: the desktop file's name then finds Nuvel there, under the same name at every
 // start. One session is open at a time, so one token serves them all.
 const QString sessionToken = QStringLiteral("Nuvel");
-const QString kdeBackend = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
+using dbus::portal::kdeBackend;
 
 QString shortcutId(HotKeyIdentity identity)
 {
@@ -58,9 +58,9 @@ QString pathText(const QVariant &value)
 // waits for the answer. It is sent before any other call, and the bus keeps the order.
 void registerAppId(const QDBusConnection &bus, QObject *owner)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        desktopPortal::service, desktopPortal::path,
-        QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(dbus::portal::service, dbus::portal::path,
+                                       dbus::portal::registryInterface, QStringLiteral("Register"));
     call << QString::fromLatin1(build::appId) << QVariantMap();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, probeTimeoutMs), owner);
     QObject::connect(
@@ -102,9 +102,8 @@ PortalHotKeys::PortalHotKeys(const QDBusConnection &bus, const KeyboardLayout &l
 void PortalHotKeys::askVersion()
 {
     probing_ = true;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        desktopPortal::service, desktopPortal::path,
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(dbus::portal::service, dbus::portal::path,
+                                                      dbus::bus::properties, QStringLiteral("Get"));
     get << shortcutsInterface << QStringLiteral("version");
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(get, probeTimeoutMs), this);
     connect(
@@ -133,7 +132,7 @@ void PortalHotKeys::listenToPortal()
         return;
     listening_ = true;
     // The signals below follow the name to whichever process owns it.
-    auto *watcher = new QDBusServiceWatcher(desktopPortal::service, bus_,
+    auto *watcher = new QDBusServiceWatcher(dbus::portal::service, bus_,
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalHotKeys::onPortalGone);
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &PortalHotKeys::onPortalBack);
@@ -143,10 +142,10 @@ void PortalHotKeys::listenToPortal()
     auto *backend =
         new QDBusServiceWatcher(kdeBackend, bus_, QDBusServiceWatcher::WatchForRegistration, this);
     connect(backend, &QDBusServiceWatcher::serviceRegistered, this, &PortalHotKeys::onBackendBack);
-    bus_.connect(desktopPortal::service, desktopPortal::path, shortcutsInterface,
+    bus_.connect(dbus::portal::service, dbus::portal::path, shortcutsInterface,
                  QStringLiteral("Activated"), this,
                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    bus_.connect(desktopPortal::service, desktopPortal::path, shortcutsInterface,
+    bus_.connect(dbus::portal::service, dbus::portal::path, shortcutsInterface,
                  QStringLiteral("ShortcutsChanged"), this, SLOT(onShortcutsChanged(QDBusMessage)));
 }
 
@@ -286,22 +285,22 @@ QString PortalHotKeys::requestPath(const QString &token) const
 {
     QString sender = bus_.baseService().mid(1);
     sender.replace(u'.', u'_');
-    return desktopPortal::path + QStringLiteral("/request/") + sender + u'/' + token;
+    return dbus::portal::path + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
 void PortalHotKeys::listenForResponse(const QString &path)
 {
     stopListeningForResponse();
     responsePath_ = path;
-    bus_.connect(desktopPortal::service, responsePath_, requestInterface,
-                 QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+    bus_.connect(dbus::portal::service, responsePath_, requestInterface, QStringLiteral("Response"),
+                 this, SLOT(onResponse(uint, QVariantMap)));
 }
 
 void PortalHotKeys::stopListeningForResponse()
 {
     if (responsePath_.isEmpty())
         return;
-    bus_.disconnect(desktopPortal::service, responsePath_, requestInterface,
+    bus_.disconnect(dbus::portal::service, responsePath_, requestInterface,
                     QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
     responsePath_.clear();
 }
@@ -310,7 +309,7 @@ void PortalHotKeys::listenForClosed(const QString &path)
 {
     stopListeningForClosed();
     closedPath_ = path;
-    bus_.connect(desktopPortal::service, closedPath_, sessionInterface, QStringLiteral("Closed"),
+    bus_.connect(dbus::portal::service, closedPath_, sessionInterface, QStringLiteral("Closed"),
                  this, SLOT(onClosed(QVariantMap)));
 }
 
@@ -318,7 +317,7 @@ void PortalHotKeys::stopListeningForClosed()
 {
     if (closedPath_.isEmpty())
         return;
-    bus_.disconnect(desktopPortal::service, closedPath_, sessionInterface, QStringLiteral("Closed"),
+    bus_.disconnect(dbus::portal::service, closedPath_, sessionInterface, QStringLiteral("Closed"),
                     this, SLOT(onClosed(QVariantMap)));
     closedPath_.clear();
 }
@@ -348,7 +347,7 @@ void PortalHotKeys::createSession()
     listenForClosed(predicted);
     inFlight_ = Request::createSession;
     QDBusMessage call =
-        QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+        QDBusMessage::createMethodCall(dbus::portal::service, dbus::portal::path,
                                        shortcutsInterface, QStringLiteral("CreateSession"));
     // KDE's portal takes the shortcuts here, with their preferred keys, and lists them in
     // its answer; others ignore the option.
@@ -368,7 +367,7 @@ void PortalHotKeys::bindShortcuts()
     const QList<portal::ShortcutEntry> shortcuts = shortcutEntries(binding_);
     inFlight_ = Request::bindShortcuts;
     QDBusMessage call =
-        QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+        QDBusMessage::createMethodCall(dbus::portal::service, dbus::portal::path,
                                        shortcutsInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
          << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
@@ -382,7 +381,7 @@ void PortalHotKeys::listShortcuts()
     listenForResponse(requestPath(token));
     inFlight_ = Request::listShortcuts;
     QDBusMessage call =
-        QDBusMessage::createMethodCall(desktopPortal::service, desktopPortal::path,
+        QDBusMessage::createMethodCall(dbus::portal::service, dbus::portal::path,
                                        shortcutsInterface, QStringLiteral("ListShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_))
          << QVariantMap{{QStringLiteral("handle_token"), token}};
@@ -578,9 +577,9 @@ void PortalHotKeys::onPortalBack()
     // gone, and refuses a new one by the same name; it is closed there first. The bus
     // delivers this before anything the new portal passes on.
     if (!staleSession_.isEmpty()) {
-        bus_.send(QDBusMessage::createMethodCall(
-            kdeBackend, staleSession_, QStringLiteral("org.freedesktop.impl.portal.Session"),
-            QStringLiteral("Close")));
+        bus_.send(QDBusMessage::createMethodCall(kdeBackend, staleSession_,
+                                                 dbus::portal::backendSessionInterface,
+                                                 QStringLiteral("Close")));
         staleSession_.clear();
     }
     askVersion();
@@ -602,9 +601,8 @@ void PortalHotKeys::portalLost()
 {
     onPortalGone();
     QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    ask << desktopPortal::service;
+        dbus::bus::service, dbus::bus::path, dbus::bus::interface, QStringLiteral("NameHasOwner"));
+    ask << dbus::portal::service;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher *answer) {
@@ -620,7 +618,7 @@ void PortalHotKeys::closeSession()
     stopListeningForClosed();
     if (!session_.isEmpty()) {
         // No answer is awaited: a session that is gone already is as good as closed.
-        bus_.send(QDBusMessage::createMethodCall(desktopPortal::service, session_, sessionInterface,
+        bus_.send(QDBusMessage::createMethodCall(dbus::portal::service, session_, sessionInterface,
                                                  QStringLiteral("Close")));
     }
     const bool hadSession = !session_.isEmpty();

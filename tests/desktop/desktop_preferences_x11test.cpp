@@ -3,6 +3,7 @@
 // the colour scheme, the interface font, less motion and high contrast, followed live,
 // and read again when the portal comes back after a crash. Skipped, saying so, where the
 // portal is not installed.
+#include "platform/dbus/BusNames.h"
 #include "platform/linux/DesktopKind.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "support/QtPrinters.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using Backends = SettingsPortalDesktop::Backends;
+namespace portal = platform::dbus::portal;
 
 constexpr int patience = 20000;
 
@@ -58,9 +60,7 @@ protected:
     {
         QCoreApplication::processEvents(); // Nuvel's reads go out on its first turn
         auto read = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.portal.Desktop"),
-            QStringLiteral("/org/freedesktop/portal/desktop"),
-            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+            portal::service, portal::path, portal::settingsInterface, QStringLiteral("Read"));
         read << group << key;
         const QDBusPendingCall call = portal_.bus().asyncCall(read);
         const bool answered = QTest::qWaitFor([&] { return call.isFinished(); }, patience);
@@ -86,10 +86,10 @@ TEST_F(DesktopPreferences, OnGnomeEveryPreferenceComesFromGSettingsAndIsFollowed
     SettingsPortalDesktop &p = portal_;
     // What the user had set before Nuvel started.
     START_OR_SKIP(QStringLiteral("GNOME"), Backends::gtk);
-    ASSERT_TRUE(p.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                            QStringLiteral("font-name"), QStringLiteral("'DejaVu Serif 11'")));
-    ASSERT_TRUE(p.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                            QStringLiteral("enable-animations"), QStringLiteral("false")));
+    ASSERT_TRUE(p.gsettings(portal::gnomeInterfaceGroup, portal::gnomeFontKey,
+                            QStringLiteral("'DejaVu Serif 11'")));
+    ASSERT_TRUE(p.gsettings(portal::gnomeInterfaceGroup, portal::gnomeAnimationsKey,
+                            QStringLiteral("false")));
     launch(QStringLiteral("GNOME"));
     EXPECT_TRUE(
         QTest::qWaitFor([] { return family() == QStringLiteral("DejaVu Serif"); }, patience));
@@ -100,18 +100,18 @@ TEST_F(DesktopPreferences, OnGnomeEveryPreferenceComesFromGSettingsAndIsFollowed
     // Then changed while it runs.
     int changes = 0;
     QObject::connect(desktop_.get(), &platform::Desktop::accessibilityChanged, [&] { ++changes; });
-    ASSERT_TRUE(p.gsettings(QStringLiteral("org.gnome.desktop.a11y.interface"),
-                            QStringLiteral("high-contrast"), QStringLiteral("true")));
+    ASSERT_TRUE(
+        p.gsettings(portal::gnomeA11yGroup, portal::gnomeHighContrastKey, QStringLiteral("true")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop_->prefersHighContrast(); }, patience));
-    ASSERT_TRUE(p.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                            QStringLiteral("enable-animations"), QStringLiteral("true")));
+    ASSERT_TRUE(p.gsettings(portal::gnomeInterfaceGroup, portal::gnomeAnimationsKey,
+                            QStringLiteral("true")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop_->animationsEnabled(); }, patience));
     EXPECT_EQ(changes, 2);
-    ASSERT_TRUE(p.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                            QStringLiteral("color-scheme"), QStringLiteral("'prefer-dark'")));
+    ASSERT_TRUE(p.gsettings(portal::gnomeInterfaceGroup, QStringLiteral("color-scheme"),
+                            QStringLiteral("'prefer-dark'")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop_->prefersDark(); }, patience));
-    ASSERT_TRUE(p.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                            QStringLiteral("font-name"), QStringLiteral("'DejaVu Sans Mono 9'")));
+    ASSERT_TRUE(p.gsettings(portal::gnomeInterfaceGroup, portal::gnomeFontKey,
+                            QStringLiteral("'DejaVu Sans Mono 9'")));
     EXPECT_TRUE(
         QTest::qWaitFor([] { return family() == QStringLiteral("DejaVu Sans Mono"); }, patience));
 }
@@ -120,20 +120,19 @@ TEST_F(DesktopPreferences, APortalThatCrashesAndComesBackIsReadAgainAndHeardAgai
 {
     START_OR_SKIP(QStringLiteral("GNOME"), Backends::gtk);
     launch(QStringLiteral("GNOME"));
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("font-name"),
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, portal::gnomeFontKey,
                                   QStringLiteral("'DejaVu Serif 11'")));
     ASSERT_TRUE(
         QTest::qWaitFor([] { return family() == QStringLiteral("DejaVu Serif"); }, patience));
 
     // Changed while the portal is away: nobody can say so.
     ASSERT_TRUE(portal_.killPortal());
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.a11y.interface"),
-                                  QStringLiteral("high-contrast"), QStringLiteral("true")));
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("color-scheme"), QStringLiteral("'prefer-dark'")));
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("font-name"), QStringLiteral("'DejaVu Sans 10'")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeA11yGroup, portal::gnomeHighContrastKey,
+                                  QStringLiteral("true")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, QStringLiteral("color-scheme"),
+                                  QStringLiteral("'prefer-dark'")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, portal::gnomeFontKey,
+                                  QStringLiteral("'DejaVu Sans 10'")));
 
     // Back: read again, and its announcements heard again.
     ASSERT_TRUE(portal_.startPortal()) << portal_.failure().toStdString();
@@ -141,18 +140,18 @@ TEST_F(DesktopPreferences, APortalThatCrashesAndComesBackIsReadAgainAndHeardAgai
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop_->prefersDark(); }, patience));
     EXPECT_TRUE(
         QTest::qWaitFor([] { return family() == QStringLiteral("DejaVu Sans"); }, patience));
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("enable-animations"), QStringLiteral("false")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, portal::gnomeAnimationsKey,
+                                  QStringLiteral("false")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop_->animationsEnabled(); }, patience));
 
     // The backend alone crashes and comes back, the portal staying: the same.
     ASSERT_TRUE(portal_.killGtkBackend());
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.a11y.interface"),
-                                  QStringLiteral("high-contrast"), QStringLiteral("false")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeA11yGroup, portal::gnomeHighContrastKey,
+                                  QStringLiteral("false")));
     ASSERT_TRUE(portal_.startGtkBackend()) << portal_.failure().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop_->prefersHighContrast(); }, patience));
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("enable-animations"), QStringLiteral("true")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, portal::gnomeAnimationsKey,
+                                  QStringLiteral("true")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop_->animationsEnabled(); }, patience));
 }
 
@@ -193,8 +192,8 @@ TEST_F(DesktopPreferences, OnPlasmaWithGtksBackendAloneKdeglobalsStillGivesTheFo
     START_OR_SKIP(QStringLiteral("KDE"), Backends::gtk);
     ASSERT_TRUE(
         portal_.writeKdeGlobals("[General]\nfont=DejaVu Serif,11,-1,5,50,0,0,0,0,0\n", false));
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("font-name"), QStringLiteral("'Cantarell 11'")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, portal::gnomeFontKey,
+                                  QStringLiteral("'Cantarell 11'")));
     launch(QStringLiteral("KDE"));
     ASSERT_TRUE(caughtUp(QStringLiteral("org.kde.kdeglobals.KDE"),
                          QStringLiteral("AnimationDurationFactor")));
@@ -205,8 +204,8 @@ TEST_F(DesktopPreferences, OnXfceTheFontIsXsettingsAndOnOtherDesktopsQtsOwn)
 {
     START_OR_SKIP(QStringLiteral("XFCE"), Backends::gtk, true);
     ASSERT_TRUE(portal_.xfconf(QStringLiteral("/Gtk/FontName"), QStringLiteral("DejaVu Serif 10")));
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("font-name"), QStringLiteral("'Cantarell 11'")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, portal::gnomeFontKey,
+                                  QStringLiteral("'Cantarell 11'")));
     launch(QStringLiteral("XFCE"));
     EXPECT_TRUE(
         QTest::qWaitFor([] { return family() == QStringLiteral("DejaVu Serif"); }, patience));
@@ -220,10 +219,9 @@ TEST_F(DesktopPreferences, OnXfceTheFontIsXsettingsAndOnOtherDesktopsQtsOwn)
     QApplication::setFont(appFont_);
     desktop_ =
         std::make_unique<platform::LinuxDesktop>(portal_.bus(), platform::DesktopKind::other);
-    ASSERT_TRUE(portal_.gsettings(QStringLiteral("org.gnome.desktop.interface"),
-                                  QStringLiteral("enable-animations"), QStringLiteral("false")));
+    ASSERT_TRUE(portal_.gsettings(portal::gnomeInterfaceGroup, portal::gnomeAnimationsKey,
+                                  QStringLiteral("false")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop_->animationsEnabled(); }, patience));
-    ASSERT_TRUE(caughtUp(QStringLiteral("org.gnome.desktop.a11y.interface"),
-                         QStringLiteral("high-contrast")));
+    ASSERT_TRUE(caughtUp(portal::gnomeA11yGroup, portal::gnomeHighContrastKey));
     EXPECT_EQ(family(), appFont_.family());
 }

@@ -3,6 +3,7 @@
 // from logind's published interface: it owns org.freedesktop.login1 on the session bus,
 // whose address the helper is given as its system bus. Manager.Inhibit answers with one
 // end of a pipe, held until the caller closes it. Prints "ready"; ends when stdin closes.
+#include "platform/dbus/BusNames.h"
 #include "programs/ServeUntilInputCloses.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,8 @@
 
 namespace {
 
-const QString managerPath = QStringLiteral("/org/freedesktop/login1");
-const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString managerPath = platform::dbus::login1::path;
+const QString managerInterface = platform::dbus::login1::managerInterface;
 
 class StandInLogind final : public QDBusVirtualObject {
 public:
@@ -80,7 +81,7 @@ int main(int argc, char **argv)
     }
     StandInLogind logind(bus);
     if (!bus.registerVirtualObject(managerPath, &logind) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.login1"))) {
+        !bus.registerService(platform::dbus::login1::service)) {
         std::fputs("logind's name or path taken\n", stderr);
         return 2;
     }

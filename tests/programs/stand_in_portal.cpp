@@ -28,6 +28,7 @@
 //                                then recorded too when asked)
 //   Assign(o session, s id, s description)
 //                                the user assigned keys: ShortcutsChanged for them
+#include "platform/dbus/BusNames.h"
 #include "programs/ServeUntilInputCloses.h"
 
 #include <QCoreApplication>
@@ -52,11 +53,11 @@
 
 namespace {
 
-const QString root = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
-const QString inhibitInterface = QStringLiteral("org.freedesktop.portal.Inhibit");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString &root = platform::dbus::portal::path;
+const QString &shortcutsInterface = platform::dbus::portal::globalShortcutsInterface;
+using platform::dbus::portal::inhibitInterface;
+using platform::dbus::portal::requestInterface;
+using platform::dbus::portal::sessionInterface;
 const QString controlInterface = QStringLiteral("org.nuvel.test.StandInPortal");
 
 using Shortcuts = QMap<QString, QString>; // id → trigger description
@@ -153,9 +154,8 @@ public:
             }
             return false;
         }
-        if (interface == QStringLiteral("org.freedesktop.DBus.Properties") &&
-            member == QStringLiteral("Get") && args.size() == 2 &&
-            args[0].toString() == shortcutsInterface &&
+        if (interface == platform::dbus::bus::properties && member == QStringLiteral("Get") &&
+            args.size() == 2 && args[0].toString() == shortcutsInterface &&
             args[1].toString() == QStringLiteral("version")) {
             reply(message, {QVariant::fromValue(QDBusVariant(uint(2)))});
             return true;
@@ -334,9 +334,8 @@ private:
     {
         const uint code = refusal != 0 ? refusal : refusal_;
         QTimer::singleShot(0, [this, request, code, results] {
-            QDBusMessage signal = QDBusMessage::createSignal(
-                request, QStringLiteral("org.freedesktop.portal.Request"),
-                QStringLiteral("Response"));
+            QDBusMessage signal =
+                QDBusMessage::createSignal(request, requestInterface, QStringLiteral("Response"));
             signal << code << (code == 0 ? results : QVariantMap());
             bus_.send(signal);
         });
@@ -375,7 +374,7 @@ int main(int argc, char **argv)
     qDBusRegisterMetaType<QList<Entry>>();
     StandInPortal portal(bus);
     if (!bus.registerVirtualObject(root, &portal, QDBusConnection::SubPath) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+        !bus.registerService(platform::dbus::portal::service)) {
         std::fputs("portal name or path taken\n", stderr);
         return 2;
     }

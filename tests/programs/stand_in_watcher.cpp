@@ -5,6 +5,8 @@
 // serves until stdin closes.
 //   --host-later   no host at first: one registers when a line "host" comes on stdin
 //   --replace      takes the name over from a watcher that lets it go (each lets it)
+#include "platform/dbus/BusNames.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -50,7 +52,7 @@ public slots:
         const bool pathOnly = serviceOrPath.startsWith(u'/');
         const QString service = pathOnly ? message.service() : serviceOrPath;
         const QString item =
-            service + (pathOnly ? serviceOrPath : QStringLiteral("/StatusNotifierItem"));
+            service + (pathOnly ? serviceOrPath : platform::dbus::statusNotifier::itemPath);
         if (items_.contains(item))
             return;
         items_ << item;
@@ -91,14 +93,14 @@ int main(int argc, char **argv)
     StandInWatcher watcher(bus, !arguments.contains(QStringLiteral("--host-later")));
     const auto own = [&] {
         return bus.interface()
-                   ->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                   ->registerService(platform::dbus::statusNotifier::watcherService,
                                      arguments.contains(QStringLiteral("--replace"))
                                          ? QDBusConnectionInterface::ReplaceExistingService
                                          : QDBusConnectionInterface::DontQueueService,
                                      QDBusConnectionInterface::AllowReplacement)
                    .value() == QDBusConnectionInterface::ServiceRegistered;
     };
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+    if (!bus.registerObject(platform::dbus::statusNotifier::watcherPath, &watcher,
                             QDBusConnection::ExportScriptableContents |
                                 QDBusConnection::ExportAllProperties) ||
         !own()) {

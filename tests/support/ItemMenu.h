@@ -3,6 +3,7 @@
 // A StatusNotifierItem's menu read the way a panel reads it: over com.canonical.dbusmenu,
 // at the path its "Menu" property gives.
 
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/DBusMenuTypes.h"
 #include "support/StandInWatcher.h"
 
@@ -24,8 +25,9 @@ public:
     // The top level of the menu, all properties; empty when the item gives none.
     platform::DBusMenuLayout layout() const
     {
-        auto call = QDBusMessage::createMethodCall(
-            service_, path_, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+        auto call = QDBusMessage::createMethodCall(service_, path_,
+                                                   platform::dbus::statusNotifier::menuInterface,
+                                                   QStringLiteral("GetLayout"));
         call << 0 << -1 << QStringList();
         const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
         return qdbus_cast<platform::DBusMenuLayout>(reply.arguments().value(1));

@@ -1,5 +1,7 @@
 #include "support/SettingsPortalDesktop.h"
 
+#include "platform/dbus/BusNames.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -15,10 +17,10 @@ const QString gtkProgram = QStringLiteral("/usr/libexec/xdg-desktop-portal-gtk")
 const QString kdeProgram =
     QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde");
 const QString xfconfProgram = QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd");
-const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString gtkName = QStringLiteral("org.freedesktop.impl.portal.desktop.gtk");
-const QString kdeName = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
-const QString xfconfName = QStringLiteral("org.xfce.Xfconf");
+const QString portalName = platform::dbus::portal::service;
+const QString gtkName = platform::dbus::portal::gtkBackend;
+const QString kdeName = platform::dbus::portal::kdeBackend;
+const QString xfconfName = platform::dbus::xfconf::service;
 
 bool usesGtk(SettingsPortalDesktop::Backends backends)
 {
@@ -193,8 +195,8 @@ bool SettingsPortalDesktop::writeKdeGlobals(const QByteArray &text, bool announc
                                                   QStringLiteral("notifyChange"));
     fontChanged << 1 << 0;
     // KConfig's own notice of the groups and keys written with its Notify flag.
-    auto configChanged = QDBusMessage::createSignal(QStringLiteral("/kdeglobals"),
-                                                    QStringLiteral("org.kde.kconfig.notify"),
+    auto configChanged = QDBusMessage::createSignal(platform::dbus::kconfig::kdeGlobalsPath,
+                                                    platform::dbus::kconfig::notifyInterface,
                                                     QStringLiteral("ConfigChanged"));
     using Changed = QMap<QString, QList<QByteArray>>;
     qDBusRegisterMetaType<QList<QByteArray>>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dbus/BusNames.h"
 #include "support/SignalProcess.h"
 
 #include <QDBusConnection>
@@ -63,10 +64,9 @@ public:
 private:
     QList<QVariant> call(const QString &method, const QList<QVariant> &args = {})
     {
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                           QStringLiteral("/org/freedesktop/portal/desktop"),
-                                           QStringLiteral("org.nuvel.test.StandInPortal"), method);
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            platform::dbus::portal::service, platform::dbus::portal::path,
+            QStringLiteral("org.nuvel.test.StandInPortal"), method);
         message.setArguments(args);
         const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString();

@@ -3,6 +3,7 @@
 // The stand-in StatusNotifierWatcher (tests/programs/stand_in_watcher.cpp) and the items
 // registered with it, read the way a panel reads them.
 
+#include "platform/dbus/BusNames.h"
 #include "support/WatcherProperties.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@
 #include <QStringList>
 #include <vector>
 
-inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+inline const QString itemInterface = platform::dbus::statusNotifier::itemInterface;
 
 class StandInWatcher {
 public:
@@ -58,15 +59,14 @@ public:
         , service_(item.section(u'/', 0, 0))
         // A watcher may list the service alone; the item is then at the usual path.
         , path_(item.contains(u'/') ? u'/' + item.section(u'/', 1)
-                                    : QStringLiteral("/StatusNotifierItem"))
+                                    : platform::dbus::statusNotifier::itemPath)
     {
     }
 
     QVariant property(const QString &name) const
     {
         QDBusMessage get = QDBusMessage::createMethodCall(
-            service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"));
+            service_, path_, platform::dbus::bus::properties, QStringLiteral("Get"));
         get << itemInterface << name;
         const QDBusMessage reply = bus_.call(get);
         return reply.arguments().value(0).value<QDBusVariant>().variant();

@@ -3,6 +3,8 @@
 // What a StatusNotifierWatcher publishes, read the way a panel reads it: the stand-in's
 // or a real panel's.
 
+#include "platform/dbus/BusNames.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -12,9 +14,9 @@
 inline QVariant watcherProperty(const QDBusConnection &bus, const QString &name)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher") << name;
+        platform::dbus::statusNotifier::watcherService, platform::dbus::statusNotifier::watcherPath,
+        platform::dbus::bus::properties, QStringLiteral("Get"));
+    get << platform::dbus::statusNotifier::watcherInterface << name;
     const QDBusMessage reply = bus.call(get);
     return reply.arguments().value(0).value<QDBusVariant>().variant();
 }

@@ -1,5 +1,6 @@
 #include "support/XfcePanelDesktop.h"
 
+#include "platform/dbus/BusNames.h"
 #include "support/Eventually.h"
 #include "support/WatcherProperties.h"
 #include "support/XTools.h"
@@ -112,7 +113,7 @@ bool XfcePanelDesktop::start(bool withPanel)
     if (!settings_.start({QString::fromLatin1(settingsDaemon)}, environment, log) ||
         !eventually([&] {
             return bus_.connection().interface()->isServiceRegistered(
-                QStringLiteral("org.xfce.Xfconf"));
+                platform::dbus::xfconf::service);
         }))
         return fail(QStringLiteral("xfconfd did not start"));
     return !withPanel || startPanel();
@@ -151,7 +152,7 @@ bool XfcePanelDesktop::killPanel()
     panel_.kill();
     if (!eventually([&] {
             return !bus_.connection().interface()->isServiceRegistered(
-                QStringLiteral("org.kde.StatusNotifierWatcher"));
+                platform::dbus::statusNotifier::watcherService);
         }))
         return fail(QStringLiteral("the panel's watcher outlived the panel"));
     return true;

@@ -3,6 +3,7 @@
 #include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
 #include "app/tray/TrayMenu.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/StatusNotifierItem.h"
 #include "support/RecordingStage.h"
@@ -20,8 +21,8 @@ using platform::DBusMenuLayout;
 
 namespace {
 
-const QString menuPath = QStringLiteral("/MenuBar");
-const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+using platform::dbus::statusNotifier::menuInterface;
+using platform::dbus::statusNotifier::menuPath;
 
 // A panel: another connection to the same bus. Its calls turn the event loop while they
 // wait, so that the menu, in this same thread, can answer.
@@ -342,7 +343,7 @@ TEST_F(TrayMenuTest, TheItemOffersTheMenuAndShowsItWhenAsked)
     ASSERT_TRUE(item.show());
     Panel panel(item.serviceName());
     QDBusMessage reply =
-        panel.call("Get", {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")},
+        panel.call("Get", {platform::dbus::statusNotifier::itemInterface, QStringLiteral("Menu")},
                    "/StatusNotifierItem", "org.freedesktop.DBus.Properties");
     EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>(),
               QDBusObjectPath(menuPath));

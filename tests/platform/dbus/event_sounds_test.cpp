@@ -1,6 +1,6 @@
 // The desktop's event-sound switch, read from the XDG desktop portal's settings and
 // followed as it changes; the portal here is a stand-in on a connection of the test's own.
-#include "platform/dbus/DesktopPortal.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/dbus/PortalEventSounds.h"
 
 #include <QDBusConnection>
@@ -13,9 +13,10 @@
 
 namespace {
 
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString soundGroup = QStringLiteral("org.gnome.desktop.sound");
-const QString eventSoundsKey = QStringLiteral("event-sounds");
+namespace portal = platform::dbus::portal;
+using portal::settingsInterface;
+const QString &soundGroup = portal::gnomeSoundGroup;
+const QString &eventSoundsKey = portal::gnomeEventSoundsKey;
 
 // A portal's Settings interface that offers the event-sound switch, or (none) answers
 // that it has no such setting, as a portal without GNOME's settings does.
@@ -28,18 +29,18 @@ public:
     }
     ~SoundPortal() override
     {
-        bus_.unregisterObject(platform::desktopPortal::path);
-        bus_.unregisterService(platform::desktopPortal::service);
+        bus_.unregisterObject(portal::path);
+        bus_.unregisterService(portal::service);
         QDBusConnection::disconnectFromBus(connectionName);
     }
     bool start()
     {
-        return bus_.registerVirtualObject(platform::desktopPortal::path, this) &&
-               bus_.registerService(platform::desktopPortal::service);
+        return bus_.registerVirtualObject(portal::path, this) &&
+               bus_.registerService(portal::service);
     }
     void announce(const QString &group, const QString &key, bool value)
     {
-        auto signal = QDBusMessage::createSignal(platform::desktopPortal::path, settingsInterface,
+        auto signal = QDBusMessage::createSignal(portal::path, settingsInterface,
                                                  QStringLiteral("SettingChanged"));
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         bus_.send(signal);
@@ -54,11 +55,11 @@ public:
         ++reads;
         EXPECT_EQ(message.arguments(), (QList<QVariant>{soundGroup, eventSoundsKey}));
         // Read wraps the value in a second variant.
-        bus_.send(eventSounds_ ? message.createReply(QVariant::fromValue(QDBusVariant(
-                                     QVariant::fromValue(QDBusVariant(*eventSounds_)))))
-                               : message.createErrorReply(
-                                     QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                                     QStringLiteral("Requested setting not found")));
+        bus_.send(eventSounds_
+                      ? message.createReply(QVariant::fromValue(
+                            QDBusVariant(QVariant::fromValue(QDBusVariant(*eventSounds_)))))
+                      : message.createErrorReply(portal::notFoundError,
+                                                 QStringLiteral("Requested setting not found")));
         return true;
     }
 
@@ -84,7 +85,7 @@ TEST(EventSounds, FollowTheDesktopsSwitch)
     portal.announce(soundGroup, eventSoundsKey, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sounds.on(); }, 5000));
     portal.announce(soundGroup, QStringLiteral("input-feedback-sounds"), false);
-    portal.announce(QStringLiteral("org.gnome.desktop.interface"), eventSoundsKey, false);
+    portal.announce(portal::gnomeInterfaceGroup, eventSoundsKey, false);
     portal.announce(soundGroup, eventSoundsKey, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sounds.on(); }, 5000));
     portal.announce(soundGroup, eventSoundsKey, true);

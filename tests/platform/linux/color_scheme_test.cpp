@@ -2,7 +2,7 @@
 // holding up the launch: the stand-in portal here runs on the test's own main thread, so
 // it can only be heard by a read that does not block that thread.
 #include "platform/Appearance.h"
-#include "platform/dbus/DesktopPortal.h"
+#include "platform/dbus/BusNames.h"
 #include "platform/linux/DesktopFont.h"
 #include "platform/linux/DesktopKind.h"
 #include "platform/linux/KdeGlobals.h"
@@ -25,11 +25,12 @@
 
 namespace {
 
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
-const QString colorSchemeKey = QStringLiteral("color-scheme");
-const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
-const QString fontKey = QStringLiteral("font-name");
+namespace portal = platform::dbus::portal;
+using portal::appearanceGroup;
+using portal::colorSchemeKey;
+using portal::settingsInterface;
+const QString &interfaceGroup = portal::gnomeInterfaceGroup;
+const QString &fontKey = portal::gnomeFontKey;
 constexpr uint preferDark = 1;
 
 // A portal's Settings interface that answers Read only when the test says so, on a
@@ -42,15 +43,15 @@ public:
     }
     ~HeldPortal() override
     {
-        bus_.unregisterObject(platform::desktopPortal::path);
-        bus_.unregisterService(platform::desktopPortal::service);
+        bus_.unregisterObject(portal::path);
+        bus_.unregisterService(portal::service);
         QDBusConnection::disconnectFromBus(connectionName);
     }
 
     bool start()
     {
-        return bus_.registerVirtualObject(platform::desktopPortal::path, this) &&
-               bus_.registerService(platform::desktopPortal::service);
+        return bus_.registerVirtualObject(portal::path, this) &&
+               bus_.registerService(portal::service);
     }
     // Answers every Read held so far with this colour scheme.
     void answer(uint scheme)
@@ -92,7 +93,7 @@ public:
             return true;
         }
         // The other settings Nuvel asks for are not this portal's, as in an older one.
-        bus_.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+        bus_.send(message.createErrorReply(portal::notFoundError,
                                            QStringLiteral("Requested setting not found")));
         return true;
     }
@@ -103,7 +104,7 @@ public:
 private:
     void announce(const QString &group, const QString &key, const QVariant &value)
     {
-        auto signal = QDBusMessage::createSignal(platform::desktopPortal::path, settingsInterface,
+        auto signal = QDBusMessage::createSignal(portal::path, settingsInterface,
                                                  QStringLiteral("SettingChanged"));
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         bus_.send(signal);
@@ -145,8 +146,8 @@ protected:
     {
         const QDBusPendingCall call =
             QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
-                platform::desktopPortal::service, platform::desktopPortal::path,
-                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+                portal::service, portal::path, QStringLiteral("org.freedesktop.DBus.Peer"),
+                QStringLiteral("Ping")));
         return QTest::qWaitFor([&] { return call.isFinished(); }, 5000) && nextTurnRan();
     }
 
