@@ -1,7 +1,6 @@
 #include "app/core/BreathTask.h"
 #include "app/model/BreathModel.h"
-#include "support/RecordingStage.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <vector>
 
@@ -19,13 +18,11 @@ struct Write {
 
 } // namespace
 
-class BreathTimingTest : public TestPlatform {
+class BreathTimingTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->breath().setStage(&stage_);
+        ModelFixture::SetUp();
         start_ = queue_.now();
         QObject::connect(model_.get(), &BreathModel::willChange, [this] { pendingWrite_ = true; });
     }
@@ -52,8 +49,6 @@ protected:
         }
     }
 
-    std::unique_ptr<BreathModel> model_;
-    RecordingStage stage_;
     double start_ = 0;
     bool pendingWrite_ = false;
     std::vector<Write> writes_;

@@ -2,8 +2,7 @@
 // tone, how many cycles fit in the length, and when the finished screen comes and goes.
 #include "app/core/BreathTask.h"
 #include "app/model/BreathModel.h"
-#include "support/RecordingStage.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QStringList>
 #include <vector>
@@ -80,13 +79,11 @@ std::vector<Phase> expectedPhases(const Case &c, bool chinese)
 
 } // namespace
 
-class RhythmTimelineTest : public TestPlatform {
+class RhythmTimelineTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->breath().setStage(&stage_);
+        ModelFixture::SetUp();
         model_->settings().setSoundOn(true);
     }
 
@@ -133,8 +130,6 @@ protected:
         QObject::disconnect(lastWrite);
     }
 
-    std::unique_ptr<BreathModel> model_;
-    RecordingStage stage_;
     std::vector<Phase> phases_;
     size_t tonesPlayed_ = 0;
     double doneAt_ = -1;
