@@ -10,8 +10,8 @@
 #include "app/update/UpdateCenter.h"
 #include "platform/KeyMonitors.h"
 #include "platform/qt/QtKeyMonitors.h"
+#include "support/ModelFixture.h"
 #include "support/NextTurn.h"
-#include "support/TestPlatform.h"
 #include "support/WindowManagerSentinel.h"
 
 #include <QGuiApplication>
@@ -58,13 +58,13 @@ bool waitFor(const std::function<bool()> &condition)
 
 } // namespace
 
-class PanelOnDesktop : public TestPlatform {
+class PanelOnDesktop : public ModelFixture {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
+        // The breath shows on the real panel.
         controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
         model_->breath().setStage(controller_.get());
         controller_->installEscape();
@@ -73,7 +73,7 @@ protected:
     {
         if (controller_->panel())
             delete controller_->panel();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     QWidget *startBreath()
@@ -97,7 +97,6 @@ protected:
             << screenCentre.y();
     }
 
-    std::unique_ptr<BreathModel> model_;
     std::unique_ptr<BreathPanelController> controller_;
 };
 

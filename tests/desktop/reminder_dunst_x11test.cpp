@@ -6,7 +6,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/dbus/DBusNotifications.h"
 #include "support/HostProcess.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -44,11 +44,11 @@ QString dunstctl(const QStringList &arguments)
 
 } // namespace
 
-class ReminderDunstTest : public TestPlatform {
+class ReminderDunstTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
+        ModelFixture::SetUp();
         menu_ = dir_.filePath("menu.txt");
         const QString pick = dir_.filePath("pick.sh");
         // Records the menu dunst offers and chooses the line of `choice`.
@@ -59,14 +59,13 @@ protected:
         ASSERT_TRUE(write(dir_.filePath("dunstrc"),
                           "[global]\n    dmenu = " + pick.toUtf8() + "\n" + timeouts()));
         startDunst();
-        model_.emplace(shortcut_, modelServices());
         reminder_.emplace(*model_, queue_, serverNotifications_, session_);
     }
     void TearDown() override
     {
         reminder_.reset();
         model_.reset();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     void startDunst()
@@ -96,8 +95,7 @@ protected:
     QString menu_;
     HostProcess dunst_;
     platform::DBusNotifications serverNotifications_;
-    // Made once the fixture's platform is in place, gone before it goes.
-    std::optional<BreathModel> model_;
+    // Made once dunst is there, gone before the model goes.
     std::optional<BreathReminder> reminder_;
 };
 

@@ -6,7 +6,7 @@
 #include "app/panel/BreathPanelController.h"
 #include "app/tray/TrayMenu.h"
 #include "support/AccessibilityBus.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -129,12 +129,12 @@ private:
 
 } // namespace
 
-class ScreenReaderTest : public TestPlatform {
+class ScreenReaderTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
+        // The breath shows on the real panel.
         controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
         model_->breath().setStage(controller_.get());
     }
@@ -142,7 +142,7 @@ protected:
     {
         if (controller_->panel())
             delete controller_->panel();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     // Qt's bridge comes up and learns of the listeners in its own time: waits until a
@@ -194,7 +194,6 @@ protected:
 
     ScreenReader reader_;
     size_t seen_ = 0;
-    std::unique_ptr<BreathModel> model_;
     std::unique_ptr<BreathPanelController> controller_;
 };
 

@@ -10,8 +10,8 @@
 #include "app/tray/TrayMenu.h"
 #include "app/update/UpdateCenter.h"
 #include "support/HotKeyHolder.h"
+#include "support/ModelFixture.h"
 #include "support/NextTurn.h"
-#include "support/TestPlatform.h"
 #include "support/WindowManagerSentinel.h"
 
 #include <QAbstractItemView>
@@ -42,13 +42,13 @@ bool click(QWidget *widget)
 
 } // namespace
 
-class SettingsEscape : public TestPlatform {
+class SettingsEscape : public ModelFixture {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under scripts/with-desktop.sh";
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
+        // The breath shows on the real panel.
         controller_ = std::make_unique<BreathPanelController>(*model_, keyMonitors_);
         model_->breath().setStage(controller_.get());
         controller_->installEscape();
@@ -60,7 +60,7 @@ protected:
         if (controller_->panel())
             delete controller_->panel();
         shortcut_.unregisterAll();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     // The settings window, active, at the screen's left edge: clear of the panel, which
@@ -89,7 +89,6 @@ protected:
         return all;
     }
 
-    std::unique_ptr<BreathModel> model_;
     std::unique_ptr<BreathPanelController> controller_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<SettingsView> settings_;

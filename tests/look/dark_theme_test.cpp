@@ -12,7 +12,7 @@
 #include "app/tray/MenuWindow.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 #include "support/WindowPictures.h"
 
 #include <QApplication>
@@ -88,18 +88,17 @@ std::string where(const std::optional<QPoint> &point)
 
 } // namespace
 
-class DarkThemeTest : public TestPlatform {
+class DarkThemeTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
         model_->settings().setTheme(ThemeChoice::dark);
     }
     void TearDown() override
     {
         model_.reset();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     // Opens the combo box's list, checks it, and closes it again.
@@ -115,8 +114,6 @@ protected:
         combo->hidePopup();
         settle();
     }
-
-    std::unique_ptr<BreathModel> model_;
 };
 
 TEST_F(DarkThemeTest, MenuWindowHasNoLightArea)

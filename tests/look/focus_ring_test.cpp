@@ -13,7 +13,7 @@
 #include "app/settings/ToggleSwitch.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 #include "support/WindowPictures.h"
 
 #include <QAbstractButton>
@@ -75,18 +75,17 @@ std::string named(BreathSkin skin, bool dark)
 
 } // namespace
 
-class FocusRingTest : public TestPlatform {
+class FocusRingTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
         model_->settings().setRhythm(BreathRhythm::custom);
     }
     void TearDown() override
     {
         model_.reset();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     void setLook(BreathSkin skin, bool dark)
@@ -95,7 +94,6 @@ protected:
         model_->settings().setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
     }
 
-    std::unique_ptr<BreathModel> model_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 

@@ -9,7 +9,7 @@
 #include "app/tray/MenuWindow.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 #include "support/WindowPictures.h"
 
 #include <QAbstractButton>
@@ -92,20 +92,19 @@ std::string named(BreathSkin skin, bool dark)
 
 } // namespace
 
-class TextContrastTest : public TestPlatform {
+class TextContrastTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
         // The shortcut hints show only while the desktop holds the shortcut.
         shortcut_.use(16, BreathHotKey::command, true);
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
     }
     void TearDown() override
     {
         model_.reset();
         shortcut_.unregisterAll();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     void setLook(BreathSkin skin, bool dark)
@@ -114,7 +113,6 @@ protected:
         model_->settings().setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
     }
 
-    std::unique_ptr<BreathModel> model_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 

@@ -2,8 +2,7 @@
 // around its ends, on the virtual clock with recording fakes.
 #include "app/model/BreathModel.h"
 #include "app/shortcut/BreathHotKey.h"
-#include "support/HotKeyTest.h"
-#include "support/RecordingStage.h"
+#include "support/ModelFixture.h"
 
 #include <vector>
 
@@ -22,18 +21,12 @@ struct Seen {
 
 } // namespace
 
-class BreathStepsTest : public HotKeyTest {
+class BreathStepsTest : public ModelFixture {
 protected:
-    void SetUp() override
-    {
-        HotKeyTest::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->breath().setStage(&stage_);
-    }
     void TearDown() override
     {
         model_.reset();
-        HotKeyTest::TearDown();
+        shortcut_.unregisterAll();
     }
 
     Seen seen() const
@@ -41,9 +34,6 @@ protected:
         return {model_->breath().phaseBegan(), model_->breath().phaseDuration(),
                 model_->breath().step(), sounds_.played.size()};
     }
-
-    std::unique_ptr<BreathModel> model_;
-    RecordingStage stage_;
 };
 
 // Each phase writes its start time, then its length, then its step, and only then plays

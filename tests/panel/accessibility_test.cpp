@@ -11,7 +11,7 @@
 #include "app/shortcut/BreathHotKey.h"
 #include "app/tray/MenuView.h"
 #include "app/update/UpdateCenter.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -22,12 +22,6 @@
 #include <map>
 
 namespace {
-
-class NoStage final : public BreathStage {
-public:
-    void present() override {}
-    void hide() override {}
-};
 
 // The name assistive technology reads for every control a user can reach, in order: the
 // text of the label that names it where one does (on Linux a pop-up's own name is its
@@ -54,22 +48,14 @@ QStringList controlNames(QWidget *root)
 
 } // namespace
 
-class Accessibility : public TestPlatform {
+class Accessibility : public ModelFixture {
 protected:
-    void SetUp() override
-    {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->breath().setStage(&stage_);
-    }
     void settle()
     {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
 
-    NoStage stage_;
-    std::unique_ptr<BreathModel> model_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 

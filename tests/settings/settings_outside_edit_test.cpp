@@ -8,7 +8,7 @@
 #include "app/settings/SkinPicker.h"
 #include "app/settings/ToggleSwitch.h"
 #include "app/update/UpdateCenter.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -50,14 +50,14 @@ const QByteArray stored = "[General]\nnuvel.language=en\nnuvel.skin=amber\nnuvel
 
 } // namespace
 
-class SettingsOutsideEditTest : public TestPlatform {
+class SettingsOutsideEditTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
+        // The model reads a settings file that is there before it.
         writeSettingsFile(stored);
         reopenSettings();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
         updates_ =
             std::make_unique<UpdateCenter>(UpdateLookup::Endpoint{}, https_, browser_, desktop_);
         view_ = std::make_unique<SettingsView>(*model_, *updates_, keyMonitors_);
@@ -75,7 +75,6 @@ protected:
         return QTest::qWaitFor(condition, 5000);
     }
 
-    std::unique_ptr<BreathModel> model_;
     std::unique_ptr<UpdateCenter> updates_;
     std::unique_ptr<SettingsView> view_;
 };

@@ -9,7 +9,7 @@
 #include "app/tray/MenuView.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -28,12 +28,11 @@ void settle()
 
 } // namespace
 
-class SettingsViewTest : public TestPlatform {
+class SettingsViewTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
+        ModelFixture::SetUp();
         window_ = std::make_unique<QWidget>();
         window_->setWindowTitle(model_->s("澄息设置", "Nuvel Settings"));
         view_ = new SettingsView(*model_, updates_, keyMonitors_, window_.get());
@@ -41,10 +40,9 @@ protected:
     void TearDown() override
     {
         window_.reset();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
-    std::unique_ptr<BreathModel> model_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<QWidget> window_;
     SettingsView *view_ = nullptr;

@@ -1,16 +1,12 @@
 #pragma once
 
-// Waiting for something another process does: polled every 100 ms up to a time-out.
+// Waiting for something another process does, handling this process's events meanwhile:
+// checked at once, then every few milliseconds up to a time-out.
 
-#include <QThread>
+#include <QTest>
 #include <functional>
 
 inline bool eventually(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
+    return QTest::qWaitFor(condition, timeoutMs);
 }

@@ -28,8 +28,11 @@ public:
     ~StandInWatcher() { stop(); }
     bool ready()
     {
-        return process_.waitForReadyRead(5000) &&
-               process_.readAllStandardOutput().startsWith("ready");
+        // The line may be in already: events handled while waiting for something else
+        // read it.
+        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+        }
+        return process_.readLine().startsWith("ready");
     }
     QStringList items() const { return registeredItems(); }
     // A panel registers with a watcher started with --host-later.

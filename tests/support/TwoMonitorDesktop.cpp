@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <array>
 #include <cstring>
 
@@ -114,6 +113,16 @@ bool TwoMonitorDesktop::start(WindowManager manager)
         command = {QStringLiteral("kwin_x11")};
         break;
     }
+    // The panels are there before the window manager, which takes them in as it starts:
+    // openbox leaves unmanaged the windows mapped in its first moments after it names its
+    // supporting window, and the work area would then keep the whole screen.
+    panels_ = xcb_connect(display_.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(panels_))
+        return fail(QStringLiteral("no connection for the panels"));
+    if (!addPanel(QRect(left.left(), left.bottom() - panelHeight + 1, left.width(), panelHeight),
+                  false) ||
+        !addPanel(QRect(right.left(), right.top(), right.width(), panelHeight), true))
+        return fail(QStringLiteral("the panels were not made"));
     if (!windowManager_.start(command, environment, log))
         return fail(QStringLiteral("the window manager did not start"));
     // A window manager says it runs through the supporting-window check of EWMH.
@@ -126,23 +135,17 @@ bool TwoMonitorDesktop::start(WindowManager manager)
             20000))
         return fail(QStringLiteral("the window manager did not come up"));
 
-    panels_ = xcb_connect(display_.toLatin1().constData(), nullptr);
-    if (xcb_connection_has_error(panels_))
-        return fail(QStringLiteral("no connection for the panels"));
-    if (!addPanel(QRect(left.left(), left.bottom() - panelHeight + 1, left.width(), panelHeight),
-                  false) ||
-        !addPanel(QRect(right.left(), right.top(), right.width(), panelHeight), true))
-        return fail(QStringLiteral("the panels were not made"));
+    // The window manager has the struts once the work area is no longer the whole screen.
     if (!eventually(
             [&] {
-                return run(QStringLiteral("xprop"),
-                           {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
-                    .contains(QStringLiteral("="));
+                const QString area =
+                    run(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+                return area.contains(QStringLiteral("=")) &&
+                       !area.contains(QStringLiteral("= 0, 0, 2560, 800"));
             },
             10000))
-        return fail(QStringLiteral("the window manager published no work area"));
-    // Taken into the work area once the window manager has the struts.
-    QThread::msleep(500);
+        return fail(QStringLiteral("the window manager left the panels out of the work area"));
     return true;
 }
 

@@ -3,22 +3,17 @@
 // and a flag in the settings keeps every later launch quiet.
 #include "app/model/BreathModel.h"
 #include "app/tray/FirstLaunchNote.h"
-#include "support/HotKeyTest.h"
+#include "support/ModelFixture.h"
 
 #include <optional>
 
-class FirstLaunchTest : public HotKeyTest {
+class FirstLaunchTest : public ModelFixture {
 protected:
-    void SetUp() override
-    {
-        HotKeyTest::SetUp();
-        model_.emplace(shortcut_, modelServices());
-    }
     void TearDown() override
     {
         note_.reset();
         model_.reset();
-        HotKeyTest::TearDown();
+        shortcut_.unregisterAll();
     }
     // A launch's note over the settings file as it is now.
     FirstLaunchNote &launch()
@@ -29,7 +24,6 @@ protected:
         return *note_;
     }
 
-    std::optional<BreathModel> model_;
     std::optional<FirstLaunchNote> note_;
     int windowsOpened_ = 0;
 };

@@ -5,8 +5,7 @@
 #include "app/tray/MenuWindow.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
-#include "support/RecordingStage.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -30,15 +29,13 @@ QStringList visibleTexts(const QWidget &root)
 
 } // namespace
 
-class MenuViewTest : public TestPlatform {
+class MenuViewTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
         // The shortcut is offered only while the desktop holds it.
         shortcut_.use(16, BreathHotKey::command, true);
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->breath().setStage(&stage_);
+        ModelFixture::SetUp();
         view_ = std::make_unique<MenuView>(*model_, updates_, [](const QString &) {});
         view_->show();
     }
@@ -46,12 +43,10 @@ protected:
     {
         view_.reset();
         shortcut_.unregisterAll();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
     void settle() { QCoreApplication::processEvents(); }
 
-    RecordingStage stage_;
-    std::unique_ptr<BreathModel> model_;
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
     std::unique_ptr<MenuView> view_;
 };

@@ -12,7 +12,7 @@
 #include "app/tray/ReminderRow.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/dbus/DBusNotifications.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,19 +32,18 @@ QStringList keysOf(const std::vector<platform::Notifications::Action> &actions)
 
 } // namespace
 
-class ReminderTest : public TestPlatform {
+class ReminderTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
-        model_.emplace(shortcut_, modelServices());
+        ModelFixture::SetUp();
         reminder_.emplace(*model_, queue_, notifications_, session_);
     }
     void TearDown() override
     {
         reminder_.reset();
         model_.reset();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
     // Each model change is followed on the queue's next turn, so the breath's end is seen
     // at the moment it happens.
@@ -75,8 +74,7 @@ protected:
         ASSERT_FALSE(model_->breath().running());
     }
 
-    // Made once the fixture's platform is in place, gone before it goes.
-    std::optional<BreathModel> model_;
+    // Made once the fixture's model is in place, gone before it goes.
     std::optional<BreathReminder> reminder_;
 };
 

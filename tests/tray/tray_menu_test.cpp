@@ -6,8 +6,7 @@
 #include "platform/dbus/BusNames.h"
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/StatusNotifierItem.h"
-#include "support/RecordingStage.h"
-#include "support/TestPlatform.h"
+#include "support/ModelFixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -84,14 +83,12 @@ QList<QStringList> shortcutOf(const DBusMenuLayout &item)
 
 } // namespace
 
-class TrayMenuTest : public TestPlatform {
+class TrayMenuTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
+        ModelFixture::SetUp();
         platform::registerDBusMenuTypes();
-        model_ = std::make_unique<BreathModel>(shortcut_, modelServices());
-        model_->breath().setStage(&stage_);
         menu_ = std::make_unique<TrayMenu>(
             *model_, TrayMenu::Commands{[this] { ran_ << "breathe"; }, [this] { ran_ << "open"; },
                                         [this] { ran_ << "settings"; }});
@@ -105,7 +102,7 @@ protected:
         exporter_.reset();
         menu_.reset();
         shortcut_.unregisterAll();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
     void settle()
     {
@@ -119,8 +116,6 @@ protected:
         return index < 0 ? -1 : layout.children.value(index).id;
     }
 
-    RecordingStage stage_;
-    std::unique_ptr<BreathModel> model_;
     std::unique_ptr<TrayMenu> menu_;
     std::unique_ptr<platform::DBusMenuExporter> exporter_;
     QStringList ran_;

@@ -4,8 +4,8 @@
 #include "app/update/UpdateCenter.h"
 #include "platform/https/ProcessHttpsClient.h"
 #include "support/HttpsHelperProgram.h"
+#include "support/ModelFixture.h"
 #include "support/TestHttpsServer.h"
-#include "support/TestPlatform.h"
 #include "support/UpdateStatePrinter.h"
 
 #include <QAbstractButton>
@@ -65,11 +65,11 @@ const Shown nothingShown{std::nullopt, QStringLiteral("Couldn't connect."), std:
 // The real About page and the real tray window over one update center, the real network
 // client trusting the test authority, and feeds served over real HTTPS on 127.0.0.1. The
 // running version is 0.1.0; the browser only records.
-class UpdateHostileFeedTest : public TestPlatform {
+class UpdateHostileFeedTest : public ModelFixture {
 protected:
     void SetUp() override
     {
-        TestPlatform::SetUp();
+        ModelFixture::SetUp();
         ASSERT_TRUE(server_.isListening());
         ASSERT_TRUE(plain_.isListening());
         ASSERT_TRUE(stranger_.isListening());
@@ -80,7 +80,7 @@ protected:
         menu_.reset();
         about_.reset();
         updates_.reset();
-        TestPlatform::TearDown();
+        ModelFixture::TearDown();
     }
 
     QPushButton *button(const char *name) const
@@ -95,8 +95,8 @@ protected:
         about_.reset();
         updates_ = std::make_unique<UpdateCenter>(UpdateLookup::Endpoint{feed, timeout}, https_,
                                                   browser_, desktop_);
-        about_ = std::make_unique<AboutPage>(model_, *updates_);
-        menu_ = std::make_unique<MenuView>(model_, *updates_, [](const QString &) {});
+        about_ = std::make_unique<AboutPage>(*model_, *updates_);
+        menu_ = std::make_unique<MenuView>(*model_, *updates_, [](const QString &) {});
         about_->show();
         menu_->show();
     }
@@ -131,7 +131,6 @@ protected:
                 textIfShown(notice)};
     }
 
-    BreathModel model_{shortcut_, modelServices()};
     TestHttpsServer server_;
     TestHttpsServer plain_{TestHttpsServer::Identity::plainHttp};
     TestHttpsServer stranger_{TestHttpsServer::Identity::untrusted};
