@@ -74,7 +74,7 @@ int main(int argc, char **argv)
                 const QImage fast = frame(moment, skin, background.colour, false, 2);
                 const QImage plain = frame(moment, skin, background.colour, true, 2);
                 const QString name =
-                    QStringLiteral("%1-%2-%3").arg(skin.rawValue(), background.name, moment.name);
+                    QStringLiteral("%1-%2-%3").arg(skin.storedForm(), background.name, moment.name);
                 fast.save(folder.filePath(name + QStringLiteral(".png")));
                 plain.save(folder.filePath(name + QStringLiteral("-reference.png")));
                 const ImageDifference d = compareImages(fast, plain);

@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             before.text[2] ? ThemeChoice::fromStoredForm(*before.text[2]) : std::nullopt;
         check(model.settings().theme() == theme.value_or(ThemeChoice::system),
               "the theme is the stored one or the system's");
-        const auto skin = before.text[3] ? BreathSkin::fromRawValue(*before.text[3]) : std::nullopt;
+        const auto skin =
+            before.text[3] ? BreathSkin::fromStoredForm(*before.text[3]) : std::nullopt;
         check(model.settings().skin() == skin.value_or(BreathSkin::teal),
               "the skin is the stored one or teal");
     }

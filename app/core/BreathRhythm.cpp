@@ -1,6 +1,5 @@
 #include "app/core/BreathRhythm.h"
 
-#include "app/core/StoredMinutes.h"
 #include "platform/PreferenceStore.h"
 
 #include <QRegularExpression>
@@ -10,28 +9,17 @@
 
 namespace {
 
-const QString rhythmKey = QStringLiteral("nuvel.rhythm");
 const QString customKey = QStringLiteral("nuvel.rhythmCustom");
 
-struct RhythmEntry {
-    const char16_t *stored;
-    const char16_t *chineseName;
-    const char16_t *englishName;
-    RhythmTimes times;
-};
-
-constexpr std::array<RhythmEntry, 5> rhythms = {{
-    {u"calm", u"平静 4·6", u"Calm 4·6", {4, 0, 6, 0}},
-    {u"box", u"箱式 4·4·4·4", u"Box 4·4·4·4", {4, 4, 4, 4}},
-    {u"478", u"4·7·8", u"4·7·8", {4, 7, 8, 0}},
-    {u"coherent", u"共振 5.5·5.5", u"Coherent 5.5·5.5", {5.5, 0, 5.5, 0}},
-    {u"custom", u"自定义…", u"Custom…", {}},
+// In the order of the rhythms; the custom one's are the user's.
+constexpr std::array<RhythmTimes, 5> rhythmTimes = {{
+    {4, 0, 6, 0},
+    {4, 4, 4, 4},
+    {4, 7, 8, 0},
+    {5.5, 0, 5.5, 0},
+    {},
 }};
-
-const RhythmEntry &entry(BreathRhythm rhythm)
-{
-    return rhythms[size_t(BreathRhythm::Value(rhythm))];
-}
+static_assert(rhythmTimes.size() == BreathRhythm::all().size());
 
 // Half seconds: every length is a whole number of them, so sums and counts are exact.
 long long halves(double seconds)
@@ -107,52 +95,12 @@ bool RhythmTimes::store(platform::PreferenceStore &store) const
     return store.setText(customKey, storedForm());
 }
 
-std::optional<BreathRhythm> BreathRhythm::fromStoredForm(const QString &text)
-{
-    for (const Value value : allCases) {
-        if (text == QStringView(entry(value).stored))
-            return BreathRhythm(value);
-    }
-    return std::nullopt;
-}
-
-QString BreathRhythm::storedForm() const
-{
-    return QString::fromUtf16(entry(*this).stored);
-}
-
-QString BreathRhythm::name(bool chinese) const
-{
-    return QString::fromUtf16(chinese ? entry(*this).chineseName : entry(*this).englishName);
-}
-
 RhythmTimes BreathRhythm::times(const RhythmTimes &customTimes) const
 {
-    return value_ == custom ? customTimes : entry(*this).times;
+    return value_ == custom ? customTimes : rhythmTimes[size_t(value_)];
 }
 
-BreathRhythm BreathRhythm::stored(const platform::PreferenceStore &store)
-{
-    const auto text = store.textValue(rhythmKey);
-    return text ? fromStoredForm(*text).value_or(BreathRhythm(calm)) : BreathRhythm(calm);
-}
-
-bool BreathRhythm::store(platform::PreferenceStore &store) const
-{
-    if (value_ == calm)
-        return store.remove(rhythmKey);
-    return store.setText(rhythmKey, storedForm());
-}
-
-namespace BreathLength {
-
-const StoredMinutes &choice()
-{
-    static const StoredMinutes minutes(QStringLiteral("nuvel.minutes"), allMinutes, defaultMinutes);
-    return minutes;
-}
-
-int cycles(int minutes, const RhythmTimes &times)
+int BreathLength::cycles(int minutes, const RhythmTimes &times)
 {
     const long long cycle = halves(times.cycle());
     if (cycle <= 0)
@@ -161,7 +109,7 @@ int cycles(int minutes, const RhythmTimes &times)
     return int(std::max(1LL, length / cycle));
 }
 
-QString words(int minutes, bool chinese)
+QString BreathLength::words(int minutes, bool chinese)
 {
     switch (minutes) {
     case 1:
@@ -179,14 +127,7 @@ QString words(int minutes, bool chinese)
                    : QStringLiteral("%1 minutes").arg(minutes);
 }
 
-QString option(int minutes, bool chinese)
-{
-    if (chinese)
-        return QStringLiteral("%1 分钟").arg(minutes);
-    return minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes);
-}
-
-QString duration(double seconds, bool chinese)
+QString BreathLength::duration(double seconds, bool chinese)
 {
     const long long half = halves(std::max(0.0, seconds));
     const long long minutes = half / 120;
@@ -203,7 +144,7 @@ QString duration(double seconds, bool chinese)
                    : QStringLiteral("%1 min %2 s").arg(minutes).arg(restText);
 }
 
-QString finished(double seconds, int minutes, bool chinese)
+QString BreathLength::finished(double seconds, int minutes, bool chinese)
 {
     if (halves(seconds) == 120LL * minutes) {
         if (chinese)
@@ -218,13 +159,13 @@ QString finished(double seconds, int minutes, bool chinese)
                      QStringLiteral(".");
 }
 
-QString progress(int cycle, int cycles, bool chinese)
+QString BreathLength::progress(int cycle, int cycles, bool chinese)
 {
     return chinese ? QStringLiteral("第 %1 / %2 轮").arg(cycle).arg(cycles)
                    : QStringLiteral("%1 of %2").arg(cycle).arg(cycles);
 }
 
-QString fit(const RhythmTimes &times, int minutes, bool chinese)
+QString BreathLength::fit(const RhythmTimes &times, int minutes, bool chinese)
 {
     const QString cycle = duration(times.cycle(), chinese);
     const QString length = words(minutes, chinese);
@@ -253,5 +194,3 @@ QString fit(const RhythmTimes &times, int minutes, bool chinese)
         text += QStringLiteral(", ") + duration(all, false) + QStringLiteral(" in all");
     return text + QStringLiteral(".");
 }
-
-} // namespace BreathLength

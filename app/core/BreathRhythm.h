@@ -1,14 +1,10 @@
 #pragma once
 
-#include "app/core/StoredMinutes.h"
+#include "app/core/StoredChoice.h"
 
 #include <QString>
 #include <array>
 #include <optional>
-
-namespace platform {
-class PreferenceStore;
-}
 
 // How long each phase of one breathing cycle lasts, in seconds: inhale, hold with the
 // lungs full, exhale, hold with them empty. A hold of 0 is no hold. Every length is a
@@ -46,8 +42,9 @@ struct RhythmTimes {
 };
 
 // The rhythm a breath follows. Stored under "nuvel.rhythm" as "box", "478", "coherent" or
-// "custom"; calm, the default, removes the key.
-class BreathRhythm {
+// "custom"; calm, the default, removes the key. Its name is as the rhythm pop-up shows it
+// ("Box 4·4·4·4", "Custom…").
+class BreathRhythm : public StoredChoice<BreathRhythm> {
 public:
     enum Value { calm, box, fourSevenEight, coherent, custom };
 
@@ -57,55 +54,64 @@ public:
     }
     constexpr operator Value() const { return value_; }
 
-    static constexpr std::array<Value, 5> allCases = {calm, box, fourSevenEight, coherent, custom};
-
-    // "calm", "box", "478", "coherent" or "custom" exactly; any other text is none.
-    static std::optional<BreathRhythm> fromStoredForm(const QString &text);
-    QString storedForm() const;
-    // As the rhythm pop-up shows it ("Box 4·4·4·4", "Custom…").
-    QString name(bool chinese) const;
-
     // The phase lengths of this rhythm; the custom one has the user's.
     RhythmTimes times(const RhythmTimes &customTimes) const;
 
-    // The stored rhythm, read afresh; calm when absent or unrecognised.
-    static BreathRhythm stored(const platform::PreferenceStore &store);
-    // False when it could not be saved (the stored rhythm is then unchanged).
-    bool store(platform::PreferenceStore &store) const;
-
 private:
+    friend class StoredChoice<BreathRhythm>;
+    static constexpr QStringView key = u"nuvel.rhythm";
+    static constexpr std::array<ChoiceRow<Value>, 5> rows = {{
+        {calm, u"calm", u"平静 4·6", u"Calm 4·6"},
+        {box, u"box", u"箱式 4·4·4·4", u"Box 4·4·4·4"},
+        {fourSevenEight, u"478", u"4·7·8", u"4·7·8"},
+        {coherent, u"coherent", u"共振 5.5·5.5", u"Coherent 5.5·5.5"},
+        {custom, u"custom", u"自定义…", u"Custom…"},
+    }};
+
     Value value_;
 };
 
 // How long a breath lasts: a whole number of minutes, 1, 3, 5 or 10. Stored under
-// "nuvel.minutes"; 1, the default, removes the key.
-namespace BreathLength {
+// "nuvel.minutes"; 1, the default, removes the key. Its name is as the length pop-up shows
+// it: "1 minute", "3 minutes"; "1 分钟".
+class BreathLength : public StoredChoice<BreathLength> {
+public:
+    using Value = int;
 
-inline constexpr int defaultMinutes = 1;
-inline constexpr std::array<int, 4> allMinutes = {1, 3, 5, 10};
+    constexpr BreathLength(int minutes = 1)
+        : minutes_(minutes)
+    {
+    }
+    constexpr operator int() const { return minutes_; }
 
-// The offered lengths and their key: 1 when absent or not one of them.
-const StoredMinutes &choice();
+    // How many whole cycles of `times` fit in `minutes`; at least one.
+    static int cycles(int minutes, const RhythmTimes &times);
 
-// How many whole cycles of `times` fit in `minutes`; at least one.
-int cycles(int minutes, const RhythmTimes &times);
+    // The length in words inside a sentence: "one minute", "three minutes"; "一分钟", "三分钟".
+    static QString words(int minutes, bool chinese);
 
-// The length in words inside a sentence: "one minute", "three minutes"; "一分钟", "三分钟".
-QString words(int minutes, bool chinese);
-// As the length pop-up shows it: "1 minute", "3 minutes"; "1 分钟".
-QString option(int minutes, bool chinese);
+    // A length of time in whole or half seconds, short: "55 s", "1 min 20 s", "3 min";
+    // "55 秒", "1 分 20 秒", "3 分钟".
+    static QString duration(double seconds, bool chinese);
+    // The finished screen's sentence for a breath of `seconds` chosen at `minutes`: the
+    // chosen length when it took exactly that ("That minute is done."), else what it took
+    // ("That breath took 1 min 20 s.").
+    static QString finished(double seconds, int minutes, bool chinese);
+    // Where a breath is, for its footer: "3 of 6"; "第 3 / 6 轮".
+    static QString progress(int cycle, int cycles, bool chinese);
+    // What one cycle of `times` comes to at `minutes`: its length and how many fit, or that
+    // it is longer than the whole breath, which then runs that one cycle.
+    static QString fit(const RhythmTimes &times, int minutes, bool chinese);
 
-// A length of time in whole or half seconds, short: "55 s", "1 min 20 s", "3 min";
-// "55 秒", "1 分 20 秒", "3 分钟".
-QString duration(double seconds, bool chinese);
-// The finished screen's sentence for a breath of `seconds` chosen at `minutes`: the
-// chosen length when it took exactly that ("That minute is done."), else what it took
-// ("That breath took 1 min 20 s.").
-QString finished(double seconds, int minutes, bool chinese);
-// Where a breath is, for its footer: "3 of 6"; "第 3 / 6 轮".
-QString progress(int cycle, int cycles, bool chinese);
-// What one cycle of `times` comes to at `minutes`: its length and how many fit, or that
-// it is longer than the whole breath, which then runs that one cycle.
-QString fit(const RhythmTimes &times, int minutes, bool chinese);
+private:
+    friend class StoredChoice<BreathLength>;
+    static constexpr QStringView key = u"nuvel.minutes";
+    static constexpr std::array<ChoiceRow<int>, 4> rows = {{
+        {1, u"1", u"1 分钟", u"1 minute"},
+        {3, u"3", u"3 分钟", u"3 minutes"},
+        {5, u"5", u"5 分钟", u"5 minutes"},
+        {10, u"10", u"10 分钟", u"10 minutes"},
+    }};
 
-} // namespace BreathLength
+    int minutes_;
+};

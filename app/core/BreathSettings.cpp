@@ -1,6 +1,5 @@
 #include "app/core/BreathSettings.h"
 
-#include "app/core/ReminderInterval.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SoundPlayer.h"
 
@@ -17,12 +16,12 @@ BreathSettings::BreathSettings(platform::PreferenceStore &preferences,
     , sounds_(sounds)
     , theme_(ThemeChoice::stored(preferences))
     , skin_(BreathSkin::stored(preferences))
-    , languageChoice_(Language::choice(preferences))
+    , languageChoice_(LanguageChoice::stored(preferences))
     , soundOn_(preferences.boolValue(soundOnKey))
     , rhythm_(BreathRhythm::stored(preferences))
     , rhythmCustom_(RhythmTimes::stored(preferences))
-    , minutes_(BreathLength::choice().stored(preferences))
-    , remindMinutes_(ReminderInterval::choice().stored(preferences))
+    , minutes_(BreathLength::stored(preferences))
+    , remindMinutes_(ReminderInterval::stored(preferences))
 {
     connect(&preferences, &platform::PreferenceStore::changedOutside, this,
             &BreathSettings::readOutsideChanges);
@@ -36,35 +35,40 @@ BreathSettings::~BreathSettings()
     sounds_.onPlayableChanged({});
 }
 
+template <class T> bool BreathSettings::setStored(T &field, T value)
+{
+    const bool changed = value != field;
+    assign(field, std::move(value));
+    // A value that cannot be saved is not taken: the one in effect stays.
+    if (changed && !field.store(preferences_))
+        assign(field, T::stored(preferences_));
+    return changed;
+}
+
+template <class T> bool BreathSettings::takeStored(T &field)
+{
+    T value = T::stored(preferences_);
+    if (value == field)
+        return false;
+    assign(field, std::move(value));
+    return true;
+}
+
 void BreathSettings::setTheme(ThemeChoice theme)
 {
-    const bool changed = theme != theme_;
-    assign(theme_, theme);
-    if (changed) {
-        // A choice that cannot be saved is not taken: the theme in effect stays.
-        if (!theme_.store(preferences_))
-            assign(theme_, ThemeChoice::stored(preferences_));
+    if (setStored(theme_, theme))
         emit themeChanged();
-    }
 }
 
 void BreathSettings::setSkin(BreathSkin skin)
 {
-    const bool changed = skin != skin_;
-    assign(skin_, skin);
-    if (changed && !skin_.store(preferences_))
-        assign(skin_, BreathSkin::stored(preferences_));
+    setStored(skin_, skin);
 }
 
 void BreathSettings::setLanguageChoice(LanguageChoice choice)
 {
-    const bool changed = choice != languageChoice_;
-    assign(languageChoice_, choice);
-    if (changed) {
-        if (!Language::setChoice(preferences_, languageChoice_))
-            assign(languageChoice_, Language::choice(preferences_));
+    if (setStored(languageChoice_, choice))
         emit languageChanged();
-    }
 }
 
 bool BreathSettings::soundPlayable() const
@@ -85,69 +89,42 @@ void BreathSettings::setSoundOn(bool on)
 
 void BreathSettings::setRhythm(BreathRhythm rhythm)
 {
-    const bool changed = rhythm != rhythm_;
-    assign(rhythm_, rhythm);
-    if (changed && !rhythm_.store(preferences_))
-        assign(rhythm_, BreathRhythm::stored(preferences_));
+    setStored(rhythm_, rhythm);
 }
 
 void BreathSettings::setRhythmCustom(const RhythmTimes &times)
 {
-    const RhythmTimes valid = times.snapped();
-    const bool changed = valid != rhythmCustom_;
-    assign(rhythmCustom_, valid);
-    if (changed && !rhythmCustom_.store(preferences_))
-        assign(rhythmCustom_, RhythmTimes::stored(preferences_));
-}
-
-bool BreathSettings::setStoredMinutes(int &field, int minutes, const StoredMinutes &choice)
-{
-    if (!choice.isOffered(minutes))
-        return false;
-    const bool changed = minutes != field;
-    assign(field, minutes);
-    if (changed && !choice.store(preferences_, field))
-        assign(field, choice.stored(preferences_));
-    return changed;
+    setStored(rhythmCustom_, times.snapped());
 }
 
 void BreathSettings::setMinutes(int minutes)
 {
-    setStoredMinutes(minutes_, minutes, BreathLength::choice());
+    if (BreathLength::isOffered(minutes))
+        setStored(minutes_, BreathLength(minutes));
 }
 
 void BreathSettings::setRemindMinutes(int minutes)
 {
-    if (setStoredMinutes(remindMinutes_, minutes, ReminderInterval::choice()))
+    if (ReminderInterval::isOffered(minutes) &&
+        setStored(remindMinutes_, ReminderInterval(minutes)))
         emit remindMinutesChanged();
 }
 
 void BreathSettings::readOutsideChanges()
 {
-    const auto &store = preferences_;
     // Only a field whose stored value differs is assigned, once.
-    if (const ThemeChoice theme = ThemeChoice::stored(store); theme != theme_) {
-        assign(theme_, theme);
+    if (takeStored(theme_))
         emit themeChanged();
-    }
-    if (const BreathSkin skin = BreathSkin::stored(store); skin != skin_)
-        assign(skin_, skin);
-    if (const LanguageChoice choice = Language::choice(store); choice != languageChoice_) {
-        assign(languageChoice_, choice);
+    takeStored(skin_);
+    if (takeStored(languageChoice_))
         emit languageChanged();
-    }
-    if (const bool on = store.boolValue(soundOnKey); on != soundOn_)
+    if (const bool on = preferences_.boolValue(soundOnKey); on != soundOn_)
         assign(soundOn_, on);
-    if (const BreathRhythm rhythm = BreathRhythm::stored(store); rhythm != rhythm_)
-        assign(rhythm_, rhythm);
-    if (const RhythmTimes times = RhythmTimes::stored(store); times != rhythmCustom_)
-        assign(rhythmCustom_, times);
-    if (const int minutes = BreathLength::choice().stored(store); minutes != minutes_)
-        assign(minutes_, minutes);
-    if (const int minutes = ReminderInterval::choice().stored(store); minutes != remindMinutes_) {
-        assign(remindMinutes_, minutes);
+    takeStored(rhythm_);
+    takeStored(rhythmCustom_);
+    takeStored(minutes_);
+    if (takeStored(remindMinutes_))
         emit remindMinutesChanged();
-    }
 }
 
 bool BreathSettings::chinese() const

@@ -3,6 +3,7 @@
 #include "app/core/BreathRhythm.h"
 #include "app/core/BreathSkin.h"
 #include "app/core/Language.h"
+#include "app/core/ReminderInterval.h"
 
 #include <QObject>
 #include <QString>
@@ -79,9 +80,11 @@ private:
         emit willChange();
         field = std::move(value);
     }
-    // Takes `minutes` when `choice` offers it and stores it; gives it back when it could
-    // not be stored. True when it changed.
-    bool setStoredMinutes(int &field, int minutes, const StoredMinutes &choice);
+    // Takes `value`, and stores it when it differs; gives it back when it could not be
+    // stored. True when it differed.
+    template <class T> bool setStored(T &field, T value);
+    // Takes the stored value when it differs. True when it differed.
+    template <class T> bool takeStored(T &field);
     // Another program changed the settings file: takes what it says now, with the
     // announcements and effects a change in the window has, but stores nothing.
     void readOutsideChanges();
@@ -95,6 +98,6 @@ private:
     bool soundOn_ = false;
     BreathRhythm rhythm_;
     RhythmTimes rhythmCustom_;
-    int minutes_;
-    int remindMinutes_;
+    BreathLength minutes_;
+    ReminderInterval remindMinutes_;
 };

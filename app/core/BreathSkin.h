@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QColor>
-#include <QString>
-#include <array>
-#include <optional>
+#include "app/core/StoredChoice.h"
 
-namespace platform {
-class PreferenceStore;
-}
+#include <QColor>
+#include <array>
 
 // An opaque sRGB colour with components from 0 to 1.
 struct Rgb {
@@ -29,7 +25,7 @@ struct Rgb {
 
 // The colour scheme of everything Nuvel draws in colour. Stored under "nuvel.skin"
 // by its case name; the default, teal, is never written.
-class BreathSkin {
+class BreathSkin : public StoredChoice<BreathSkin> {
 public:
     enum Value { teal, violet, amber, moss, ink };
 
@@ -39,23 +35,20 @@ public:
     }
     constexpr operator Value() const { return value_; }
 
-    static constexpr std::array<Value, 5> allCases = {teal, violet, amber, moss, ink};
-
-    // Exact match of a stored string; anything else is no skin.
-    static std::optional<BreathSkin> fromRawValue(const QString &raw);
-    QString rawValue() const;
-    QString id() const { return rawValue(); }
-    QString name(bool chinese) const;
-
-    // The stored skin, teal when absent or unrecognised.
-    static BreathSkin stored(const platform::PreferenceStore &store);
-    // False when it could not be saved (the stored skin is then unchanged).
-    bool store(platform::PreferenceStore &store) const;
-
     Rgb accent() const;
     Rgb light() const;
     Rgb deep() const;
 
 private:
+    friend class StoredChoice<BreathSkin>;
+    static constexpr QStringView key = u"nuvel.skin";
+    static constexpr std::array<ChoiceRow<Value>, 5> rows = {{
+        {teal, u"teal", u"青", u"Teal"},
+        {violet, u"violet", u"紫", u"Violet"},
+        {amber, u"amber", u"暖", u"Amber"},
+        {moss, u"moss", u"苔", u"Moss"},
+        {ink, u"ink", u"墨", u"Ink"},
+    }};
+
     Value value_;
 };

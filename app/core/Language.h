@@ -1,19 +1,18 @@
 #pragma once
 
+#include "app/core/StoredChoice.h"
 #include "platform/Appearance.h"
 
 #include <QString>
 #include <array>
-#include <optional>
 
 namespace platform {
 class Desktop;
-class PreferenceStore;
 } // namespace platform
 
 // Which language the texts are in: the desktop's, or Chinese or English whatever it is.
 // Stored under "nuvel.language" as "zh" or "en"; system removes the key.
-class LanguageChoice {
+class LanguageChoice : public StoredChoice<LanguageChoice> {
 public:
     enum Value { system, zh, en };
 
@@ -23,19 +22,21 @@ public:
     }
     constexpr operator Value() const { return value_; }
 
-    static constexpr std::array<Value, 3> allCases = {system, zh, en};
-
-    // "system", "zh" or "en" exactly; any other text is no choice.
-    static std::optional<LanguageChoice> fromStoredForm(const QString &text);
-    QString storedForm() const;
-
 private:
+    friend class StoredChoice<LanguageChoice>;
+    static constexpr QStringView key = u"nuvel.language";
+    static constexpr std::array<ChoiceRow<Value>, 3> rows = {{
+        {system, u"system", u"跟随系统", u"System"},
+        {zh, u"zh", u"中文", u"中文"},
+        {en, u"en", u"English", u"English"},
+    }};
+
     Value value_;
 };
 
 // How the windows look: following the desktop, light or dark.
 // Stored under "nuvel.theme" as "light" or "dark"; system removes the key.
-class ThemeChoice {
+class ThemeChoice : public StoredChoice<ThemeChoice> {
 public:
     enum Value { system, light, dark };
 
@@ -45,23 +46,22 @@ public:
     }
     constexpr operator Value() const { return value_; }
 
-    static constexpr std::array<Value, 3> allCases = {system, light, dark};
-
-    static std::optional<ThemeChoice> fromStoredForm(const QString &text);
-    QString storedForm() const;
-
-    // The stored theme, read afresh at every call; system when absent or unrecognised.
-    static ThemeChoice stored(const platform::PreferenceStore &store);
-    // False when it could not be saved (the stored theme is then unchanged).
-    bool store(platform::PreferenceStore &store) const;
     // How a window of this theme looks.
     platform::Appearance appearance() const;
 
 private:
+    friend class StoredChoice<ThemeChoice>;
+    static constexpr QStringView key = u"nuvel.theme";
+    static constexpr std::array<ChoiceRow<Value>, 3> rows = {{
+        {system, u"system", u"跟随系统", u"System"},
+        {light, u"light", u"亮色", u"Light"},
+        {dark, u"dark", u"暗色", u"Dark"},
+    }};
+
     Value value_;
 };
 
-// The language rule and the stored language choice.
+// The language rule.
 namespace Language {
 
 // The settings window's identifier (its object name), whatever its title.
@@ -70,11 +70,6 @@ inline const QString settingsTitleZh = QStringLiteral("澄息设置");
 inline const QString settingsTitleEn = QStringLiteral("Nuvel Settings");
 inline const QString productTitleZh = QStringLiteral("澄息");
 inline const QString productTitleEn = QStringLiteral("Nuvel");
-
-// The stored choice, read afresh at every access.
-LanguageChoice choice(const platform::PreferenceStore &store);
-// Stores the choice; false when it could not be saved (the stored choice is then unchanged).
-bool setChoice(platform::PreferenceStore &store, LanguageChoice choice);
 
 // True when the texts of this choice are Chinese: zh always, en never, and system
 // exactly when the desktop's first preferred language starts with "zh".

@@ -1,33 +1,8 @@
 #include "app/core/ReminderInterval.h"
 
 #include "app/core/BreathRhythm.h"
-#include "app/core/StoredMinutes.h"
 
-namespace ReminderInterval {
-
-const StoredMinutes &choice()
-{
-    static const StoredMinutes minutes(QStringLiteral("nuvel.remindMinutes"), allMinutes, off);
-    return minutes;
-}
-
-QString option(int minutes, bool chinese)
-{
-    switch (minutes) {
-    case off:
-        return chinese ? QStringLiteral("关闭") : QStringLiteral("Off");
-    case 60:
-        return chinese ? QStringLiteral("每小时") : QStringLiteral("Every hour");
-    case 120:
-        return chinese ? QStringLiteral("每 2 小时") : QStringLiteral("Every 2 hours");
-    default:
-        break;
-    }
-    return chinese ? QStringLiteral("每 %1 分钟").arg(minutes)
-                   : QStringLiteral("Every %1 minutes").arg(minutes);
-}
-
-QString sentence(int breathMinutes, bool chinese)
+QString ReminderInterval::sentence(int breathMinutes, bool chinese)
 {
     if (chinese)
         return QStringLiteral("该慢慢呼吸%1了").arg(BreathLength::words(breathMinutes, true));
@@ -39,7 +14,7 @@ QString sentence(int breathMinutes, bool chinese)
     return QStringLiteral("Time for %1 slow %2").arg(words.left(space), words.mid(space + 1));
 }
 
-QString body(int breathMinutes, const QString &rhythmName, bool chinese)
+QString ReminderInterval::body(int breathMinutes, const QString &rhythmName, bool chinese)
 {
     const QString words = BreathLength::words(breathMinutes, chinese);
     if (chinese)
@@ -47,5 +22,3 @@ QString body(int breathMinutes, const QString &rhythmName, bool chinese)
     return QStringLiteral("%1 of %2 breathing.")
         .arg(words.left(1).toUpper() + words.mid(1), rhythmName);
 }
-
-} // namespace ReminderInterval

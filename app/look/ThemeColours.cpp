@@ -112,7 +112,7 @@ ThemeColours darkColours(BreathSkin skin)
 const ThemeColours &themeColours(BreathSkin skin, bool dark)
 {
     // Worked out once for each theme and skin: a frame of the cloud asks for the word's.
-    static std::array<std::optional<ThemeColours>, 2 * BreathSkin::allCases.size()> known;
+    static std::array<std::optional<ThemeColours>, 2 * BreathSkin::all().size()> known;
     std::optional<ThemeColours> &colours = known[2 * size_t(BreathSkin::Value(skin)) + dark];
     if (!colours)
         colours = dark ? darkColours(skin) : lightColours(skin);

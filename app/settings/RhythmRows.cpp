@@ -3,7 +3,7 @@
 #include "app/core/BreathRhythm.h"
 #include "app/core/ReminderInterval.h"
 #include "app/model/BreathModel.h"
-#include "app/settings/PickerSelection.h"
+#include "app/settings/ChoiceOptions.h"
 #include "app/settings/SettingsGroup.h"
 #include "platform/qt/TextStyles.h"
 
@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using platform::Foreground;
 using platform::TextStyle;
@@ -37,23 +36,6 @@ constexpr std::array<Field, 4> fieldTexts = {{
 std::array<double, 4> lengths(const RhythmTimes &times)
 {
     return {times.inhale, times.holdFull, times.exhale, times.holdEmpty};
-}
-
-// Fills a pop-up with the options' texts (in place, so an open pop-up keeps its place)
-// and selects `current`.
-template <size_t N, class Text>
-void fill(QComboBox *picker, const std::array<int, N> &options, int current, Text text)
-{
-    const QSignalBlocker quiet(picker);
-    for (size_t i = 0; i < N; ++i) {
-        if (int(i) < picker->count())
-            picker->setItemText(int(i), text(options[i]));
-        else
-            picker->addItem(text(options[i]));
-    }
-    const auto at = std::find(options.begin(), options.end(), current);
-    picker->setCurrentIndex(int(at - options.begin()));
-    selectCurrentItem(picker);
 }
 
 } // namespace
@@ -106,14 +88,13 @@ RhythmRows::RhythmRows(BreathModel &model, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group);
 
-    connect(rhythm_, &QComboBox::activated, this, [this](int index) {
-        model_.settings().setRhythm(BreathRhythm::allCases[size_t(index)]);
-    });
+    connect(rhythm_, &QComboBox::activated, this,
+            [this](int index) { model_.settings().setRhythm(BreathRhythm::all()[size_t(index)]); });
     connect(length_, &QComboBox::activated, this, [this](int index) {
-        model_.settings().setMinutes(BreathLength::allMinutes[size_t(index)]);
+        model_.settings().setMinutes(BreathLength::all()[size_t(index)]);
     });
     connect(remind_, &QComboBox::activated, this, [this](int index) {
-        model_.settings().setRemindMinutes(ReminderInterval::allMinutes[size_t(index)]);
+        model_.settings().setRemindMinutes(ReminderInterval::all()[size_t(index)]);
     });
 }
 
@@ -137,34 +118,9 @@ void RhythmRows::refresh()
     length_->setAccessibleName(lengthLabel_->text());
     remindLabel_->setText(s("提醒我", "Remind me"));
     remind_->setAccessibleName(remindLabel_->text());
-    {
-        const QSignalBlocker quiet(rhythm_);
-        for (size_t i = 0; i < BreathRhythm::allCases.size(); ++i) {
-            const QString name = BreathRhythm(BreathRhythm::allCases[i]).name(chinese);
-            if (int(i) < rhythm_->count())
-                rhythm_->setItemText(int(i), name);
-            else
-                rhythm_->addItem(name);
-        }
-        rhythm_->setCurrentIndex(int(BreathRhythm::Value(model_.settings().rhythm())));
-        selectCurrentItem(rhythm_);
-    }
-    {
-        const QSignalBlocker quiet(length_);
-        for (size_t i = 0; i < BreathLength::allMinutes.size(); ++i) {
-            const QString option = BreathLength::option(BreathLength::allMinutes[i], chinese);
-            if (int(i) < length_->count())
-                length_->setItemText(int(i), option);
-            else
-                length_->addItem(option);
-        }
-        const auto at = std::find(BreathLength::allMinutes.begin(), BreathLength::allMinutes.end(),
-                                  model_.settings().minutes());
-        length_->setCurrentIndex(int(at - BreathLength::allMinutes.begin()));
-        selectCurrentItem(length_);
-    }
-    fill(remind_, ReminderInterval::allMinutes, model_.settings().remindMinutes(),
-         [chinese](int minutes) { return ReminderInterval::option(minutes, chinese); });
+    showOptions(rhythm_, model_.settings().rhythm(), chinese);
+    showOptions(length_, BreathLength(model_.settings().minutes()), chinese);
+    showOptions(remind_, ReminderInterval(model_.settings().remindMinutes()), chinese);
     const std::array<double, 4> custom = lengths(model_.settings().rhythmCustom());
     for (size_t i = 0; i < fields_.size(); ++i) {
         fieldLabels_[i]->setText(s(fieldTexts[i].zh, fieldTexts[i].en));

@@ -3,8 +3,8 @@
 #include "app/core/NoSoundText.h"
 #include "app/model/BreathModel.h"
 #include "app/model/BreathModelObserver.h"
+#include "app/settings/ChoiceOptions.h"
 #include "app/settings/HotKeyRecorder.h"
-#include "app/settings/PickerSelection.h"
 #include "app/settings/RhythmRows.h"
 #include "app/settings/SettingsGroup.h"
 #include "app/settings/ShortcutRowContent.h"
@@ -34,19 +34,6 @@ QLabel *commandLabel(QWidget *parent)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setCursor(Qt::IBeamCursor);
     return label;
-}
-
-void setOptions(QComboBox *picker, const QStringList &options, int current)
-{
-    const QSignalBlocker blocker(picker);
-    for (int i = 0; i < options.size(); ++i) {
-        if (i < picker->count())
-            picker->setItemText(i, options[i]);
-        else
-            picker->addItem(options[i]);
-    }
-    picker->setCurrentIndex(current);
-    selectCurrentItem(picker);
 }
 
 } // namespace
@@ -113,11 +100,10 @@ SettingsForm::SettingsForm(BreathModel &model, platform::KeyMonitors &keys, QWid
     layout->addStretch();
 
     connect(language_, &QComboBox::activated, this, [this](int index) {
-        model_.settings().setLanguageChoice(LanguageChoice::allCases[size_t(index)]);
+        model_.settings().setLanguageChoice(LanguageChoice::all()[size_t(index)]);
     });
-    connect(theme_, &QComboBox::activated, this, [this](int index) {
-        model_.settings().setTheme(ThemeChoice::allCases[size_t(index)]);
-    });
+    connect(theme_, &QComboBox::activated, this,
+            [this](int index) { model_.settings().setTheme(ThemeChoice::all()[size_t(index)]); });
     // Toggled, not clicked: the accessibility Toggle action flips a switch without a click,
     // and must store what it shows.
     connect(sound_, &QAbstractButton::toggled, this,
@@ -136,12 +122,9 @@ void SettingsForm::refresh()
         return model_.s(QString::fromUtf8(zh), QString::fromUtf8(en));
     };
     languageLabel_->setText(s("语言", "Language"));
-    setOptions(language_,
-               {s("跟随系统", "System"), QStringLiteral("中文"), QStringLiteral("English")},
-               int(LanguageChoice::Value(model_.settings().languageChoice())));
+    showOptions(language_, model_.settings().languageChoice(), model_.chinese());
     themeLabel_->setText(s("主题", "Theme"));
-    setOptions(theme_, {s("跟随系统", "System"), s("亮色", "Light"), s("暗色", "Dark")},
-               int(ThemeChoice::Value(model_.settings().theme())));
+    showOptions(theme_, model_.settings().theme(), model_.chinese());
     skinLabel_->setText(s("皮肤", "Skin"));
     skins_->refresh();
     rhythm_->refresh();

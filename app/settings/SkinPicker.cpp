@@ -69,7 +69,7 @@ SkinPicker::SkinPicker(BreathModel &model, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     // 8 points between the items, less the focus margins on either side of them.
     layout->setSpacing(8 - 2 * Swatch::focusMargin);
-    for (const BreathSkin::Value value : BreathSkin::allCases) {
+    for (const BreathSkin::Value value : BreathSkin::all()) {
         auto *swatch = new Swatch(model_, value, this);
         // Toggled, not clicked: the accessibility Toggle action and the arrow keys of an
         // exclusive row check a swatch without clicking it.
@@ -87,7 +87,7 @@ void SkinPicker::refresh()
 {
     const bool chinese = model_.chinese();
     for (size_t i = 0; i < swatches_.size(); ++i) {
-        const BreathSkin skin(BreathSkin::allCases[i]);
+        const BreathSkin skin(BreathSkin::all()[i]);
         swatches_[i]->setToolTip(skin.name(chinese));
         swatches_[i]->setAccessibleName(skin.name(chinese));
         const QSignalBlocker quiet(swatches_[i]);

@@ -45,9 +45,9 @@ TEST_F(LanguageTest, TheModelUsesItsOwnChoiceAndLanguageReadsTheStore)
     BreathModel model(shortcut_, modelServices());
     model.settings().setLanguageChoice(LanguageChoice::zh);
     EXPECT_EQ(model.s("中", "en"), "中");
-    EXPECT_EQ(Language::choice(preferences()), LanguageChoice::zh);
-    Language::setChoice(preferences(), LanguageChoice::en);
-    EXPECT_EQ(Language::choice(preferences()), LanguageChoice::en);
+    EXPECT_EQ(LanguageChoice::stored(preferences()), LanguageChoice::zh);
+    LanguageChoice(LanguageChoice::en).store(preferences());
+    EXPECT_EQ(LanguageChoice::stored(preferences()), LanguageChoice::en);
     EXPECT_EQ(model.s("中", "en"), "中");
 }
 

@@ -4,7 +4,7 @@
 
 class SkinTest : public PlatformFixture {};
 
-TEST_F(SkinTest, RawValuesNamesAndOrder)
+TEST_F(SkinTest, StoredFormsNamesAndOrder)
 {
     const std::vector<std::tuple<BreathSkin::Value, const char *, const char *, const char *>>
         table = {
@@ -14,19 +14,18 @@ TEST_F(SkinTest, RawValuesNamesAndOrder)
             {BreathSkin::moss, "moss", "苔", "Moss"},
             {BreathSkin::ink, "ink", "墨", "Ink"},
         };
-    ASSERT_EQ(BreathSkin::allCases.size(), table.size());
+    ASSERT_EQ(BreathSkin::all().size(), table.size());
     for (size_t i = 0; i < table.size(); ++i) {
         const auto &[value, raw, zh, en] = table[i];
-        EXPECT_EQ(BreathSkin::allCases[i], value);
+        EXPECT_EQ(BreathSkin::all()[i], value);
         const BreathSkin skin(value);
-        EXPECT_EQ(skin.rawValue(), raw);
-        EXPECT_EQ(skin.id(), raw);
+        EXPECT_EQ(skin.storedForm(), raw);
         EXPECT_EQ(skin.name(true), zh);
         EXPECT_EQ(skin.name(false), en);
-        EXPECT_EQ(BreathSkin::fromRawValue(raw), skin);
+        EXPECT_EQ(BreathSkin::fromStoredForm(raw), skin);
     }
     for (const char *bad : {"Violet", " violet", "violet ", "", "TEAL"})
-        EXPECT_FALSE(BreathSkin::fromRawValue(bad)) << bad;
+        EXPECT_FALSE(BreathSkin::fromStoredForm(bad)) << bad;
 }
 
 TEST_F(SkinTest, StoredAndStore)

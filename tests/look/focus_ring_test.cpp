@@ -70,7 +70,7 @@ void expectRing(QWidget &window, QWidget *control, const std::string &where)
 
 std::string named(BreathSkin skin, bool dark)
 {
-    return skin.rawValue().toStdString() + (dark ? ", dark" : ", light");
+    return skin.storedForm().toStdString() + (dark ? ", dark" : ", light");
 }
 
 } // namespace
@@ -100,7 +100,7 @@ protected:
 TEST_F(FocusRingTest, EveryKindOfControlShowsAReadableRing)
 {
     for (const bool dark : {false, true})
-        for (const BreathSkin skin : BreathSkin::allCases) {
+        for (const BreathSkin skin : BreathSkin::all()) {
             setLook(skin, dark);
             QWidget window;
             auto *layout = new QVBoxLayout(&window);

@@ -87,7 +87,7 @@ void expectTextsRead(QWidget &window, const std::string &where)
 
 std::string named(BreathSkin skin, bool dark)
 {
-    return skin.rawValue().toStdString() + (dark ? ", dark" : ", light");
+    return skin.storedForm().toStdString() + (dark ? ", dark" : ", light");
 }
 
 } // namespace
@@ -120,7 +120,7 @@ TEST_F(TextContrastTest, PanelTextsReadBeforeDuringAndAfterABreath)
 {
     using Step = BreathModel::Step;
     for (const bool dark : {false, true})
-        for (const BreathSkin skin : BreathSkin::allCases) {
+        for (const BreathSkin skin : BreathSkin::all()) {
             setLook(skin, dark);
             BreathView view(*model_);
             view.setFixedSize(320, 360);
@@ -142,7 +142,7 @@ TEST_F(TextContrastTest, PanelTextsReadBeforeDuringAndAfterABreath)
 TEST_F(TextContrastTest, TrayWindowTextsRead)
 {
     for (const bool dark : {false, true})
-        for (const BreathSkin skin : BreathSkin::allCases) {
+        for (const BreathSkin skin : BreathSkin::all()) {
             setLook(skin, dark);
             updates_.setState(UpdateState::available(QStringLiteral("9.0"),
                                                      QStringLiteral("https://example.org")));
@@ -159,7 +159,7 @@ TEST_F(TextContrastTest, TrayWindowTextsRead)
 TEST_F(TextContrastTest, SettingsTextsReadOnBothTabs)
 {
     for (const bool dark : {false, true})
-        for (const BreathSkin skin : BreathSkin::allCases) {
+        for (const BreathSkin skin : BreathSkin::all()) {
             setLook(skin, dark);
             updates_.setState(UpdateState::failed());
             QWidget window;
@@ -184,7 +184,7 @@ TEST(ThemeColours, SelectionsAndRingsReadInEveryThemeAndSkin)
 {
     for (const bool dark : {false, true}) {
         const QPalette palette = dark ? platform::darkPalette() : platform::lightPalette();
-        for (const BreathSkin skin : BreathSkin::allCases) {
+        for (const BreathSkin skin : BreathSkin::all()) {
             const ThemeColours &colours = themeColours(skin, dark);
             const std::string where = named(skin, dark);
             EXPECT_GE(contrastRatio(colours.onAccent, colours.accent), textContrast) << where;

@@ -154,7 +154,7 @@ TEST_F(Accessibility, SettingsControlsTellTheirStateAndHelp)
         }
 
         // The swatches read as radio buttons, the chosen skin checked.
-        for (const BreathSkin::Value skin : BreathSkin::allCases) {
+        for (const BreathSkin::Value skin : BreathSkin::all()) {
             QAccessibleInterface *swatch = accessible(form->skinPicker()->swatch(skin));
             EXPECT_EQ(swatch->role(), QAccessible::RadioButton);
             EXPECT_EQ(bool(swatch->state().checked), skin == BreathSkin::amber)

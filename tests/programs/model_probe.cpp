@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     const BreathModel &model = nuvel.model();
     QTextStream out(stdout);
     out << "theme=" << model.settings().theme().storedForm() << '\n'
-        << "skin=" << model.settings().skin().rawValue() << '\n'
+        << "skin=" << model.settings().skin().storedForm() << '\n'
         << "language=" << model.settings().languageChoice().storedForm() << '\n'
         << "soundOn=" << (model.settings().soundOn() ? "true" : "false") << '\n'
         << "hotKeyCode=" << model.shortcut().hotKeyCode() << '\n'

@@ -95,14 +95,14 @@ int main(int argc, char **argv)
         platform::setAppearance(
             &view, dark ? platform::Appearance::dark : platform::Appearance::light, real.desktop);
         view.show();
-        for (const BreathSkin skin : BreathSkin::allCases) {
+        for (const BreathSkin skin : BreathSkin::all()) {
             model.settings().setSkin(skin);
             model.breath().setPhaseBegan(clock.now() - 0.25);
             model.breath().setPhaseDuration(4);
             model.breath().setStep(Step::inhale);
             pumpEvents(80);
             const QString path = out.filePath(QStringLiteral("panel-inhale-%1-%2.png")
-                                                  .arg(skin.rawValue(), dark ? "dark" : "light"));
+                                                  .arg(skin.storedForm(), dark ? "dark" : "light"));
             const bool saved = view.grab().save(path);
             QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
             ok &= saved;

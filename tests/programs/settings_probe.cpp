@@ -29,7 +29,7 @@ int main(int argc, char **argv)
             model.settings().setSoundOn(value == u"true");
         else if (name == u"skin")
             model.settings().setSkin(
-                BreathSkin::fromRawValue(value).value_or(BreathSkin(BreathSkin::teal)));
+                BreathSkin::fromStoredForm(value).value_or(BreathSkin(BreathSkin::teal)));
         else if (name == u"theme")
             model.settings().setTheme(
                 ThemeChoice::fromStoredForm(value).value_or(ThemeChoice::system));
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     out << "theme=" << model.settings().theme().storedForm() << '\n'
-        << "skin=" << model.settings().skin().rawValue() << '\n'
+        << "skin=" << model.settings().skin().storedForm() << '\n'
         << "language=" << model.settings().languageChoice().storedForm() << '\n'
         << "soundOn=" << (model.settings().soundOn() ? "true" : "false") << '\n';
     if (loginChanged)

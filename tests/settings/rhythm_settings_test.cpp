@@ -1,5 +1,6 @@
 // The rhythm and the length: their rows in the settings form, what they store and how
 // stored values are read, in both languages.
+#include "app/core/ReminderInterval.h"
 #include "app/model/BreathModel.h"
 #include "app/settings/RhythmRows.h"
 #include "app/settings/SettingsForm.h"
@@ -133,6 +134,24 @@ TEST_F(RhythmSettingsTest, UnknownOrMalformedStoredValuesReadAsDefaultsAndStayIn
               (RhythmTimes{1, 0, 20, 20}));
 }
 
+TEST_F(RhythmSettingsTest, StoredMinutesReadAsNumbers)
+{
+    const auto read = [this](const QByteArray &lines) {
+        writeSettingsFile("[General]\n" + lines + "\n");
+        reopenSettings();
+        const BreathModel model(shortcut_, modelServices());
+        return std::pair(model.settings().minutes(), model.settings().remindMinutes());
+    };
+    for (const int minutes : BreathLength::all())
+        EXPECT_EQ(read("nuvel.minutes=" + QByteArray::number(minutes)).first, minutes);
+    for (const int minutes : ReminderInterval::all())
+        EXPECT_EQ(read("nuvel.remindMinutes=" + QByteArray::number(minutes)).second, minutes);
+    // Another spelling of an offered number is that number; one beyond 32 bits does not
+    // wrap onto one (2^32 + 3, 2^32 + 60).
+    EXPECT_EQ(read("nuvel.minutes=05\nnuvel.remindMinutes=+90"), std::pair(5, 90));
+    EXPECT_EQ(read("nuvel.minutes=4294967299\nnuvel.remindMinutes=4294967356"), std::pair(1, 0));
+}
+
 TEST_F(RhythmSettingsTest, CustomLengthsAreBroughtWithinTheirBoundsInHalfSeconds)
 {
     BreathModel model(shortcut_, modelServices());
@@ -192,10 +211,10 @@ TEST_F(RhythmSettingsTest, ChoosingCustomRevealsItsFourLengths)
     settle();
     RhythmRows *rows = view.form()->rhythmRows();
     EXPECT_FALSE(rows->customFields()->isVisible());
-    for (size_t i = 0; i < BreathRhythm::allCases.size(); ++i) {
+    for (size_t i = 0; i < BreathRhythm::all().size(); ++i) {
         emit rows->rhythmPicker()->activated(int(i));
         settle();
-        EXPECT_EQ(model.settings().rhythm(), BreathRhythm::allCases[i]);
+        EXPECT_EQ(model.settings().rhythm(), BreathRhythm::all()[i]);
         EXPECT_EQ(rows->customFields()->isVisible(),
                   model.settings().rhythm() == BreathRhythm::custom);
     }

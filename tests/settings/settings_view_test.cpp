@@ -86,11 +86,11 @@ TEST_F(SettingsViewTest, ChoosingEachOptionWritesTheModel)
     SettingsForm *form = view_->form();
     for (int i : {1, 2, 0}) {
         emit form->languagePicker()->activated(i);
-        EXPECT_EQ(model_->settings().languageChoice(), LanguageChoice::allCases[size_t(i)]);
+        EXPECT_EQ(model_->settings().languageChoice(), LanguageChoice::all()[size_t(i)]);
         emit form->themePicker()->activated(i);
-        EXPECT_EQ(model_->settings().theme(), ThemeChoice::allCases[size_t(i)]);
+        EXPECT_EQ(model_->settings().theme(), ThemeChoice::all()[size_t(i)]);
     }
-    for (const BreathSkin::Value skin : BreathSkin::allCases) {
+    for (const BreathSkin::Value skin : BreathSkin::all()) {
         form->skinPicker()->swatch(skin)->click();
         EXPECT_EQ(model_->settings().skin(), skin);
     }

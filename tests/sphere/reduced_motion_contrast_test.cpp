@@ -108,7 +108,7 @@ TEST(HighContrastWord, IsBlackOrWhiteOnAHaloOfTheWindow)
     const double now = BreathSphere::clockEpoch + 7.9e8 + 0.37;
     for (const QColor &window : {QColor(0xef, 0xef, 0xef), QColor(0x2a, 0x2a, 0x2c)}) {
         const QColor ink = platform::strongestInkOn(window);
-        for (const BreathSkin skin : BreathSkin::allCases)
+        for (const BreathSkin skin : BreathSkin::all())
             for (const double fill : {0.0, 1.0}) {
                 const BreathSphere sphere{skin, now - 10, 4, fill > 0, QStringLiteral("Inhale")};
                 const BreathSphere::Sample sample = sphere.sample(now);
@@ -154,7 +154,7 @@ TEST(HighContrastWord, IsBlackOrWhiteOnAHaloOfTheWindow)
                 ASSERT_GT(ringCount, 0);
                 const double around = ring / ringCount;
                 EXPECT_GE(sphereword::contrast(luminance(ink), around), 7.0)
-                    << skin.rawValue().toStdString() << " fill " << fill << " window "
+                    << skin.storedForm().toStdString() << " fill " << fill << " window "
                     << window.name().toStdString();
             }
     }
@@ -279,12 +279,12 @@ TEST_F(BreathViewMotion, TheStartButtonsLabelTakesTheStrongestInkOnItsFill)
     ASSERT_TRUE(button);
     const auto label = [&] { return button->palette().color(QPalette::ButtonText); };
     EXPECT_EQ(label(), QColor(Qt::white));
-    for (const BreathSkin skin : BreathSkin::allCases) {
+    for (const BreathSkin skin : BreathSkin::all()) {
         model_->settings().setSkin(skin);
         desktop_.setAccessibility(true, true);
         settle();
         EXPECT_EQ(label(), platform::strongestInkOn(themeColours(skin, false).fill))
-            << skin.rawValue().toStdString();
+            << skin.storedForm().toStdString();
         desktop_.setAccessibility(true, false);
         settle();
         EXPECT_EQ(label(), QColor(Qt::white));

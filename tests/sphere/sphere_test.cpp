@@ -431,7 +431,7 @@ TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
     double weakest = 21;
     for (const double ratio : {1.0, 2.0})
         for (const QColor &window : windows)
-            for (const BreathSkin skin : BreathSkin::allCases)
+            for (const BreathSkin skin : BreathSkin::all())
                 for (const auto &moment : moments) {
                     const QString word =
                         moment.inhaling ? QStringLiteral("Inhale") : QStringLiteral("Exhale");
@@ -466,7 +466,7 @@ TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
                         sphereword::contrast(sphereword::luminance(ink), around);
                     weakest = std::min(weakest, ratioFound);
                     EXPECT_GE(ratioFound, 3.0)
-                        << skin.rawValue().toStdString() << ", " << moment.name << ", window "
+                        << skin.storedForm().toStdString() << ", " << moment.name << ", window "
                         << window.name().toStdString() << ", ratio " << ratio;
                 }
     std::printf("weakest contrast of the word: %.2f:1\n", weakest);
@@ -476,7 +476,7 @@ TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
 // dark window, a shade on the light one.
 TEST(SphereWord, ShadeOnlyWhereWhiteWouldNotRead)
 {
-    for (const BreathSkin skin : BreathSkin::allCases)
+    for (const BreathSkin skin : BreathSkin::all())
         for (const double fill : {0.0, 1.0}) {
             EXPECT_EQ(sphereword::shadeOpacity(fill, skin, QColor(0x2a, 0x2a, 0x2c)), 0);
             EXPECT_GT(sphereword::shadeOpacity(fill, skin, QColor(0xef, 0xef, 0xef)), 0.5);
