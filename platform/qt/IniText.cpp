@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -31,6 +32,73 @@ std::optional<QByteArray> readAll(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return text;
+}
+
+// Values QSettings would rebuild with QDataStream: a hand-edited one can claim a length of
+// gigabytes, which QSettings then tries to allocate. No value of ours is one of them.
+bool isStreamed(QByteArrayView value)
+{
+    return value.startsWith("@Variant(") || value.startsWith("@DateTime(");
+}
+
+// Each line of `text` with the value `change` gives for its key and value; `change` answers
+// none to keep the line as it is. Lines are split at "=" and the spaces after it.
+template <class Change> QByteArray changeValues(const QByteArray &text, Change change)
+{
+    QByteArray result;
+    result.reserve(text.size() + 16);
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        if (i > 0)
+            result.append('\n');
+        const qsizetype equals = line.indexOf('=');
+        qsizetype at = equals + 1;
+        while (equals >= 0 && at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
+        const std::optional<QByteArray> value =
+            equals < 0 || line.startsWith('[') || line.startsWith(';')
+                ? std::nullopt
+                : change(line.first(equals).trimmed(), QByteArrayView(line).sliced(at));
+        result.append(value ? line.first(at) + *value : line);
+    }
+    return result;
+}
+
+// The text with each streamed value turned into the text a string of the same characters
+// is written as ("@@..." is the string "@..."), so QSettings reads it as a string, no
+// setting's value; `keys` gets the lines' keys.
+QByteArray unstreamed(const QByteArray &text, QSet<QByteArray> &keys)
+{
+    return changeValues(
+        text, [&](const QByteArray &key, QByteArrayView value) -> std::optional<QByteArray> {
+            if (!isStreamed(value))
+                return std::nullopt;
+            keys.insert(key);
+            return '@' + value.toByteArray();
+        });
+}
+
+// Gives the lines of `keys` back the streamed values they had in the file.
+QByteArray restreamed(const QByteArray &text, const QSet<QByteArray> &keys)
+{
+    if (keys.isEmpty())
+        return text;
+    return changeValues(
+        text, [&](const QByteArray &key, QByteArrayView value) -> std::optional<QByteArray> {
+            if (!keys.contains(key))
+                return std::nullopt;
+            // As a string, it is written "@@..." or, with control characters in it,
+            // "@String(...)" around the same text.
+            QByteArrayView text = value;
+            if (text.startsWith("@String(") && text.endsWith(')'))
+                text = text.sliced(8).chopped(1);
+            else if (text.startsWith('@'))
+                text = text.sliced(1);
+            if (!isStreamed(text))
+                return std::nullopt;
+            return text.toByteArray();
+        });
 }
 
 QVariantMap everyKey(const QSettings &settings)
@@ -70,7 +138,8 @@ std::optional<QString> IniText::scratchFile(const QByteArray &text)
 
 std::optional<QVariantMap> IniText::parse(const QByteArray &text)
 {
-    const std::optional<QString> path = scratchFile(text);
+    QSet<QByteArray> streamed;
+    const std::optional<QString> path = scratchFile(unstreamed(text, streamed));
     if (!path)
         return std::nullopt;
     std::optional<QVariantMap> values;
@@ -88,7 +157,8 @@ std::optional<QByteArray> IniText::edit(const QByteArray &text, const QString &k
                                         const QVariant &value)
 {
     const std::optional<QVariantMap> before = parse(text);
-    const std::optional<QString> path = scratchFile(text);
+    QSet<QByteArray> streamed;
+    const std::optional<QString> path = scratchFile(unstreamed(text, streamed));
     if (!before || !path)
         return std::nullopt;
     bool saved = false;
@@ -103,7 +173,9 @@ std::optional<QByteArray> IniText::edit(const QByteArray &text, const QString &k
         // nothing of the save.
         saved = settings.status() != QSettings::AccessError;
     }
-    const std::optional<QByteArray> written = saved ? readAll(*path) : std::nullopt;
+    std::optional<QByteArray> written = saved ? readAll(*path) : std::nullopt;
+    if (written)
+        written = restreamed(*written, streamed);
     QFile::remove(*path);
     if (!written)
         return std::nullopt;

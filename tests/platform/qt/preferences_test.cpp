@@ -156,6 +156,28 @@ TEST_F(PreferencesTest, BadFilesGiveTheDefaultsAndAreNotRewrittenByReading)
     }
 }
 
+// A value QSettings would rebuild from binary data (a hand-edited or another program's
+// "@Variant(...)") is no setting of ours: it is not rebuilt, however large it claims to be,
+// reads as the default and stays in the file through later changes.
+TEST_F(PreferencesTest, AStreamedValueIsNotRebuiltAndStaysInTheFile)
+{
+    const QByteArray skin = R"(nuvel.skin=@Variant(\0\0\0\vex3f))";
+    const QByteArray sound = R"(nuvel.soundOn = @Variant(\0\0\0\x1\x1))";
+    writeSettingsFile("[General]\n" + skin + "\n" + sound + "\nnuvel.minutes=5\n");
+    reopenSettings();
+    BreathModel model(shortcut_, modelServices());
+    EXPECT_EQ(model.settings().skin(), BreathSkin::teal);
+    EXPECT_FALSE(model.settings().soundOn());
+    EXPECT_EQ(model.settings().minutes(), 5);
+    model.settings().setTheme(ThemeChoice::dark);
+    EXPECT_EQ(model.settings().theme(), ThemeChoice::dark);
+    const QList<QByteArray> lines = settingsFileText().toUtf8().split('\n');
+    EXPECT_TRUE(lines.contains(skin)) << settingsFileText().toStdString();
+    EXPECT_TRUE(lines.contains(R"(nuvel.soundOn=@Variant(\0\0\0\x1\x1))"))
+        << settingsFileText().toStdString();
+    EXPECT_TRUE(lines.contains("nuvel.theme=dark")) << settingsFileText().toStdString();
+}
+
 TEST_F(PreferencesTest, AnUnreadableFileGivesTheDefaults)
 {
     // A folder where the file should be: nothing can be read from it (not even by root).
