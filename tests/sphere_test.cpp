@@ -320,6 +320,50 @@ TEST(SphereDrawing, TurnedPainterGetsThePlainDrawing)
     EXPECT_EQ(fast, plain);
 }
 
+// A renderer keeps the glow's lines, the discs' coverage and the word's pictures between
+// frames: a frame drawn after others, by it or by a second renderer in turn, is the frame
+// a fresh renderer draws, through changes of fill, ratio, word and painter.
+TEST(SphereDrawing, KeptBuffersNeverShowAnEarlierFrame)
+{
+    const struct {
+        double ratio;
+        double fill;
+        const char *word;
+        bool layer; // a turned-free but clipped painter: drawn through the renderer's layer
+    } frames[] = {
+        {2, 1, "Inhale", false},  {1, 0.2, "Exhale", false},  {2, 0.6, "Exhale", true},
+        {1, 0.9, "Inhale", true}, {1.25, 0.4, "Hold", false}, {2, 0, "Inhale", false},
+    };
+    const QSizeF size(BreathSphere::side, BreathSphere::side);
+    const QColor window(0x2a, 0x2a, 0x2c);
+    const auto draw = [&](SphereRenderer &renderer, WordRenderer &words, const auto &f) {
+        QImage image = blank(BreathSphere::side, f.ratio);
+        QPainter painter(&image);
+        if (f.layer)
+            painter.setClipRect(QRectF(10, 10, 200, 200));
+        const Sample sample = BreathSphere{BreathSkin::teal, 0, 4, true, {}}.sample(
+            std::acos(1 - 2 * f.fill) / M_PI * 4);
+        renderer.draw(painter, sample, 321.5, size, BreathSkin::teal);
+        words.draw(painter, QString::fromLatin1(f.word), sample.fill, size, BreathSkin::teal,
+                   window);
+        return image;
+    };
+    SphereRenderer first;
+    SphereRenderer second;
+    WordRenderer firstWords;
+    WordRenderer secondWords;
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            SphereRenderer fresh;
+            WordRenderer freshWords;
+            const QImage expected = draw(fresh, freshWords, frames[i]);
+            const bool turn = i % 2 == 0;
+            EXPECT_EQ(draw(turn ? first : second, turn ? firstWords : secondWords, frames[i]),
+                      expected)
+                << "frame " << i << ", round " << round;
+        }
+}
+
 TEST(SphereDrawing, StaysWithinItsReachAndTheViewsOverhang)
 {
     // The farthest any particle's edge reaches from the centre over a long stretch of the
