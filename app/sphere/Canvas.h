@@ -52,11 +52,11 @@ struct Scratch {
     std::vector<quint32> glowInverses;
     std::vector<quint64> glowMadeIn;
     quint64 glowFrame = 0;
-    // A disc's box of coverage values. It only grows: a small disc after a large one sets
-    // no values it will not write.
-    std::vector<float> coverage;
-    // Each column's squared distance from a disc's centre. Room for the largest particles
-    // at once, so the first frames do not grow it disc by disc.
+    // A disc's box of coverage values, and each of its columns' squared distance from the
+    // disc's centre. They only grow: a small disc after a large one sets no values it will
+    // not write. Room for boxes of 64 × 64 pixels at once (the largest particle's is 40 × 33
+    // at ratio 4), so drawing does not grow them disc by disc.
+    std::vector<float> coverage = std::vector<float>(64 * 64);
     std::vector<float> columns = std::vector<float>(64);
 };
 
