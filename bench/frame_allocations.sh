@@ -5,7 +5,7 @@
 # It counts twice in the same breath: in steady state, 5 s inside the first exhale (4.5 to
 # 9.5 s after the breath began), and over 10 s that take in two changes of phase (10.2 to
 # 20.2 s). A frame is a call to QBackingStore::beginPaint (a frame Qt paints) or, in
-# builds that have it, to platform::WindowPixels::show (a frame Nuvel puts straight on
+# builds that have it, to platform::x11::X11WindowPixels::show (a frame Nuvel puts straight on
 # the window). With --wayland each Nuvel runs
 # natively on a headless weston instead (with the tests' stand-in watcher, from a test
 # build in build/). Needs root and linux-perf (perf probe); the probes are added for the
@@ -88,7 +88,8 @@ desktop=("$here/scripts/with-desktop.sh")
 [ -z "$wayland" ] || desktop=()
 for program in "$@"; do
     nuvel=$(readlink -f "${program#*=}")
-    show=$(nm "$nuvel" 2>/dev/null | awk '/ T _ZN8platform12WindowPixels4show/ { print "0x" $1 }')
+    show=$(nm "$nuvel" 2>/dev/null \
+        | awk '/ T _ZN8platform3x1115X11WindowPixels4show/ { print "0x" $1 }')
     [ -z "$show" ] || perf probe -q -x "$nuvel" -a "nuvel_alloc:directshow=$show"
     dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
         "${desktop[@]}" "$0" ${wayland:+--wayland} --scale "$scale" --inside "${program%%=*}" \
