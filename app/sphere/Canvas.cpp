@@ -37,6 +37,24 @@ quint32 blendByte(quint32 dest, quint32 source, quint32 left)
     return source + ((t + (t >> 8)) >> 8);
 }
 
+// Pixels `from` to `to` of a glow line whose squared distance from the centre is dy2 below
+// and `toIndex` steps per squared pixel: each its entry of `table` and, where `lefts` is
+// given, its 255 − alpha. A function of its own, whose pointers the compiler knows apart,
+// so the lookups stay vector code.
+[[gnu::always_inline]] inline void glowSpan(quint32 *__restrict glow, quint32 *__restrict left,
+                                            const quint32 *__restrict table,
+                                            const quint32 *__restrict lefts, int from, int to,
+                                            double cx, double dy2, double toIndex, int steps)
+{
+    for (int x = from; x < to; ++x) {
+        const double dx = x + 0.5 - cx;
+        const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
+        glow[x] = table[k];
+        if (lefts)
+            left[x] = lefts[k];
+    }
+}
+
 // The radial gradient of accent at `opacity` (radius `inner` and less) fading to
 // transparent at `radius`, interpolated premultiplied as QRadialGradient does, blended
 // over the canvas. With an opaque `backdrop` every clip pixel is written instead: the
@@ -129,26 +147,16 @@ SPHERE_AVX2_CLONES void paintGlow(Scratch &scratch, const Canvas &canvas, double
             const int from = std::max(int(std::floor(cx - half)), first);
             const int end = std::clamp(int(std::ceil(cx + half)), from, first + across);
             const int split = mirrorX >= 0 ? std::clamp(mirrorX / 2 + 1, from, end) : end;
-            for (int x = from; x < split; ++x) {
-                const double dx = x + 0.5 - cx;
-                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
-                glow[x] = table[k];
-                if (!backdrop)
-                    left[x] = lefts[k];
-            }
+            const quint32 *const inverse = backdrop ? nullptr : lefts.data();
+            glowSpan(glow, left, table.data(), inverse, from, split, cx, dy2, toIndex, steps);
             const int copied = std::min(end, mirrorX - from + 1);
             for (int x = split; x < copied; ++x) {
                 glow[x] = glow[mirrorX - x];
                 if (!backdrop)
                     left[x] = left[mirrorX - x];
             }
-            for (int x = std::max(split, copied); x < end; ++x) {
-                const double dx = x + 0.5 - cx;
-                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
-                glow[x] = table[k];
-                if (!backdrop)
-                    left[x] = lefts[k];
-            }
+            glowSpan(glow, left, table.data(), inverse, std::max(split, copied), end, cx, dy2,
+                     toIndex, steps);
         }
         return std::pair{glow, left};
     };
