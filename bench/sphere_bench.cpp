@@ -1,11 +1,11 @@
 #include "app/sphere/BreathSphere.h"
-#include "app/sphere/PhaseWord.h"
+#include "app/sphere/SphereRenderer.h"
+#include "app/sphere/WordRenderer.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <vector>
 
 // One frame of the breath sphere, mid-inhale, into a 228-point ARGB32 premultiplied image
 // at device pixel ratio 1 and 2: the path the views use against straight QPainter
@@ -27,22 +27,22 @@ void frame(benchmark::State &state, Path path, bool word)
     const BreathSphere::Sample sample = sphere.sample(now);
     double clock = BreathSphere::clockAt(now);
     const QColor window(0xef, 0xef, 0xef);
-    std::vector<BreathSphere::Disc> discs;
+    SphereRenderer renderer;
+    WordRenderer words;
     for (auto _ : state) {
         if (path != Path::backdrop)
             image.fill(Qt::transparent);
         QPainter painter(&image);
         if (path == Path::fast) {
-            BreathSphere::draw(painter, sample, clock, QSizeF(side, side), sphere.skin);
+            renderer.draw(painter, sample, clock, QSizeF(side, side), sphere.skin);
         } else if (path == Path::backdrop) {
-            BreathSphere::discsInto(discs, sample, clock, QSizeF(side, side), sphere.skin);
-            BreathSphere::drawOver(painter, window.rgb(), sample, discs, QSizeF(side, side),
-                                   sphere.skin);
+            const auto discs = renderer.place(sample, clock, QSizeF(side, side), sphere.skin);
+            renderer.drawOver(painter, window.rgb(), sample, discs, QSizeF(side, side),
+                              sphere.skin);
         } else
-            BreathSphere::drawReference(painter, sample, clock, QSizeF(side, side), sphere.skin);
+            SphereRenderer::drawReference(painter, sample, clock, QSizeF(side, side), sphere.skin);
         if (word)
-            sphereword::draw(painter, sphere.word, sample.fill, QSizeF(side, side), sphere.skin,
-                             window);
+            words.draw(painter, sphere.word, sample.fill, QSizeF(side, side), sphere.skin, window);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         clock += 1.0 / 60;

@@ -1,6 +1,7 @@
 #include "app/sphere/BreathMark.h"
 #include "app/sphere/BreathSphereView.h"
-#include "app/sphere/PhaseWord.h"
+#include "app/sphere/SphereRenderer.h"
+#include "app/sphere/WordRenderer.h"
 #include "support/ImageDifference.h"
 
 #include <QApplication>
@@ -40,11 +41,13 @@ QImage frame(const Moment &moment, BreathSkin skin, const QColor &background, bo
         moment.inhaling ? QStringLiteral("Inhale") : QStringLiteral("Exhale")};
     const BreathSphere::Sample sample = sphere.sample(now);
     const QSizeF size(side, side);
-    if (reference)
-        BreathSphere::drawReference(painter, sample, clock, size, skin);
-    else
-        BreathSphere::draw(painter, sample, clock, size, skin);
-    sphereword::draw(painter, sphere.word, sample.fill, size, skin, background);
+    if (reference) {
+        SphereRenderer::drawReference(painter, sample, clock, size, skin);
+    } else {
+        SphereRenderer renderer;
+        renderer.draw(painter, sample, clock, size, skin);
+    }
+    WordRenderer().draw(painter, sphere.word, sample.fill, size, skin, background);
     return image;
 }
 
@@ -82,8 +85,10 @@ int main(int argc, char **argv)
                             "than 8: %d\n",
                             qPrintable(name), d.largest, d.mean, d.over8);
             }
+    SphereRenderer renderer;
     for (const double second : {0.0, 2.0, 4.0, 7.0})
-        BreathMark::frame(BreathSphere::clockEpoch + 10 * 1000 + second, BreathSkin::violet, 96, 2)
+        BreathMark::frame(renderer, BreathSphere::clockEpoch + 10 * 1000 + second,
+                          BreathSkin::violet, 96, 2)
             .save(folder.filePath(QStringLiteral("mark-%1s.png").arg(second)));
     return 0;
 }

@@ -69,8 +69,8 @@ BreathSphere BreathMark::sphereAt(double now, BreathSkin skin, const RhythmTimes
     return phaseSphere(skin, Step::inhale, now - c, times.inhale, {});
 }
 
-QImage BreathMark::frame(double now, BreathSkin skin, double side, double pixelRatio,
-                         const RhythmTimes &times)
+QImage BreathMark::frame(SphereRenderer &renderer, double now, BreathSkin skin, double side,
+                         double pixelRatio, const RhythmTimes &times)
 {
     const int pixels = int(std::ceil(side * pixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -82,8 +82,8 @@ QImage BreathMark::frame(double now, BreathSkin skin, double side, double pixelR
     painter.translate(side / 2, side / 2);
     painter.scale(scale, scale);
     painter.translate(-BreathSphere::side / 2, -BreathSphere::side / 2);
-    BreathSphere::draw(painter, sphere.sample(now), BreathSphere::clockAt(now),
-                       QSizeF(BreathSphere::side, BreathSphere::side), skin);
+    renderer.draw(painter, sphere.sample(now), BreathSphere::clockAt(now),
+                  QSizeF(BreathSphere::side, BreathSphere::side), skin);
     painter.end();
     cutToCircle(image);
     return image;
@@ -115,10 +115,11 @@ void BreathMark::paintEvent(QPaintEvent *)
     const double scale = sphereraster::uprightScale(painter);
     if (scale > 0) {
         const QPointF at = sphereraster::devicePoint(painter, QPointF(0, 0));
-        sphereraster::blitAt(painter, frame(now, skin_, side_, scale, rhythm_),
+        sphereraster::blitAt(painter, frame(renderer_, now, skin_, side_, scale, rhythm_),
                              QPoint(int(std::lround(at.x())), int(std::lround(at.y()))));
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, side_, side_), frame(now, skin_, side_, 2, rhythm_));
+        painter.drawImage(QRectF(0, 0, side_, side_),
+                          frame(renderer_, now, skin_, side_, 2, rhythm_));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/BreathRhythm.h"
 #include "app/sphere/BreathSphere.h"
+#include "app/sphere/SphereRenderer.h"
 
 #include <QWidget>
 
@@ -37,9 +38,9 @@ public:
     // The sphere the mark shows at moment `now` (Unix seconds, on the steady clock).
     static BreathSphere sphereAt(double now, BreathSkin skin, const RhythmTimes &times = {});
     // The mark's frame at `now`: the scaled sphere inside the circle, transparent
-    // elsewhere, at `pixelRatio` device pixels per point.
-    static QImage frame(double now, BreathSkin skin, double side, double pixelRatio,
-                        const RhythmTimes &times = {});
+    // elsewhere, at `pixelRatio` device pixels per point, drawn with `renderer`.
+    static QImage frame(SphereRenderer &renderer, double now, BreathSkin skin, double side,
+                        double pixelRatio, const RhythmTimes &times = {});
     // Clears everything outside the circle inscribed in `image`, with an antialiased edge.
     static void cutToCircle(QImage &image);
 
@@ -52,4 +53,5 @@ private:
     double side_;
     RhythmTimes rhythm_;
     platform::FrameClock *clock_;
+    SphereRenderer renderer_;
 };

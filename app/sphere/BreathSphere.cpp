@@ -1,13 +1,9 @@
 #include "app/sphere/BreathSphere.h"
 
-#include "app/sphere/Canvas.h"
-
-#include <QImage>
-#include <QPainter>
-#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -221,9 +217,10 @@ FMA_CLONES void placeLanes(size_t count, double clock, double cx, double cy,
     }
 }
 
-FMA_CLONES void placeDiscs(std::vector<Disc> &result, const BreathSphere::Sample &sample,
+FMA_CLONES void placeDiscs(BreathSphere::Placement &placement, const BreathSphere::Sample &sample,
                            double clock, QSizeF size, BreathSkin skin)
 {
+    std::vector<Disc> &result = placement.discs;
     const double cx = size.width() / 2;
     const double cy = size.height() / 2;
     const double fill = sample.fill;
@@ -245,9 +242,9 @@ FMA_CLONES void placeDiscs(std::vector<Disc> &result, const BreathSphere::Sample
         }
         return;
     }
-    // One array per value, reused from frame to frame on the main thread.
+    // One array per value.
     const size_t count = all.size();
-    static std::vector<double> columns;
+    std::vector<double> &columns = placement.lanes;
     columns.resize(11 * count);
     double *const fs = columns.data();
     double *const gs = fs + count;
@@ -278,18 +275,18 @@ FMA_CLONES void placeDiscs(std::vector<Disc> &result, const BreathSphere::Sample
 
 } // namespace
 
-void BreathSphere::discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
-                             QSizeF size, BreathSkin skin)
+void BreathSphere::place(Placement &placement, const Sample &sample, double clock, QSizeF size,
+                         BreathSkin skin)
 {
-    placeDiscs(result, sample, clock, size, skin);
+    placeDiscs(placement, sample, clock, size, skin);
 }
 
 std::vector<BreathSphere::Disc> BreathSphere::discs(const Sample &sample, double clock, QSizeF size,
                                                     BreathSkin skin)
 {
-    std::vector<Disc> result;
-    discsInto(result, sample, clock, size, skin);
-    return result;
+    Placement placement;
+    place(placement, sample, clock, size, skin);
+    return std::move(placement.discs);
 }
 
 double BreathSphere::extent(const Sample &sample, std::span<const Disc> discs, QSizeF size)
@@ -301,91 +298,6 @@ double BreathSphere::extent(const Sample &sample, std::span<const Disc> discs, Q
         farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy) + disc.diameter / 2);
     }
     return farthest;
-}
-
-void BreathSphere::drawReference(QPainter &painter, const Sample &sample, double clock, QSizeF size,
-                                 BreathSkin skin)
-{
-    drawPlain(painter, sample, discs(sample, clock, size, skin), size, skin);
-}
-
-void BreathSphere::drawPlain(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
-                             QSizeF size, BreathSkin skin)
-{
-    const QPointF centre(size.width() / 2, size.height() / 2);
-    const double radius = glowRadius(sample.fill);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QRadialGradient glow(centre, radius, centre, 4);
-    glow.setColorAt(0, skin.accent().color(glowOpacity(sample.fill)));
-    glow.setColorAt(1, Qt::transparent);
-    painter.setBrush(glow);
-    painter.drawEllipse(centre, radius, radius);
-    for (const Disc &disc : discs) {
-        painter.setBrush(disc.colour.color(disc.opacity));
-        painter.drawEllipse(QPointF(disc.x, disc.y), disc.diameter / 2, disc.diameter / 2);
-    }
-    painter.restore();
-}
-
-void BreathSphere::draw(QPainter &painter, const Sample &sample, double clock, QSizeF size,
-                        BreathSkin skin)
-{
-    // Reused from frame to frame, on the main thread.
-    static std::vector<Disc> kept;
-    discsInto(kept, sample, clock, size, skin);
-    draw(painter, sample, kept, size, skin);
-}
-
-void BreathSphere::draw(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
-                        QSizeF size, BreathSkin skin)
-{
-    const double scale = sphereraster::uprightScale(painter);
-    // Beyond this a layer would cost more memory than the frame is worth.
-    constexpr double largest = 4096;
-    if (!(scale > 0) || 2 * reach * scale > largest) {
-        drawPlain(painter, sample, discs, size, skin);
-        return;
-    }
-    // Straight into the painter's image where it allows: no layer to clear and blend.
-    static QRegion clip;
-    if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
-        sphereraster::render(*canvas, sphereraster::devicePoint(painter, {0, 0}), scale, sample,
-                             discs, size, skin);
-        return;
-    }
-    // The layer covers all the sphere can reach, whatever the surface's size, and its
-    // pixels sit exactly on the device's, so it is blended in without resampling and the
-    // frame is as sharp as one painted directly.
-    const QPointF corner(size.width() / 2 - reach, size.height() / 2 - reach);
-    const QPointF topLeft = sphereraster::devicePoint(painter, corner);
-    const QPoint pixel(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())));
-    const QPointF origin = topLeft - QPointF(pixel) - corner * scale;
-    const int pixels = int(std::ceil(2 * reach * scale)) + 1;
-    const QSize layerSize(pixels, pixels);
-    // Reused from frame to frame: every frame writes all of its pixels.
-    static QImage layer;
-    if (layer.size() != layerSize)
-        layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
-    sphereraster::render(layer, origin, scale, sample, discs, size, skin);
-    sphereraster::blitAt(painter, layer, pixel);
-}
-
-void BreathSphere::drawOver(QPainter &painter, QRgb backdrop, const Sample &sample,
-                            std::span<const Disc> discs, QSizeF size, BreathSkin skin)
-{
-    // In the painter's image, the glow is worked out over the backdrop: one write per
-    // pixel where a fill and a blend would each pass over it.
-    static QRegion clip;
-    if (const auto canvas = sphereraster::directCanvas(painter, clip)) {
-        sphereraster::renderOver(*canvas, backdrop | 0xff000000u,
-                                 sphereraster::devicePoint(painter, {0, 0}),
-                                 sphereraster::uprightScale(painter), sample, discs, size, skin);
-        return;
-    }
-    painter.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgb(backdrop));
-    draw(painter, sample, discs, size, skin);
 }
 
 std::vector<BreathSphere::Particle> BreathSphere::makeParticles()

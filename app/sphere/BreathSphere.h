@@ -9,11 +9,10 @@
 #include <span>
 #include <vector>
 
-class QPainter;
-
 // The figure at the centre of a breath: a soft glow in a cloud of 320 particles that
 // swells on the inhale and sinks back on the exhale. A pure function of these five values
 // and of the frame's moment; only the particle set is kept, built once and shared.
+// SphereRenderer draws it.
 struct BreathSphere {
     // One particle of the cloud, fixed for the life of the process.
     struct Particle {
@@ -71,34 +70,23 @@ struct BreathSphere {
     // The particles' motion clock for a moment in Unix seconds.
     static double clockAt(double unixSeconds) { return unixSeconds - clockEpoch; }
 
-    // Draws the glow and the cloud centred in a surface of `size` points. Nothing else is
-    // drawn: the surface keeps what was behind the glow. The drawing reaches `reach` points
-    // from the centre, beyond a 228-point surface; the painter's device or clip cuts it.
-    static void draw(QPainter &painter, const Sample &sample, double clock, QSizeF size,
-                     BreathSkin skin);
-    // The same with the particles placed already (by discsInto for this sample).
-    static void draw(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
-                     QSizeF size, BreathSkin skin);
-    // The same over `backdrop`, an opaque colour first painted wherever the painter may
-    // paint (a widget's update region): for a view that paints its own background.
-    static void drawOver(QPainter &painter, QRgb backdrop, const Sample &sample,
-                         std::span<const Disc> discs, QSizeF size, BreathSkin skin);
-    // The same frame drawn with one QPainter gradient fill and one antialiased ellipse per
-    // particle: the plain form draw() must look like, kept to compare against.
-    static void drawReference(QPainter &painter, const Sample &sample, double clock, QSizeF size,
-                              BreathSkin skin);
+    // The particles as a frame places them, with the arrays the placement works in: kept
+    // from frame to frame by whoever draws, so that a steady frame allocates nothing.
+    struct Placement {
+        std::vector<Disc> discs; // in painting order
+        std::vector<double> lanes;
+    };
+
     // Where each particle lands in a frame, in painting order.
     static std::vector<Disc> discs(const Sample &sample, double clock, QSizeF size,
                                    BreathSkin skin);
-    // The same into `result`, whose storage is reused.
-    static void discsInto(std::vector<Disc> &result, const Sample &sample, double clock,
-                          QSizeF size, BreathSkin skin);
+    // The same into `placement.discs`, reusing its storage.
+    static void place(Placement &placement, const Sample &sample, double clock, QSizeF size,
+                      BreathSkin skin);
     // How far from the centre this frame draws, points: the glow's radius or the outer
     // edge of the farthest particle. Antialiasing may touch half a device pixel more.
     static double extent(const Sample &sample, std::span<const Disc> discs, QSizeF size);
 
     static std::vector<Particle> makeParticles();
-    static void drawPlain(QPainter &painter, const Sample &sample, std::span<const Disc> discs,
-                          QSizeF size, BreathSkin skin);
     static const std::vector<Particle> &particles();
 };

@@ -2,7 +2,6 @@
 
 #include "app/sphere/Canvas.h"
 #include "app/sphere/HoldCount.h"
-#include "app/sphere/PhaseWord.h"
 #include "platform/MainQueue.h"
 #include "platform/qt/FrameClock.h"
 #include "platform/qt/HighContrast.h"
@@ -98,7 +97,7 @@ BreathSphereView::BreathSphereView(const platform::MainQueue &queue, QWidget *pa
 
 void BreathSphereView::setSphere(const BreathSphere &sphere)
 {
-    wordBounds_ = sphereword::bounds(sphere.word, size());
+    wordBounds_ = wordRenderer_.bounds(sphere.word, size());
     dirtyRadius_ = 0; // the word's box may have changed: the next tick builds the area anew
     sphere_ = sphere;
     prepared_ = false;
@@ -111,7 +110,7 @@ void BreathSphereView::setCountdown(std::optional<double> ends)
     if (ends == countdownEnds_)
         return;
     countdownEnds_ = ends;
-    countBounds_ = ends ? spherecount::bounds(size()) : QRectF();
+    countBounds_ = ends ? countRenderer_.bounds(size()) : QRectF();
     dirtyRadius_ = 0;
     prepared_ = false;
     directCurrent_ = false;
@@ -135,7 +134,7 @@ void BreathSphereView::prepare(double now)
     const QSizeF surface(size());
     // A still cloud's particles keep one moment of their small motions.
     const double clock = sphere_.still ? 0 : BreathSphere::clockAt(now);
-    BreathSphere::discsInto(discs_, sample_, clock, surface, sphere_.skin);
+    discs_ = renderer_.place(sample_, clock, surface, sphere_.skin);
     frameReach_ = BreathSphere::extent(sample_, discs_, surface);
     prepared_ = true;
 }
@@ -230,12 +229,12 @@ bool BreathSphereView::showDirectly()
     const sphereraster::Canvas canvas{reinterpret_cast<quint32 *>(image.bits()),
                                       image.bytesPerLine() / 4, clip};
     const QSizeF surface(size());
-    sphereraster::renderOver(canvas, backdrop, QPointF(0, 0), scale, sample_, discs_, surface,
-                             sphere_.skin);
-    sphereword::drawOn(canvas, scale, sphere_.word, sample_.fill, surface, sphere_.skin,
-                       palette().color(QPalette::Window), platform::isHighContrast(palette()));
-    spherecount::drawOn(canvas, scale, count_, surface, sphere_.skin,
-                        palette().color(QPalette::Window));
+    renderer_.renderOver(canvas, backdrop, QPointF(0, 0), scale, sample_, discs_, surface,
+                         sphere_.skin);
+    wordRenderer_.drawOn(canvas, scale, sphere_.word, sample_.fill, surface, sphere_.skin,
+                         palette().color(QPalette::Window), platform::isHighContrast(palette()));
+    countRenderer_.drawOn(canvas, scale, count_, surface, sphere_.skin,
+                          palette().color(QPalette::Window));
     pixels_->show(clip);
     std::swap(discBoxes_, lastDiscBoxes_);
     directFill_ = sample_.fill;
@@ -280,11 +279,11 @@ void BreathSphereView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QSizeF surface(size());
     if (testAttribute(Qt::WA_OpaquePaintEvent))
-        BreathSphere::drawOver(painter, window()->palette().color(QPalette::Window).rgb(), sample_,
-                               discs_, surface, sphere_.skin);
+        renderer_.drawOver(painter, window()->palette().color(QPalette::Window).rgb(), sample_,
+                           discs_, surface, sphere_.skin);
     else
-        BreathSphere::draw(painter, sample_, discs_, surface, sphere_.skin);
-    sphereword::draw(painter, sphere_.word, sample_.fill, surface, sphere_.skin,
-                     palette().color(QPalette::Window), platform::isHighContrast(palette()));
-    spherecount::draw(painter, count_, surface, sphere_.skin, palette().color(QPalette::Window));
+        renderer_.draw(painter, sample_, discs_, surface, sphere_.skin);
+    wordRenderer_.draw(painter, sphere_.word, sample_.fill, surface, sphere_.skin,
+                       palette().color(QPalette::Window), platform::isHighContrast(palette()));
+    countRenderer_.draw(painter, count_, surface, sphere_.skin, palette().color(QPalette::Window));
 }

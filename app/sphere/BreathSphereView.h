@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/sphere/BreathSphere.h"
+#include "app/sphere/CountRenderer.h"
 #include "app/sphere/LineSpans.h"
+#include "app/sphere/SphereRenderer.h"
+#include "app/sphere/WordRenderer.h"
 #include "platform/WindowPixels.h"
 
 #include <QRegion>
 #include <QWidget>
 #include <array>
 #include <optional>
-#include <vector>
+#include <span>
 
 namespace platform {
 class FrameClock;
@@ -58,11 +61,15 @@ private:
     const platform::MainQueue &queue_;
     BreathSphere sphere_;
     platform::FrameClock *clock_;
+    // What the view's frames are drawn with, kept from frame to frame.
+    SphereRenderer renderer_;
+    WordRenderer wordRenderer_;
+    CountRenderer countRenderer_;
     // The frame to paint next, and how far from the centre it and the last painted one
     // reach (points).
     bool prepared_ = false;
     BreathSphere::Sample sample_;
-    std::vector<BreathSphere::Disc> discs_;
+    std::span<const BreathSphere::Disc> discs_; // placed by renderer_
     double frameReach_ = BreathSphere::reach;
     double paintedReach_ = BreathSphere::reach;
     QRectF wordBounds_;

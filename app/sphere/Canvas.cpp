@@ -37,13 +37,31 @@ quint32 blendByte(quint32 dest, quint32 source, quint32 left)
     return source + ((t + (t >> 8)) >> 8);
 }
 
+// Pixels `from` to `to` of a glow line whose squared distance from the centre is dy2 below
+// and `toIndex` steps per squared pixel: each its entry of `table` and, where `lefts` is
+// given, its 255 − alpha. A function of its own, whose pointers the compiler knows apart,
+// so the lookups stay vector code.
+[[gnu::always_inline]] inline void glowSpan(quint32 *__restrict glow, quint32 *__restrict left,
+                                            const quint32 *__restrict table,
+                                            const quint32 *__restrict lefts, int from, int to,
+                                            double cx, double dy2, double toIndex, int steps)
+{
+    for (int x = from; x < to; ++x) {
+        const double dx = x + 0.5 - cx;
+        const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
+        glow[x] = table[k];
+        if (lefts)
+            left[x] = lefts[k];
+    }
+}
+
 // The radial gradient of accent at `opacity` (radius `inner` and less) fading to
 // transparent at `radius`, interpolated premultiplied as QRadialGradient does, blended
 // over the canvas. With an opaque `backdrop` every clip pixel is written instead: the
 // backdrop with the glow over it, the same pixels as filling first and blending after,
 // without reading the canvas.
-SPHERE_AVX2_CLONES void paintGlow(const Canvas &canvas, double cx, double cy, double radius,
-                                  double inner, const Rgb &accent, double opacity,
+SPHERE_AVX2_CLONES void paintGlow(Scratch &scratch, const Canvas &canvas, double cx, double cy,
+                                  double radius, double inner, const Rgb &accent, double opacity,
                                   std::optional<quint32> backdrop)
 {
     // Looked up by squared distance: no square root per pixel. 4096 steps keep every
@@ -107,12 +125,11 @@ SPHERE_AVX2_CLONES void paintGlow(const Canvas &canvas, double cx, double cy, do
         return;
     }
     // Each line of the glow's box as worked out this frame, with each pixel's 255 − alpha
-    // in all four bytes beside it. Reused from frame to frame, on the main thread.
-    static std::vector<quint32> lines;
-    static std::vector<quint32> inverses;
-    static std::vector<quint64> madeIn;
-    static quint64 frame = 0;
-    ++frame;
+    // in all four bytes beside it.
+    std::vector<quint32> &lines = scratch.glowLines;
+    std::vector<quint32> &inverses = scratch.glowInverses;
+    std::vector<quint64> &madeIn = scratch.glowMadeIn;
+    const quint64 frame = ++scratch.glowFrame;
     lines.resize(size_t(across) * size_t(down));
     inverses.resize(lines.size());
     madeIn.resize(size_t(down));
@@ -130,26 +147,16 @@ SPHERE_AVX2_CLONES void paintGlow(const Canvas &canvas, double cx, double cy, do
             const int from = std::max(int(std::floor(cx - half)), first);
             const int end = std::clamp(int(std::ceil(cx + half)), from, first + across);
             const int split = mirrorX >= 0 ? std::clamp(mirrorX / 2 + 1, from, end) : end;
-            for (int x = from; x < split; ++x) {
-                const double dx = x + 0.5 - cx;
-                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
-                glow[x] = table[k];
-                if (!backdrop)
-                    left[x] = lefts[k];
-            }
+            const quint32 *const inverse = backdrop ? nullptr : lefts.data();
+            glowSpan(glow, left, table.data(), inverse, from, split, cx, dy2, toIndex, steps);
             const int copied = std::min(end, mirrorX - from + 1);
             for (int x = split; x < copied; ++x) {
                 glow[x] = glow[mirrorX - x];
                 if (!backdrop)
                     left[x] = left[mirrorX - x];
             }
-            for (int x = std::max(split, copied); x < end; ++x) {
-                const double dx = x + 0.5 - cx;
-                const size_t k = size_t(std::min(int((dx * dx + dy2) * toIndex), steps));
-                glow[x] = table[k];
-                if (!backdrop)
-                    left[x] = lefts[k];
-            }
+            glowSpan(glow, left, table.data(), inverse, std::max(split, copied), end, cx, dy2,
+                     toIndex, steps);
         }
         return std::pair{glow, left};
     };
@@ -192,8 +199,8 @@ Canvas canvasOf(QImage &image, QRect &whole)
 // The first guess alone overstates a small disc's rim, and a tiny particle would flicker
 // as it drifts between pixels. The whole disc counts, also beyond the canvas's clip, so
 // a cut disc keeps its brightness.
-SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, double radius,
-                                  const Rgb &colour, double opacity)
+SPHERE_AVX2_CLONES void paintDisc(Scratch &scratch, const Canvas &canvas, double x, double y,
+                                  double radius, const Rgb &colour, double opacity)
 {
     if (!(radius > 0) || !(opacity > 0))
         return;
@@ -220,13 +227,12 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     // (its farthest corner inside), which the rim's scaling leaves as it is. A row is
     // padded to whole groups of eight and worked out a group at a time, with the rim's
     // sum kept per lane, so the compiler turns each group into vector code. Padding lies
-    // beyond the disc's reach. Reused between discs: every disc is drawn on the main thread.
+    // beyond the disc's reach.
     constexpr int lanes = 8;
     const int across = bx1 - bx0;
     const int padded = (across + lanes - 1) / lanes * lanes;
     const int lines = by1 - by0;
-    // It only grows: a small disc after a large one sets no values it will not write.
-    static std::vector<float> coverage;
+    std::vector<float> &coverage = scratch.coverage;
     if (coverage.size() < size_t(padded) * size_t(lines))
         coverage.resize(size_t(padded) * size_t(lines));
     float *const cover = coverage.data();
@@ -238,9 +244,8 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     const float outer = r + 0.5f;
     const float inner = r - 0.70711f;
     const float inner2 = inner > 0 ? inner * inner : -1.0f;
-    // Each column's squared distance, worked out once for all the lines. Room for the
-    // largest particles at once, so the first frames do not grow it disc by disc.
-    static std::vector<float> columns(64);
+    // Each column's squared distance, worked out once for all the lines.
+    std::vector<float> &columns = scratch.columns;
     if (columns.size() < size_t(padded))
         columns.resize(size_t(padded));
     float *const across2 = columns.data();
@@ -314,37 +319,40 @@ SPHERE_AVX2_CLONES void paintDisc(const Canvas &canvas, double x, double y, doub
     }
 }
 
-void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colour, double opacity)
+void paintDisc(Scratch &scratch, QImage &layer, double x, double y, double radius,
+               const Rgb &colour, double opacity)
 {
     QRect whole;
-    paintDisc(canvasOf(layer, whole), x, y, radius, colour, opacity);
+    paintDisc(scratch, canvasOf(layer, whole), x, y, radius, colour, opacity);
 }
 
-void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
-            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin)
+void render(Scratch &scratch, const Canvas &canvas, QPointF origin, double scale,
+            const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+            QSizeF size, BreathSkin skin)
 {
-    renderOver(canvas, std::nullopt, origin, scale, sample, discs, size, skin);
+    renderOver(scratch, canvas, std::nullopt, origin, scale, sample, discs, size, skin);
 }
 
-void renderOver(const Canvas &canvas, std::optional<quint32> backdrop, QPointF origin, double scale,
-                const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
-                QSizeF size, BreathSkin skin)
+void renderOver(Scratch &scratch, const Canvas &canvas, std::optional<quint32> backdrop,
+                QPointF origin, double scale, const BreathSphere::Sample &sample,
+                std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin)
 {
     const double cx = origin.x() + size.width() / 2 * scale;
     const double cy = origin.y() + size.height() / 2 * scale;
-    paintGlow(canvas, cx, cy, BreathSphere::glowRadius(sample.fill) * scale, 4 * scale,
+    paintGlow(scratch, canvas, cx, cy, BreathSphere::glowRadius(sample.fill) * scale, 4 * scale,
               skin.accent(), BreathSphere::glowOpacity(sample.fill), backdrop);
     for (const BreathSphere::Disc &disc : discs)
-        paintDisc(canvas, origin.x() + disc.x * scale, origin.y() + disc.y * scale,
+        paintDisc(scratch, canvas, origin.x() + disc.x * scale, origin.y() + disc.y * scale,
                   disc.diameter / 2 * scale, disc.colour, disc.opacity);
 }
 
-void render(QImage &layer, QPointF origin, double scale, const BreathSphere::Sample &sample,
-            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin)
+void render(Scratch &scratch, QImage &layer, QPointF origin, double scale,
+            const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+            QSizeF size, BreathSkin skin)
 {
     layer.fill(Qt::transparent);
     QRect whole;
-    render(canvasOf(layer, whole), origin, scale, sample, discs, size, skin);
+    render(scratch, canvasOf(layer, whole), origin, scale, sample, discs, size, skin);
 }
 
 double uprightScale(const QPainter &painter)

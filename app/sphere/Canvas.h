@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -42,23 +43,42 @@ struct Canvas {
     std::span<const QRect> clip;
 };
 
+// What the rasteriser works in, kept from frame to frame by whoever draws so that a
+// steady frame allocates nothing. Each drawing owner has its own.
+struct Scratch {
+    // Each line of the glow's box as last worked out, with each pixel's 255 − alpha in
+    // all four bytes beside it, and the frame each line was made in.
+    std::vector<quint32> glowLines;
+    std::vector<quint32> glowInverses;
+    std::vector<quint64> glowMadeIn;
+    quint64 glowFrame = 0;
+    // A disc's box of coverage values, and each of its columns' squared distance from the
+    // disc's centre. They only grow: a small disc after a large one sets no values it will
+    // not write. Room for boxes of 64 × 64 pixels at once (the largest particle's is 40 × 33
+    // at ratio 4), so drawing does not grow them disc by disc.
+    std::vector<float> coverage = std::vector<float>(64 * 64);
+    std::vector<float> columns = std::vector<float>(64);
+};
+
 // Every pixel of `image`, which must be 32-bit premultiplied; `whole` holds the rectangle.
 Canvas canvasOf(QImage &image, QRect &whole);
 
 // Blends a frame of the sphere over `canvas`. Surface point p lands on pixel coordinates
 // origin + p × scale.
-void render(const Canvas &canvas, QPointF origin, double scale, const BreathSphere::Sample &sample,
-            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
+void render(Scratch &scratch, const Canvas &canvas, QPointF origin, double scale,
+            const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+            QSizeF size, BreathSkin skin);
 
 // The same over `backdrop`, an opaque pixel (alpha 255): every clip pixel is written, as
 // if the clip were filled with it first, and the canvas's old pixels are not read.
-void renderOver(const Canvas &canvas, std::optional<quint32> backdrop, QPointF origin, double scale,
-                const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
-                QSizeF size, BreathSkin skin);
+void renderOver(Scratch &scratch, const Canvas &canvas, std::optional<quint32> backdrop,
+                QPointF origin, double scale, const BreathSphere::Sample &sample,
+                std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
 
 // Writes every pixel of `layer` (ARGB32 premultiplied): the frame over transparency.
-void render(QImage &layer, QPointF origin, double scale, const BreathSphere::Sample &sample,
-            std::span<const BreathSphere::Disc> discs, QSizeF size, BreathSkin skin);
+void render(Scratch &scratch, QImage &layer, QPointF origin, double scale,
+            const BreathSphere::Sample &sample, std::span<const BreathSphere::Disc> discs,
+            QSizeF size, BreathSkin skin);
 
 // x × a / 255 on each byte of a premultiplied pixel, a from 0 to 255 (255 keeps x).
 inline quint32 byteMul(quint32 x, quint32 a)
@@ -74,9 +94,10 @@ inline quint32 byteMul(quint32 x, quint32 a)
 
 // Blends one antialiased disc of `colour` at `opacity`, centred at pixel coordinates
 // (x, y), over the canvas. Its coverage adds up to its area, also where the edge cuts it.
-void paintDisc(const Canvas &canvas, double x, double y, double radius, const Rgb &colour,
-               double opacity);
-void paintDisc(QImage &layer, double x, double y, double radius, const Rgb &colour, double opacity);
+void paintDisc(Scratch &scratch, const Canvas &canvas, double x, double y, double radius,
+               const Rgb &colour, double opacity);
+void paintDisc(Scratch &scratch, QImage &layer, double x, double y, double radius,
+               const Rgb &colour, double opacity);
 
 // The painter's points-to-device-pixels scale when it paints upright (no rotation or
 // shear, equal scales, plain source-over); 0 otherwise.

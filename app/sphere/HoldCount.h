@@ -2,20 +2,21 @@
 
 #include "app/core/BreathSkin.h"
 
-#include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
-class QPainter;
-
-namespace sphereraster {
-struct Canvas;
-}
-
 // The seconds a long hold has left, small and quiet under the phase word: white on a
-// dark window, the skin's deepest ink on a light one.
+// dark window, the skin's deepest ink on a light one. CountRenderer draws it.
 namespace spherecount {
+
+inline constexpr int fontPixels = 13;
+
+// The system font at 13 pixels.
+QFont font();
+// The same built from `application`, the application's font.
+QFont fontFrom(const QFont &application);
 
 // The whole seconds left of a countdown that ends at `ends`, at `now`: 8 down to 1,
 // changing once a second; 0 once it has ended.
@@ -23,18 +24,11 @@ int secondsLeft(double now, double ends);
 // The same as the count shows it: "8" … "1"; empty once it has ended.
 QString text(double now, double ends);
 
-// Where draw() may paint a count in a surface of `size` points: a box centred under the
+// Where a count may be painted in a surface of `size` points: a box centred under the
 // word, wide enough for any count.
 QRectF bounds(QSizeF size);
-
-// Draws `count` in its box in a surface of `size` points, over a window of colour
-// `backdrop`. An empty count draws nothing.
-void draw(QPainter &painter, const QString &count, QSizeF size, BreathSkin skin,
-          const QColor &backdrop);
-
-// The same straight into `canvas`, whose pixel (0, 0) is the surface's top-left corner
-// and which has `scale` pixels to the point.
-void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &count, QSizeF size,
-            BreathSkin skin, const QColor &backdrop);
+// The same box, `height` points high: boxHeight() for the count's font.
+QRectF box(QSizeF size, double height);
+double boxHeight(const QFont &font);
 
 } // namespace spherecount

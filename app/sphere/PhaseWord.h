@@ -8,21 +8,20 @@
 #include <QSizeF>
 #include <QString>
 
-class QPainter;
-
-namespace sphereraster {
-struct Canvas;
-}
-
 // The phase word in the middle of the sphere. On a dark window: white, in a soft glow of
 // the skin's accent that deepens and widens as the breath fills. On a light window: a dark
 // ink of the skin's colour (ThemeColours), with no glow. Where white would not read on its
 // own (a backdrop neither dark nor light), a tight dark shade in the skin's deepest colour
-// lies under it, just dense enough to keep the word legible.
+// lies under it, just dense enough to keep the word legible. WordRenderer draws it.
 namespace sphereword {
+
+// Room around the text for the widest glow: three spreads of its largest blur.
+inline constexpr double margin = 16;
 
 // The system font at 18 points, medium weight.
 QFont font();
+// The same built from `application`, the application's font.
+QFont fontFrom(const QFont &application);
 inline double shadowOpacity(double fill)
 {
     return 0.45 + 0.45 * fill;
@@ -43,19 +42,10 @@ double contrast(double luminanceA, double luminanceB);
 Rgb shadeColor(BreathSkin skin);
 double shadeOpacity(double fill, BreathSkin skin, const QColor &backdrop);
 
-// Draws `word` centred in a surface of `size` points, over a window of colour `backdrop`.
-// An empty word draws nothing. With `highContrast` the word is black or white, whichever
-// stands out more from the window, on a halo of the window's colour, without the glow.
-void draw(QPainter &painter, const QString &word, double fill, QSizeF size, BreathSkin skin,
-          const QColor &backdrop, bool highContrast = false);
-
-// The same straight into `canvas`, whose pixel (0, 0) is the surface's top-left corner
-// and which has `scale` pixels to the point.
-void drawOn(const sphereraster::Canvas &canvas, double scale, const QString &word, double fill,
-            QSizeF size, BreathSkin skin, const QColor &backdrop, bool highContrast = false);
-
-// Where draw() may paint `word` in a surface of `size` points, its glow included (the
-// rounding to device pixels may move it by half a pixel).
+// Where the word's picture may paint `word` in a surface of `size` points, its glow
+// included (the rounding to device pixels may move it by half a pixel).
 QRectF bounds(const QString &word, QSizeF size);
+// The same in `font`, as font() gives it.
+QRectF bounds(const QFont &font, const QString &word, QSizeF size);
 
 } // namespace sphereword

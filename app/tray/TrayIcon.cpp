@@ -75,11 +75,12 @@ void paintCloud(QImage &layer, double centre, double radius, TrayState state)
         sample, cloudClock, QSizeF(BreathSphere::side, BreathSphere::side), brand);
     const std::vector<BreathSphere::Particle> &particles = BreathSphere::particles();
     const double smallest = std::max(1.0, layer.width() / 28.0);
+    sphereraster::Scratch scratch;
     for (size_t i = 0; i < discs.size(); ++i) {
         const BreathSphere::Disc &disc = discs[i];
         const double diameter = std::max(disc.diameter * scale, smallest);
         sphereraster::paintDisc(
-            layer, centre + (disc.x - middle) * scale, centre + (disc.y - middle) * scale,
+            scratch, layer, centre + (disc.x - middle) * scale, centre + (disc.y - middle) * scale,
             diameter / 2, brand.light().mixed(disc.colour, 0.3), 0.25 + 0.5 * particles[i].alpha);
     }
 }

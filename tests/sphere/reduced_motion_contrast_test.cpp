@@ -10,6 +10,8 @@
 #include "app/sphere/BreathMark.h"
 #include "app/sphere/BreathSphereView.h"
 #include "app/sphere/PhaseWord.h"
+#include "app/sphere/SphereRenderer.h"
+#include "app/sphere/WordRenderer.h"
 #include "app/update/UpdateCenter.h"
 #include "platform/Appearance.h"
 #include "platform/qt/FrameClock.h"
@@ -103,6 +105,8 @@ TEST_F(DesktopPreferencesInWindows, HighContrastLiesOverEveryAppearanceAndFollow
 // halo of the window's own colour, over the fullest and the palest cloud of every skin.
 TEST(HighContrastWord, IsBlackOrWhiteOnAHaloOfTheWindow)
 {
+    SphereRenderer renderer;
+    WordRenderer words;
     const double side = BreathSphere::side + 2 * BreathSphereView::overhang;
     const QSizeF size(side, side);
     const double now = BreathSphere::clockEpoch + 7.9e8 + 0.37;
@@ -120,10 +124,10 @@ TEST(HighContrastWord, IsBlackOrWhiteOnAHaloOfTheWindow)
                 alone.fill(Qt::transparent);
                 {
                     QPainter painter(&scene);
-                    BreathSphere::draw(painter, sample, BreathSphere::clockAt(now), size, skin);
-                    sphereword::draw(painter, sphere.word, sample.fill, size, skin, window, true);
+                    renderer.draw(painter, sample, BreathSphere::clockAt(now), size, skin);
+                    words.draw(painter, sphere.word, sample.fill, size, skin, window, true);
                     QPainter wordOnly(&alone);
-                    sphereword::draw(wordOnly, sphere.word, sample.fill, size, skin, window, true);
+                    words.draw(wordOnly, sphere.word, sample.fill, size, skin, window, true);
                 }
                 // The solid letters are the ink itself; a pixel or two beyond them, the halo.
                 int letters = 0;

@@ -3,6 +3,8 @@
 #include "app/sphere/BreathSphereView.h"
 #include "app/sphere/Canvas.h"
 #include "app/sphere/PhaseWord.h"
+#include "app/sphere/SphereRenderer.h"
+#include "app/sphere/WordRenderer.h"
 #include "platform/qt/FrameClock.h"
 #include "support/ImageDifference.h"
 #include "support/PaintCounter.h"
@@ -184,6 +186,7 @@ TEST(SphereDrawing, ParticlesFollowTheFormulaAtTodaysClock)
 
 TEST(SphereDrawing, GlowGrowsFrom72To116PointsAndDeepens)
 {
+    sphereraster::Scratch scratch;
     EXPECT_DOUBLE_EQ(BreathSphere::glowRadius(0), 72);
     EXPECT_DOUBLE_EQ(BreathSphere::glowRadius(1), 116);
     EXPECT_DOUBLE_EQ(BreathSphere::glowOpacity(0), 0.16);
@@ -201,7 +204,7 @@ TEST(SphereDrawing, GlowGrowsFrom72To116PointsAndDeepens)
     };
     for (const auto &c : cases) {
         QImage layer(256, 256, QImage::Format_ARGB32_Premultiplied);
-        sphereraster::render(layer, {}, 1, {2, 4, c.fill, true}, {}, QSizeF(256, 256),
+        sphereraster::render(scratch, layer, {}, 1, {2, 4, c.fill, true}, {}, QSizeF(256, 256),
                              BreathSkin::violet);
         const QRgb pixel = layer.pixel(int(128 + c.distance), 128);
         EXPECT_NEAR(qAlpha(pixel), c.alpha, 1) << c.fill << " at " << c.distance;
@@ -222,6 +225,7 @@ TEST(SphereDrawing, GlowGrowsFrom72To116PointsAndDeepens)
 // in hundreds more.
 TEST(SphereDrawing, LooksLikePlainQPainterDrawing)
 {
+    SphereRenderer renderer;
     const struct {
         double ratio;
         double fill;
@@ -250,12 +254,12 @@ TEST(SphereDrawing, LooksLikePlainQPainterDrawing)
             {
                 QPainter painter(&fast);
                 painter.setTransform(c.transform);
-                BreathSphere::draw(painter, sample, clock, size, c.skin);
+                renderer.draw(painter, sample, clock, size, c.skin);
             }
             {
                 QPainter painter(&plain);
                 painter.setTransform(c.transform);
-                BreathSphere::drawReference(painter, sample, clock, size, c.skin);
+                SphereRenderer::drawReference(painter, sample, clock, size, c.skin);
             }
             const ImageDifference d = compareImages(fast, plain);
             const int pixels = fast.width() * fast.height();
@@ -271,6 +275,7 @@ TEST(SphereDrawing, LooksLikePlainQPainterDrawing)
 // cuts it (then to the part inside).
 TEST(SphereDrawing, DiscsCoverTheirArea)
 {
+    sphereraster::Scratch scratch;
     const struct {
         double x;
         double y;
@@ -284,7 +289,7 @@ TEST(SphereDrawing, DiscsCoverTheirArea)
     for (const auto &c : cases) {
         QImage layer(32, 32, QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
-        sphereraster::paintDisc(layer, c.x, c.y, c.radius, {1, 1, 1}, 1);
+        sphereraster::paintDisc(scratch, layer, c.x, c.y, c.radius, {1, 1, 1}, 1);
         double covered = 0;
         for (int y = 0; y < layer.height(); ++y)
             for (int x = 0; x < layer.width(); ++x)
@@ -297,6 +302,7 @@ TEST(SphereDrawing, DiscsCoverTheirArea)
 
 TEST(SphereDrawing, TurnedPainterGetsThePlainDrawing)
 {
+    SphereRenderer renderer;
     QImage fast = blank(BreathSphere::side, 1);
     QImage plain = fast;
     const Sample sample{1, 4, 0.3, true};
@@ -307,11 +313,55 @@ TEST(SphereDrawing, TurnedPainterGetsThePlainDrawing)
         painter.rotate(30);
         painter.translate(-114, -114);
         if (image == &fast)
-            BreathSphere::draw(painter, sample, 5, size, BreathSkin::teal);
+            renderer.draw(painter, sample, 5, size, BreathSkin::teal);
         else
-            BreathSphere::drawReference(painter, sample, 5, size, BreathSkin::teal);
+            SphereRenderer::drawReference(painter, sample, 5, size, BreathSkin::teal);
     }
     EXPECT_EQ(fast, plain);
+}
+
+// A renderer keeps the glow's lines, the discs' coverage and the word's pictures between
+// frames: a frame drawn after others, by it or by a second renderer in turn, is the frame
+// a fresh renderer draws, through changes of fill, ratio, word and painter.
+TEST(SphereDrawing, KeptBuffersNeverShowAnEarlierFrame)
+{
+    const struct {
+        double ratio;
+        double fill;
+        const char *word;
+        bool layer; // a turned-free but clipped painter: drawn through the renderer's layer
+    } frames[] = {
+        {2, 1, "Inhale", false},  {1, 0.2, "Exhale", false},  {2, 0.6, "Exhale", true},
+        {1, 0.9, "Inhale", true}, {1.25, 0.4, "Hold", false}, {2, 0, "Inhale", false},
+    };
+    const QSizeF size(BreathSphere::side, BreathSphere::side);
+    const QColor window(0x2a, 0x2a, 0x2c);
+    const auto draw = [&](SphereRenderer &renderer, WordRenderer &words, const auto &f) {
+        QImage image = blank(BreathSphere::side, f.ratio);
+        QPainter painter(&image);
+        if (f.layer)
+            painter.setClipRect(QRectF(10, 10, 200, 200));
+        const Sample sample = BreathSphere{BreathSkin::teal, 0, 4, true, {}}.sample(
+            std::acos(1 - 2 * f.fill) / M_PI * 4);
+        renderer.draw(painter, sample, 321.5, size, BreathSkin::teal);
+        words.draw(painter, QString::fromLatin1(f.word), sample.fill, size, BreathSkin::teal,
+                   window);
+        return image;
+    };
+    SphereRenderer first;
+    SphereRenderer second;
+    WordRenderer firstWords;
+    WordRenderer secondWords;
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            SphereRenderer fresh;
+            WordRenderer freshWords;
+            const QImage expected = draw(fresh, freshWords, frames[i]);
+            const bool turn = i % 2 == 0;
+            EXPECT_EQ(draw(turn ? first : second, turn ? firstWords : secondWords, frames[i]),
+                      expected)
+                << "frame " << i << ", round " << round;
+        }
 }
 
 TEST(SphereDrawing, StaysWithinItsReachAndTheViewsOverhang)
@@ -332,11 +382,12 @@ TEST(SphereDrawing, StaysWithinItsReachAndTheViewsOverhang)
 
 TEST(SphereWord, EmptyWordDrawsNothingAndAWordGlowsInTheAccent)
 {
+    WordRenderer words;
     const QSizeF size(BreathSphere::side, BreathSphere::side);
     const auto drawn = [&](const QString &word, double fill) {
         QImage image = blank(BreathSphere::side, 2);
         QPainter painter(&image);
-        sphereword::draw(painter, word, fill, size, BreathSkin::amber, QColor(0x2a, 0x2a, 0x2c));
+        words.draw(painter, word, fill, size, BreathSkin::amber, QColor(0x2a, 0x2a, 0x2c));
         return image;
     };
     EXPECT_EQ(drawn({}, 0.5), blank(BreathSphere::side, 2));
@@ -414,6 +465,8 @@ double ringLuminance(const QImage &scene, const std::vector<char> &core, int dis
 // light window (in the skin's dark ink) and the dark one (white), at ratio 1 and 2.
 TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
 {
+    SphereRenderer renderer;
+    WordRenderer words;
     const QColor windows[] = {QColor(0xef, 0xef, 0xef), QColor(0x2a, 0x2a, 0x2c)};
     const struct {
         const char *name;
@@ -443,10 +496,10 @@ TEST(SphereWord, KeepsThreeToOneAgainstTheCloudBehindIt)
                     QImage alone = blank(side, ratio);
                     {
                         QPainter painter(&scene);
-                        BreathSphere::draw(painter, sample, BreathSphere::clockAt(now), size, skin);
-                        sphereword::draw(painter, word, sample.fill, size, skin, window);
+                        renderer.draw(painter, sample, BreathSphere::clockAt(now), size, skin);
+                        words.draw(painter, word, sample.fill, size, skin, window);
                         QPainter wordOnly(&alone);
-                        sphereword::draw(wordOnly, word, sample.fill, size, skin, window);
+                        words.draw(wordOnly, word, sample.fill, size, skin, window);
                     }
                     // The letters' own pixels: where the word alone is its ink, opaque.
                     const QColor ink = themeColours(skin, window.lightness() < 128).word;
@@ -547,6 +600,8 @@ TEST_F(SphereViewTest, FramesRunOnlyWhileTheViewIsOnScreen)
 // neighbour under its margin leaves the background to Qt again.
 TEST_F(SphereViewTest, PaintsThePlainWindowBackgroundItself)
 {
+    SphereRenderer renderer;
+    WordRenderer words;
     for (const QColor &background : {QColor(0xef, 0xef, 0xef), QColor(0x1e, 0x20, 0x24)}) {
         QWidget window;
         QPalette palette = window.palette();
@@ -579,8 +634,8 @@ TEST_F(SphereViewTest, PaintsThePlainWindowBackgroundItself)
                 const QSizeF size(sphere->size());
                 const double now = queue_.now();
                 const Sample sample = shown.sample(now);
-                BreathSphere::draw(painter, sample, BreathSphere::clockAt(now), size, shown.skin);
-                sphereword::draw(painter, shown.word, sample.fill, size, shown.skin, background);
+                renderer.draw(painter, sample, BreathSphere::clockAt(now), size, shown.skin);
+                words.draw(painter, shown.word, sample.fill, size, shown.skin, background);
             }
             const ImageDifference d = compareImages(painted, expected);
             EXPECT_EQ(d.largest, 0) << background.name().toStdString() << " at " << ratio;
@@ -626,11 +681,12 @@ TEST(BreathMarkClock, BreathesOnTheAbsoluteTenSecondClock)
 
 TEST(BreathMarkClock, IsTheScaledSphereCutToItsCircle)
 {
+    SphereRenderer renderer;
     // Second 4 of the window: fully swollen, the widest glow and cloud.
     const double now = BreathSphere::clockEpoch + 10.0 * 80'000'000 + 4;
     const double side = 96;
     const double ratio = 2;
-    const QImage mark = BreathMark::frame(now, BreathSkin::teal, side, ratio);
+    const QImage mark = BreathMark::frame(renderer, now, BreathSkin::teal, side, ratio);
 
     QImage whole = blank(side, ratio);
     {
@@ -638,8 +694,8 @@ TEST(BreathMarkClock, IsTheScaledSphereCutToItsCircle)
         painter.translate(side / 2, side / 2);
         painter.scale(side / 228, side / 228);
         painter.translate(-114, -114);
-        BreathSphere::draw(painter, BreathMark::sphereAt(now, BreathSkin::teal).sample(now),
-                           BreathSphere::clockAt(now), {228, 228}, BreathSkin::teal);
+        renderer.draw(painter, BreathMark::sphereAt(now, BreathSkin::teal).sample(now),
+                      BreathSphere::clockAt(now), {228, 228}, BreathSkin::teal);
     }
     ASSERT_EQ(mark.size(), whole.size());
     const double centre = side * ratio / 2;
@@ -692,7 +748,7 @@ TEST_F(SphereViewTest, BrandMarkFillsItsSquareAtEveryRatio)
                 painter.translate(side / 2, side / 2);
                 painter.scale(side / BreathSphere::side, side / BreathSphere::side);
                 painter.translate(-BreathSphere::side / 2, -BreathSphere::side / 2);
-                BreathSphere::drawReference(
+                SphereRenderer::drawReference(
                     painter, BreathMark::sphereAt(now, BreathSkin::violet).sample(now),
                     BreathSphere::clockAt(now), {BreathSphere::side, BreathSphere::side},
                     BreathSkin::violet);
