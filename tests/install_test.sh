@@ -194,7 +194,8 @@ echo "install_test: cmake --install tree ok"
 off=$scratch/update-check-off
 cmake -S "$source" -B "$off" -DCMAKE_BUILD_TYPE=Debug -DNUVEL_UPDATE_CHECK=OFF -DNUVEL_TESTS=OFF \
     -DNUVEL_BENCH=OFF >"$scratch/off.log" 2>&1 || { cat "$scratch/off.log" >&2; fail "the OFF build does not configure"; }
-make -C "$off" app/main.o app/UpdateCheckLookup.o app/UpdateCheck.o app/BreathViewAbout.o \
+{ make -C "$off/app" main.o && make -C "$off/app/update" UpdateLookup.o UpdateCenter.o &&
+    make -C "$off/app/about" AboutPage.o; } \
     >>"$scratch/off.log" 2>&1 || { tail -n 30 "$scratch/off.log" >&2; fail "the OFF build does not compile"; }
 grep -q 'updateCheck = false;' "$off/generated/platform/BuildInfo.h" || fail "the OFF build checks for updates"
 grep -q nuvel-https-get "$off/cmake_install.cmake" && fail "the OFF build installs the HTTPS helper"
