@@ -22,7 +22,7 @@ ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.pat
 SOURCES = ("app", "platform")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 LINK = re.compile(r"target_link_libraries\(\s*(\S+)\s+(?:PUBLIC|PRIVATE|INTERFACE)\s+([^)]*)\)", re.S)
-LIBRARY = re.compile(r"add_(?:library|executable)\(\s*(\S+)")
+LIBRARY = re.compile(r"add_(?:library|executable)\(\s*(\S+)([^)]*)\)")
 BACKENDS = {"platform/linux", "platform/dbus", "platform/x11", "platform/wayland",
             "platform/https", "platform/sound"}
 
@@ -49,21 +49,20 @@ def libraries():
                 continue
             text = open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8").read()
             here = relative(folder)
-            for target in LIBRARY.findall(text):
-                # A library's sources may lie in a subfolder (platform's qt/ and backends).
-                start = text.index(target, text.index("add_"))
-                body = text[start:text.index(")", start)]
-                sub = re.search(r"\b(qt|x11|dbus|wayland|https|sound|linux)/", body)
+            for target, sources in LIBRARY.findall(text):
+                # Platform's libraries have their sources in its subfolders: the folder of
+                # the first one names the library's (the interfaces go with platform/qt).
+                sub = re.search(r"\b(qt|x11|dbus|wayland|https|sound|linux)/", sources)
                 folder_of[target] = here + "/" + sub.group(1) if sub and here == "platform" else here
             for target, deps in LINK.findall(text):
                 links.setdefault(target, set()).update(deps.split())
-    # nuvel_platform is the interfaces and platform/qt together.
     reach = {}
 
     def folders(target, seen=()):
         result = set()
         if target in folder_of:
             result.add(folder_of[target])
+            # nuvel_platform is the interfaces and platform/qt together.
             if target == "nuvel_platform":
                 result.add("platform")
         for dep in links.get(target, ()):
@@ -116,8 +115,7 @@ def main():
                 problems.append(f"{where}: {folder} does not link {target}")
             elif folder.startswith("app/") and target in BACKENDS:
                 problems.append(f"{where}: only the wiring uses a backend; include an interface")
-            if target != "platform" or not included.startswith("platform/BuildInfo"):
-                edges.setdefault(owner, set()).add(unit(included))
+            edges.setdefault(owner, set()).add(unit(included))
     problems += cycles(edges)
     for problem in problems:
         print(problem)

@@ -4,6 +4,7 @@
 // only the first launch does it.
 #include "support/HostProcess.h"
 #include "support/NuvelProcess.h"
+#include "support/TextFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,22 +16,6 @@
 using namespace apptest;
 
 namespace {
-
-QString read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool write(const QString &path, const QByteArray &text, bool executable = false)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text);
-    file.close();
-    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
 
 bool notificationServer()
 {
@@ -51,29 +36,29 @@ TEST(FirstLaunch, ANotificationSaysWhereNuvelIsAndWhichKeyStartsABreath)
     // dunst runs this for each notification it shows: the summary and the body, a line each.
     const QString shown = home.filePath("shown.txt");
     const QString record = home.filePath("record.sh");
-    ASSERT_TRUE(write(record,
-                      "#!/bin/sh\nprintf '%s\\n%s\\n' \"$2\" \"$3\" >> '" + shown.toUtf8() + "'\n",
-                      true));
-    ASSERT_TRUE(
-        write(home.filePath("dunstrc"), "[global]\n    stack_duplicates = false\n[urgency_normal]\n"
-                                        "    timeout = 0\n[record]\n    appname = \"*\"\n"
-                                        "    script = " +
-                                            record.toUtf8() + "\n"));
+    ASSERT_TRUE(writeText(
+        record, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$2\" \"$3\" >> '" + shown.toUtf8() + "'\n",
+        true));
+    ASSERT_TRUE(writeText(home.filePath("dunstrc"),
+                          "[global]\n    stack_duplicates = false\n[urgency_normal]\n"
+                          "    timeout = 0\n[record]\n    appname = \"*\"\n"
+                          "    script = " +
+                              record.toUtf8() + "\n"));
     HostProcess dunst;
     ASSERT_TRUE(dunst.start({"dunst", "-config", home.filePath("dunstrc")},
                             QProcessEnvironment::systemEnvironment(), home.filePath("dunst.log")));
     ASSERT_TRUE(QTest::qWaitFor(notificationServer, 10000))
-        << read(home.filePath("dunst.log")).toStdString();
+        << readText(home.filePath("dunst.log")).toStdString();
 
     const QString config = home.filePath("config");
     {
         Nuvel nuvel(desktopEnvironment(config), {}, {QStringLiteral(NUVEL_BINARY)},
                     Nuvel::Launch::first);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !read(shown).isEmpty(); }, 15000))
-            << read(home.filePath("dunst.log")).toStdString();
-        EXPECT_EQ(read(shown), "Nuvel is in the tray.\nPress Super+Y to breathe.\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !readText(shown).isEmpty(); }, 15000))
+            << readText(home.filePath("dunst.log")).toStdString();
+        EXPECT_EQ(readText(shown), "Nuvel is in the tray.\nPress Super+Y to breathe.\n");
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return read(config + "/nuvel/nuvel.conf").contains("nuvel.welcomed=true"); },
+            [&] { return readText(config + "/nuvel/nuvel.conf").contains("nuvel.welcomed=true"); },
             5000));
         // The notification says it: no window opens.
         EXPECT_TRUE(visibleWindows("Nuvel").isEmpty());
@@ -83,9 +68,9 @@ TEST(FirstLaunch, ANotificationSaysWhereNuvelIsAndWhichKeyStartsABreath)
                     Nuvel::Launch::first);
         ASSERT_TRUE(eventually(trayHoldsNuvel));
         EXPECT_FALSE(QTest::qWaitFor(
-            [&] { return read(shown) != "Nuvel is in the tray.\nPress Super+Y to breathe.\n"; },
+            [&] { return readText(shown) != "Nuvel is in the tray.\nPress Super+Y to breathe.\n"; },
             quietMs))
-            << read(shown).toStdString();
+            << readText(shown).toStdString();
     }
 }
 
@@ -100,7 +85,7 @@ TEST(FirstLaunch, WithoutANotificationServerTheTrayWindowOpensOnce)
                     Nuvel::Launch::first);
         ASSERT_TRUE(eventually(trayHoldsNuvel));
         EXPECT_TRUE(eventually([] { return !visibleWindows("澄息").isEmpty(); }));
-        EXPECT_TRUE(read(config + "/nuvel/nuvel.conf").contains("nuvel.welcomed=true"));
+        EXPECT_TRUE(readText(config + "/nuvel/nuvel.conf").contains("nuvel.welcomed=true"));
     }
     Nuvel again(desktopEnvironment(config, "zh_CN.UTF-8"), {}, {QStringLiteral(NUVEL_BINARY)},
                 Nuvel::Launch::first);

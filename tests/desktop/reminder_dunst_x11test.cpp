@@ -7,6 +7,7 @@
 #include "platform/dbus/DBusNotifications.h"
 #include "support/HostProcess.h"
 #include "support/ModelFixture.h"
+#include "support/TextFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,22 +18,6 @@
 #include <QTest>
 
 namespace {
-
-QString read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool write(const QString &path, const QByteArray &text, bool executable = false)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text);
-    file.close();
-    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
 
 QString dunstctl(const QStringList &arguments)
 {
@@ -52,12 +37,13 @@ protected:
         menu_ = dir_.filePath("menu.txt");
         const QString pick = dir_.filePath("pick.sh");
         // Records the menu dunst offers and chooses the line of `choice`.
-        ASSERT_TRUE(write(pick,
-                          "#!/bin/sh\ncat > '" + menu_.toUtf8() + "'\ngrep -m1 \"$(cat '" +
-                              dir_.filePath("choice").toUtf8() + "')\" '" + menu_.toUtf8() + "'\n",
-                          true));
-        ASSERT_TRUE(write(dir_.filePath("dunstrc"),
-                          "[global]\n    dmenu = " + pick.toUtf8() + "\n" + timeouts()));
+        ASSERT_TRUE(writeText(pick,
+                              "#!/bin/sh\ncat > '" + menu_.toUtf8() + "'\ngrep -m1 \"$(cat '" +
+                                  dir_.filePath("choice").toUtf8() + "')\" '" + menu_.toUtf8() +
+                                  "'\n",
+                              true));
+        ASSERT_TRUE(writeText(dir_.filePath("dunstrc"),
+                              "[global]\n    dmenu = " + pick.toUtf8() + "\n" + timeouts()));
         startDunst();
         reminder_.emplace(*model_, queue_, serverNotifications_, session_);
     }
@@ -79,7 +65,7 @@ protected:
                     QStringLiteral("org.freedesktop.Notifications"));
             },
             10000))
-            << read(dir_.filePath("dunst.log")).toStdString();
+            << readText(dir_.filePath("dunst.log")).toStdString();
     }
 
     // Rules for dunst's time-outs in its configuration; none: its default, 10 s.
@@ -88,7 +74,7 @@ protected:
     // Chooses the menu line that holds `label`, through dunst's context menu.
     void choose(const QString &label)
     {
-        ASSERT_TRUE(write(dir_.filePath("choice"), label.toUtf8()));
+        ASSERT_TRUE(writeText(dir_.filePath("choice"), label.toUtf8()));
         dunstctl({QStringLiteral("context")});
     }
 
@@ -111,7 +97,7 @@ TEST_F(ReminderDunstTest, TheNotificationArrivesWithBothButtonsAndBreatheNowStar
             return model_->breath().running();
         },
         10000));
-    const QString menu = read(menu_);
+    const QString menu = readText(menu_);
     EXPECT_TRUE(menu.contains("#Breathe now (Time for a slow minute)")) << menu.toStdString();
     EXPECT_TRUE(menu.contains("#Later (Time for a slow minute)")) << menu.toStdString();
     EXPECT_FALSE(reminder_->due());
@@ -136,7 +122,7 @@ TEST_F(ReminderDunstTest, ActivatingTheNotificationItselfStartsABreath)
         },
         10000))
         << "displayed: " << dunstctl({"count", "displayed"}).toStdString() << "\n"
-        << read(dir_.filePath("dunst.log")).toStdString();
+        << readText(dir_.filePath("dunst.log")).toStdString();
     EXPECT_FALSE(QFile::exists(menu_));
 }
 
@@ -152,8 +138,8 @@ TEST_F(ReminderDunstTest, LaterThroughTheServerAsksAgainInTenMinutes)
         [&] { return reminder_->nextCheck() && *reminder_->nextCheck() < shownAt + 60 * 60; },
         10000));
     EXPECT_DOUBLE_EQ(*reminder_->nextCheck(), shownAt + BreathReminder::laterSeconds);
-    EXPECT_TRUE(read(menu_).contains("#现在呼吸 (该慢慢呼吸一分钟了)"))
-        << read(menu_).toStdString();
+    EXPECT_TRUE(readText(menu_).contains("#现在呼吸 (该慢慢呼吸一分钟了)"))
+        << readText(menu_).toStdString();
     EXPECT_FALSE(model_->breath().running());
 }
 

@@ -3,6 +3,7 @@
 // scripts/with-desktop.sh), and the lock from a screen saver on the test's own bus.
 #include "platform/linux/LinuxSessionState.h"
 #include "support/HostProcess.h"
+#include "support/TextFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -39,12 +40,6 @@ def acquired(connection, name):
 Gio.bus_own_name(Gio.BusType.SESSION, 'org.freedesktop.ScreenSaver', 0, acquired, None, None)
 GLib.MainLoop().run()
 )";
-
-bool write(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
 
 } // namespace
 
@@ -110,7 +105,7 @@ TEST(SessionStateTest, TheLockIsTheScreenSaversAnswer)
 
     QTemporaryDir dir;
     const QString state = dir.filePath(QStringLiteral("state"));
-    ASSERT_TRUE(write(state, "true"));
+    ASSERT_TRUE(writeText(state, "true"));
     HostProcess saver;
     ASSERT_TRUE(saver.start({"/usr/bin/python3", "-c", standInScreenSaver, state},
                             QProcessEnvironment::systemEnvironment(), dir.filePath("saver.log")));
@@ -121,6 +116,6 @@ TEST(SessionStateTest, TheLockIsTheScreenSaversAnswer)
         },
         10000));
     EXPECT_EQ(lockedNow(session), true);
-    ASSERT_TRUE(write(state, "false"));
+    ASSERT_TRUE(writeText(state, "false"));
     EXPECT_EQ(lockedNow(session), false);
 }

@@ -88,12 +88,6 @@ protected:
         ModelFixture::TearDown();
     }
 
-    void setLook(BreathSkin skin, bool dark)
-    {
-        model_->settings().setSkin(skin);
-        model_->settings().setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
-    }
-
     UpdateCenter updates_{UpdateLookup::Endpoint{}, https_, browser_, desktop_};
 };
 

@@ -19,6 +19,13 @@ protected:
         model_->breath().setStage(&stage_);
     }
 
+    // A skin in the light or the dark theme, as the settings window would set them.
+    void setLook(BreathSkin skin, bool dark)
+    {
+        model_->settings().setSkin(skin);
+        model_->settings().setTheme(dark ? ThemeChoice::dark : ThemeChoice::light);
+    }
+
     // Declared before the model, so the model goes first.
     RecordingStage stage_;
     std::unique_ptr<BreathModel> model_;

@@ -355,19 +355,26 @@ TEST_F(ReminderTest, TheRemindMeRowInBothLanguages)
 
 // The program's own wiring, on this test's bus where no notification server answers: the
 // reminder is not lost, the tray item's label carries it until the next breath.
-class ReminderAppTest : public TestPlatform {};
+class ReminderAppTest : public TestPlatform {
+protected:
+    // The fakes, with the notifications of the bus.
+    platform::Services servicesWithBusNotifications()
+    {
+        const platform::Services fakes = services();
+        return {fakes.preferences,    fakes.desktop,    fakes.mainQueue,   fakes.sounds,
+                fakes.keyboardLayout, fakes.loginItems, fakes.keyMonitors, fakes.hotKeys,
+                fakes.https,          fakes.browser,    notifications_,    fakes.session,
+                fakes.idleInhibitor};
+    }
+
+    platform::DBusNotifications notifications_;
+};
 
 TEST_F(ReminderAppTest, WithoutANotificationServerTheTrayLabelSaysABreathIsDue)
 {
     writeSettingsFile("[General]\nnuvel.remindMinutes=30\n");
     reopenSettings();
-    platform::DBusNotifications notifications;
-    const platform::Services fakes = services();
-    NuvelApp app(platform::Services{fakes.preferences, fakes.desktop, fakes.mainQueue, fakes.sounds,
-                                    fakes.keyboardLayout, fakes.loginItems, fakes.keyMonitors,
-                                    fakes.hotKeys, fakes.https, fakes.browser, notifications,
-                                    fakes.session, fakes.idleInhibitor},
-                 UpdateLookup::Endpoint{});
+    NuvelApp app(servicesWithBusNotifications(), UpdateLookup::Endpoint{});
     EXPECT_EQ(app.label(), "Nuvel");
     queue_.advance(30 * minute);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.reminder().due(); }));
@@ -386,13 +393,7 @@ TEST_F(ReminderAppTest, TheTrayWindowSaysWhenTheNextReminderComesAndWhenABreathI
 {
     writeSettingsFile("[General]\nnuvel.remindMinutes=30\n");
     reopenSettings();
-    platform::DBusNotifications notifications;
-    const platform::Services fakes = services();
-    NuvelApp app(platform::Services{fakes.preferences, fakes.desktop, fakes.mainQueue, fakes.sounds,
-                                    fakes.keyboardLayout, fakes.loginItems, fakes.keyMonitors,
-                                    fakes.hotKeys, fakes.https, fakes.browser, notifications,
-                                    fakes.session, fakes.idleInhibitor},
-                 UpdateLookup::Endpoint{});
+    NuvelApp app(servicesWithBusNotifications(), UpdateLookup::Endpoint{});
     const ReminderRow *row = app.menuWindow().findChild<ReminderRow *>();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(), "Next reminder at " + shortTime(queue_.now() + 30 * minute, false));
