@@ -13,8 +13,8 @@
 #   (default: build/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=bench/launched_before.sh
-. "$here/bench/launched_before.sh"
+# shellcheck source=bench/setup.sh
+. "$here/bench/setup.sh"
 wayland=
 cpu=
 rhythm=
@@ -28,17 +28,8 @@ while [ $# -gt 0 ]; do
 done
 nuvel=${1:-$here/build/nuvel}
 
-if [ -z "${NUVEL_COST_INSIDE:-}" ]; then
-    export NUVEL_COST_INSIDE=1
-    options=(${wayland:+--wayland} ${cpu:+--cpu "$cpu"} ${rhythm:+--rhythm "$rhythm"})
-    # The tests' private bus (from a test build in build/): no desktop portal or other
-    # service of the machine is started behind our back to add its own noise.
-    bus=(dbus-run-session --config-file="$here/build/tests/bus/session.conf" --)
-    if [ -n "$wayland" ]; then
-        exec "${bus[@]}" "$0" "${options[@]}" "$nuvel"
-    fi
-    exec "${bus[@]}" "$here/scripts/with-desktop.sh" "$0" "${options[@]}" "$nuvel"
-fi
+run_inside NUVEL_COST_INSIDE "$wayland" "$0" ${wayland:+--wayland} ${cpu:+--cpu "$cpu"} \
+    ${rhythm:+--rhythm "$rhythm"} "$nuvel"
 pin=()
 [ -n "$cpu" ] && pin=(taskset -c "$cpu")
 

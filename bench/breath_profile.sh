@@ -8,8 +8,8 @@
 #   bench/breath_profile.sh [--wayland] [--cpu N] [--top N] [path/to/nuvel]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=bench/launched_before.sh
-. "$here/bench/launched_before.sh"
+# shellcheck source=bench/setup.sh
+. "$here/bench/setup.sh"
 wayland=
 cpu=
 top=25
@@ -23,15 +23,8 @@ while [ $# -gt 0 ]; do
 done
 nuvel=$(readlink -f "${1:-$here/build/nuvel}")
 
-if [ -z "${NUVEL_PROFILE_INSIDE:-}" ]; then
-    export NUVEL_PROFILE_INSIDE=1
-    options=(${wayland:+--wayland} ${cpu:+--cpu "$cpu"} --top "$top")
-    bus=(dbus-run-session --config-file="$here/build/tests/bus/session.conf" --)
-    if [ -n "$wayland" ]; then
-        exec "${bus[@]}" "$0" "${options[@]}" "$nuvel"
-    fi
-    exec "${bus[@]}" "$here/scripts/with-desktop.sh" "$0" "${options[@]}" "$nuvel"
-fi
+run_inside NUVEL_PROFILE_INSIDE "$wayland" "$0" ${wayland:+--wayland} ${cpu:+--cpu "$cpu"} \
+    --top "$top" "$nuvel"
 pin=()
 [ -n "$cpu" ] && pin=(taskset -c "$cpu")
 

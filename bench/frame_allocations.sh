@@ -14,8 +14,8 @@
 #   (e.g. before=/tmp/a/nuvel after=build-rel/nuvel)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=bench/launched_before.sh
-. "$here/bench/launched_before.sh"
+# shellcheck source=bench/setup.sh
+. "$here/bench/setup.sh"
 scale=1
 wayland=
 while [ $# -gt 0 ]; do

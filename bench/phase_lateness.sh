@@ -7,16 +7,11 @@
 #   bench/phase_lateness.sh [path/to/nuvel]     (default: build/nuvel; use a Release build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=bench/launched_before.sh
-. "$here/bench/launched_before.sh"
+# shellcheck source=bench/setup.sh
+. "$here/bench/setup.sh"
 nuvel=${1:-$here/build/nuvel}
 
-if [ -z "${NUVEL_LATENESS_INSIDE:-}" ]; then
-    export NUVEL_LATENESS_INSIDE=1
-    # The tests' private bus (from a test build in build/), as the other bench scripts use.
-    exec dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
-        "$here/scripts/with-desktop.sh" "$0" "$nuvel"
-fi
+run_inside NUVEL_LATENESS_INSIDE "" "$0" "$nuvel"
 
 tmp=$(mktemp -d)
 export XDG_CONFIG_HOME="$tmp/config"

@@ -6,8 +6,8 @@
 #   bench/reminder_wakeups.sh [--minutes 30|60|90|120|0] [--seconds N] [path/to/nuvel]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=bench/launched_before.sh
-. "$here/bench/launched_before.sh"
+# shellcheck source=bench/setup.sh
+. "$here/bench/setup.sh"
 minutes=30
 seconds=600
 while [ $# -gt 0 ]; do
@@ -19,13 +19,7 @@ while [ $# -gt 0 ]; do
 done
 nuvel=${1:-$here/build/nuvel}
 
-if [ -z "${NUVEL_WAKEUPS_INSIDE:-}" ]; then
-    export NUVEL_WAKEUPS_INSIDE=1
-    # The tests' private bus (from a test build in build/): only what the tests allow, so
-    # no desktop portal or other service of the machine is started behind our back.
-    exec dbus-run-session --config-file="$here/build/tests/bus/session.conf" -- \
-        "$here/scripts/with-desktop.sh" "$0" --minutes "$minutes" --seconds "$seconds" "$nuvel"
-fi
+run_inside NUVEL_WAKEUPS_INSIDE "" "$0" --minutes "$minutes" --seconds "$seconds" "$nuvel"
 
 # shellcheck source=bench/process_figures.sh
 . "$here/bench/process_figures.sh"

@@ -22,8 +22,8 @@
 # tests' bus configuration come from the test build in build/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=bench/launched_before.sh
-. "$here/bench/launched_before.sh"
+# shellcheck source=bench/setup.sh
+. "$here/bench/setup.sh"
 rounds=7
 start_rounds=21
 bench_dir=$here/build/bench
